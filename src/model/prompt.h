@@ -1,0 +1,62 @@
+#pragma once
+// The questions the logic asks its user ("Wollen Sie …?", message boxes, number inputs).
+// The program answers them with dialogs, tests and headless tools with scripted answers.
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+class Prompt {
+public:
+    enum class Icon { Information, Warning, Critical, Question };
+    virtual ~Prompt() = default;
+
+    // A message box with one "OK" button.
+    virtual void message(const QString& text, const QString& title = QString(), Icon icon = Icon::Information) = 0;
+    // A yes/no question; true = yes.
+    virtual bool question(const QString& text, const QString& title = QString()) = 0;
+    // A yes/no/cancel question: 1 = yes, 0 = no, -1 = cancel.
+    virtual int questionYesNoCancel(const QString& text, const QString& title = QString()) = 0;
+    // A single-line text input; nullopt = cancelled.
+    virtual std::optional<QString> inputText(const QString& question, const QString& proposal,
+                                             const QString& title = QString(), bool password = false) = 0;
+};
+
+// Scripted answers for tests and headless tools: every call is recorded; answers are taken from
+// queues, and when a queue is empty the default answer is used.
+class ScriptedPrompt : public Prompt {
+public:
+    void message(const QString& text, const QString& title, Icon) override { log.append(text); messages.append(text); (void)title; }
+    bool question(const QString& text, const QString&) override
+    {
+        log.append(text);
+        questions.append(text);
+        if (yesNoAnswers.isEmpty())
+            return defaultYes;
+        return yesNoAnswers.takeFirst();
+    }
+    int questionYesNoCancel(const QString& text, const QString&) override
+    {
+        log.append(text);
+        questions.append(text);
+        if (yncAnswers.isEmpty())
+            return defaultYes ? 1 : 0;
+        return yncAnswers.takeFirst();
+    }
+    std::optional<QString> inputText(const QString& q, const QString& proposal, const QString&, bool) override
+    {
+        log.append(q);
+        inputs.append(q);
+        if (textAnswers.isEmpty())
+            return std::nullopt;
+        return textAnswers.takeFirst();
+    }
+
+    QStringList log;       // every text shown, in order
+    QStringList messages;  // message() texts
+    QStringList questions; // question texts
+    QStringList inputs;    // input questions
+    QList<bool> yesNoAnswers;
+    QList<int> yncAnswers;
+    QList<std::optional<QString>> textAnswers;
+    bool defaultYes = false;
+};

@@ -1,0 +1,206 @@
+#include "serverlink/TCP_Defs.h"
+#include "model/binio.h"
+#include "model/dayrecord.h"
+
+#include <cmath>
+
+namespace {
+const QDate kDayZero(1899, 12, 30);
+}
+
+QByteArray WireHeader::encode() const
+{
+    ByteWriter w(kSize);
+    w.shortString(start, kCapStart);
+    w.shortString(plant, kCapPlant);
+    w.shortString(date, kCapDate);
+    w.shortString(command, kCapCommand);
+    w.shortString(status, kCapStatus);
+    w.shortString(size, kCapSize);
+    w.shortString(name, kCapName);
+    w.f64(checksum);
+    w.shortString(end, kCapEnd);
+    return w.take();
+}
+
+WireHeader WireHeader::decode(const QByteArray& bytes)
+{
+    ByteReader r(bytes);
+    WireHeader h;
+    h.start = r.shortString(kCapStart);
+    h.plant = r.shortString(kCapPlant);
+    h.date = r.shortString(kCapDate);
+    h.command = r.shortString(kCapCommand);
+    h.status = r.shortString(kCapStatus);
+    h.size = r.shortString(kCapSize);
+    h.name = r.shortString(kCapName);
+    h.checksum = r.f64();
+    h.end = r.shortString(kCapEnd);
+    return h;
+}
+
+bool WireHeader::hasMagic(const QByteArray& bytes)
+{
+    if (bytes.size() < kSize)
+        return false;
+    return bytes.mid(kOffStart, 5) == QByteArray("\x04$US$", 5) && bytes.mid(kOffEnd, 5) == QByteArray("\x04$VM$", 5);
+}
+
+qint64 WireHeader::sizeValue() const
+{
+    bool ok = false;
+    const qint64 n = size.trimmed().toLongLong(&ok);
+    return ok ? n : 0;
+}
+
+void WireHeader::setSize(qint64 n) { size = QString::number(n).rightJustified(8, QLatin1Char('0')); }
+
+namespace wire {
+
+QString formatDate(const QDate& d) { return d.toString(QStringLiteral("dd.MM.yyyy")); }
+
+QDate parseDate(const QString& text) { return QDate::fromString(text, QStringLiteral("dd.MM.yyyy")); }
+
+double byteSum(const QByteArray& payload)
+{
+    double s = 0;
+    for (char c : payload)
+        s += static_cast<unsigned char>(c);
+    return s;
+}
+
+double doubleSum(const QByteArray& payload)
+{
+    ByteReader r(payload);
+    double s = 0;
+    for (qsizetype i = 0; i + 8 <= payload.size(); i += 8)
+        s += r.f64();
+    return s;
+}
+
+double replyChecksum(const QString& command, const QByteArray& payload)
+{
+    if (command == QLatin1String("DR") || command == QLatin1String("HR"))
+        return doubleSum(payload);
+    return byteSum(payload);
+}
+
+QByteArray buildFrame(WireHeader header, const QByteArray& payload)
+{
+    header.setSize(payload.size());
+    QByteArray out = header.encode();
+    out += payload;
+    return out;
+}
+
+QByteArray buildRequest(const QString& command, const QString& plant, const QDate& date, const QByteArray& payload,
+                        const QString& name)
+{
+    WireHeader h;
+    h.plant = plant.left(WireHeader::kCapPlant);
+    h.date = formatDate(date);
+    h.command = command;
+    h.name = name.left(WireHeader::kCapName);
+    h.checksum = byteSum(payload);
+    return buildFrame(h, payload);
+}
+
+QByteArray buildReply(const QString& command, const QString& plant, bool ok, const QByteArray& payload,
+                      const QString& name)
+{
+    WireHeader h;
+    h.plant = plant.left(WireHeader::kCapPlant);
+    h.date = formatDate(QDate::currentDate());
+    h.command = command;
+    h.status = ok ? QStringLiteral("OK") : QStringLiteral("NO");
+    h.name = name.left(WireHeader::kCapName);
+    h.checksum = ok ? replyChecksum(command, payload) : byteSum(payload);
+    return buildFrame(h, payload);
+}
+
+bool FrameDecoder::startsLikeHeader(const QByteArray& b)
+{
+    static const QByteArray magic("\x04$US$", 5);
+    const qsizetype n = std::min<qsizetype>(b.size(), magic.size());
+    return b.left(n) == magic.left(n);
+}
+
+std::vector<FrameDecoder::Event> FrameDecoder::feed(const QByteArray& chunk)
+{
+    std::vector<Event> events;
+    if (!m_haveHeader && m_buf.isEmpty() && !startsLikeHeader(chunk)) {
+        // Not the beginning of a frame: drop the whole chunk.
+        if (!chunk.isEmpty())
+            events.push_back({Event::BadHeader, {}, chunk.size()});
+        return events;
+    }
+    m_buf += chunk;
+    for (;;) {
+        if (!m_haveHeader) {
+            if (m_buf.isEmpty())
+                break;
+            if (!startsLikeHeader(m_buf)) {
+                events.push_back({Event::BadHeader, {}, m_buf.size()});
+                m_buf.clear();
+                break;
+            }
+            if (m_buf.size() < WireHeader::kSize)
+                break;
+            if (!WireHeader::hasMagic(m_buf)) {
+                events.push_back({Event::BadHeader, {}, m_buf.size()});
+                m_buf.clear();
+                break;
+            }
+            m_header = WireHeader::decode(m_buf);
+            m_expected = m_header.sizeValue();
+            if (m_expected < 0 || m_expected > m_max) {
+                events.push_back({Event::Oversize, {}, m_expected});
+                m_buf.clear();
+                break;
+            }
+            m_buf.remove(0, WireHeader::kSize);
+            m_haveHeader = true;
+        }
+        if (m_buf.size() < m_expected)
+            break;
+        Event ev{Event::FrameReady, {m_header, m_buf.left(m_expected)}, 0};
+        m_buf.remove(0, m_expected);
+        m_haveHeader = false;
+        events.push_back(std::move(ev));
+        if (!startsLikeHeader(m_buf))
+            m_buf.clear(); // trailing bytes that are no frame are discarded with it
+    }
+    return events;
+}
+
+QByteArray DataInfo::encode() const
+{
+    ByteWriter w(kDataInfoSize);
+    w.f64(firstDay);
+    w.f64(lastDay);
+    w.u8(reserved);
+    w.i32(count);
+    return w.take();
+}
+
+DataInfo DataInfo::decode(const QByteArray& payload)
+{
+    ByteReader r(payload);
+    DataInfo d;
+    d.firstDay = r.f64();
+    d.lastDay = r.f64();
+    d.reserved = r.u8();
+    d.count = r.i32();
+    return d;
+}
+
+double DataInfo::toDayNumber(const QDate& d) { return static_cast<double>(kDayZero.daysTo(d)); }
+
+QDate DataInfo::fromDayNumber(double n)
+{
+    if (!std::isfinite(n) || std::fabs(n) > 3e6)
+        return QDate();
+    return kDayZero.addDays(static_cast<qint64>(std::floor(n)));
+}
+
+} // namespace wire

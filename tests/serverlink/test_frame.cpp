@@ -1,0 +1,88 @@
+#include "model/dayrecord.h"
+#include "serverlink/TCP_Defs.h"
+
+#include <gtest/gtest.h>
+
+TEST(WireHeaderTest, LayoutMatchesOffsets)
+{
+    const QByteArray f = wire::buildRequest(QStringLiteral("DR"), QStringLiteral("@_ANL1"), QDate(2004, 3, 7),
+                                            QByteArray(2024, '\1'), QStringLiteral("x"));
+    ASSERT_EQ(f.size(), 93 + 2024);
+    EXPECT_EQ(f.mid(0, 5), QByteArray("\x04$US$"));
+    EXPECT_EQ(f.mid(5, 7), QByteArray("\x06@_ANL1"));
+    EXPECT_EQ(f.mid(13, 11), QByteArray("\x0a" "07.03.2004"));
+    EXPECT_EQ(f.mid(24, 3), QByteArray("\x02" "DR"));
+    EXPECT_EQ(f.mid(30, 9), QByteArray("\x08" "00002024"));
+    EXPECT_EQ(f.mid(39, 2), QByteArray("\x01x"));
+    EXPECT_EQ(f.mid(88, 5), QByteArray("\x04$VM$"));
+    const WireHeader h = WireHeader::decode(f);
+    EXPECT_DOUBLE_EQ(h.checksum, 2024.0);
+    EXPECT_EQ(h.sizeValue(), 2024);
+}
+
+TEST(WireHeaderTest, LenientSize)
+{
+    WireHeader h;
+    h.size = QStringLiteral("12ab");
+    EXPECT_EQ(h.sizeValue(), 0);
+}
+
+TEST(FrameDecoderTest, SplitAndMergedFrames)
+{
+    DayRecord d;
+    const QByteArray a = wire::buildReply(QStringLiteral("DR"), QStringLiteral("@_ANL1"), true, d.toBytes(), "5");
+    const QByteArray b = wire::buildReply(QStringLiteral("XX"), QStringLiteral("@_ANL1"), true, "Hallo", "AKTU");
+    const QByteArray stream = a + b;
+    // Every split point, including inside the header.
+    for (qsizetype cut : {qsizetype(1), qsizetype(40), qsizetype(92), qsizetype(93), qsizetype(500), a.size(), a.size() + 3}) {
+        wire::FrameDecoder dec;
+        auto e1 = dec.feed(stream.left(cut));
+        auto e2 = dec.feed(stream.mid(cut));
+        e1.insert(e1.end(), e2.begin(), e2.end());
+        ASSERT_EQ(e1.size(), 2u) << cut;
+        EXPECT_EQ(e1[0].frame.header.command, QStringLiteral("DR"));
+        EXPECT_EQ(e1[0].frame.payload, d.toBytes());
+        EXPECT_DOUBLE_EQ(e1[0].frame.header.checksum, d.valueSum());
+        EXPECT_EQ(e1[1].frame.payload, QByteArray("Hallo"));
+        EXPECT_TRUE(dec.idle());
+    }
+}
+
+TEST(FrameDecoderTest, GarbageOversizeAndTrailingBytes)
+{
+    wire::FrameDecoder dec;
+    auto ev = dec.feed(QByteArray(100, 'x'));
+    ASSERT_EQ(ev.size(), 1u);
+    EXPECT_EQ(ev[0].kind, wire::FrameDecoder::Event::BadHeader);
+    EXPECT_EQ(ev[0].bytes, 100);
+
+    WireHeader h;
+    h.command = QStringLiteral("RX");
+    h.status = QStringLiteral("OK");
+    h.setSize(64001);
+    ev = dec.feed(h.encode());
+    ASSERT_EQ(ev.size(), 1u);
+    EXPECT_EQ(ev[0].kind, wire::FrameDecoder::Event::Oversize);
+    EXPECT_TRUE(dec.idle());
+
+    const QByteArray empty = wire::buildReply(QStringLiteral("CN"), QStringLiteral("@_ANL1"), true);
+    ev = dec.feed(empty + QByteArray("junk"));
+    ASSERT_EQ(ev.size(), 1u);
+    EXPECT_EQ(ev[0].frame.payload.size(), 0);
+    EXPECT_TRUE(dec.idle()); // junk after a frame is discarded with it
+}
+
+TEST(DataInfoTest, RoundTripAndDayNumbers)
+{
+    wire::DataInfo di;
+    di.firstDay = wire::DataInfo::toDayNumber(QDate(2004, 1, 1));
+    di.lastDay = wire::DataInfo::toDayNumber(QDate(2004, 12, 31));
+    di.count = 366;
+    const QByteArray p = di.encode();
+    ASSERT_EQ(p.size(), 21);
+    const auto back = wire::DataInfo::decode(p);
+    EXPECT_EQ(wire::DataInfo::fromDayNumber(back.firstDay), QDate(2004, 1, 1));
+    EXPECT_EQ(wire::DataInfo::fromDayNumber(back.lastDay), QDate(2004, 12, 31));
+    EXPECT_EQ(back.count, 366);
+    EXPECT_EQ(wire::DataInfo::toDayNumber(QDate(1899, 12, 31)), 1.0);
+}
