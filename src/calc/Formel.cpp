@@ -296,18 +296,12 @@ struct Ueberlauf {};
 
 class Auswertung {
 public:
-    Auswertung(const DayRecord& heute, Prompt* prompt) : m_heute(heute), m_prompt(prompt) {}
+    Auswertung(const DayRecord& heute, FormelMelder& melder, int target) : m_heute(heute), m_melder(melder), m_target(target) {}
 
     bool fehlt = false;     // an operand was missing (or a divisor too small)
     bool vorhanden = false; // some reference had a value
 
-    void zeige(const QString& text)
-    {
-        if (m_prompt)
-            m_prompt->message(text);
-        else
-            MeldungZeit(text);
-    }
+    void zeige(const QString& text) { m_melder.meldung(m_target, text); }
 
     double referenzWert(const Referenz& r)
     {
@@ -380,17 +374,18 @@ public:
 
 private:
     const DayRecord& m_heute;
-    Prompt* m_prompt;
+    FormelMelder& m_melder;
+    int m_target;
 };
 
-void formelFehler(int target, const QString& rumpf)
+void formelFehler(FormelMelder& melder, int target, const QString& rumpf)
 {
-    MeldungZeit(QStringLiteral("Fehler in Formel:  Wert(%1) = %2").arg(target).arg(rumpf));
+    melder.protokoll(target, QStringLiteral("Fehler in Formel:  Wert(%1) = %2").arg(target).arg(rumpf));
 }
 
-double arithmetik(const KompilierteFormel& f, const DayRecord& heute, bool missingAsZero, int target, Prompt* prompt)
+double arithmetik(const KompilierteFormel& f, const DayRecord& heute, bool missingAsZero, int target, FormelMelder& melder)
 {
-    Auswertung a(heute, prompt);
+    Auswertung a(heute, melder, target);
     if (f.rumpf.trimmed().isEmpty())
         return kMissing; // no operand at all
     if (f.syntaxFehler) {
@@ -398,7 +393,7 @@ double arithmetik(const KompilierteFormel& f, const DayRecord& heute, bool missi
         // their messages) and the text that is left is not a number.
         for (const Referenz& r : f.alleReferenzen)
             a.einsetzen(r);
-        formelFehler(target, f.rumpf);
+        formelFehler(melder, target, f.rumpf);
         if (a.fehlt && !missingAsZero)
             return kMissing;
         if (!a.vorhanden)
@@ -409,7 +404,7 @@ double arithmetik(const KompilierteFormel& f, const DayRecord& heute, bool missi
     try {
         z = a.wert(f, f.wurzel);
     } catch (const Ueberlauf&) {
-        formelFehler(target, f.rumpf);
+        formelFehler(melder, target, f.rumpf);
         return kArithmetikFehler;
     }
     // A lone reference is only substituted at the very end, where a missing value always makes
@@ -428,14 +423,10 @@ bool ersterJanuar(const DayRecord& r)
 
 double gerundetOderFehlt(long double v) { return formelGerundet(v).value_or(kMissing); }
 
-double differenz(const KompilierteFormel& f, const DayRecord& heute, const DayRecord& gestern, Prompt* prompt)
+double differenz(const KompilierteFormel& f, const DayRecord& heute, const DayRecord& gestern, int target,
+                 FormelMelder& melder)
 {
-    auto zeige = [prompt](const QString& t) {
-        if (prompt)
-            prompt->message(t);
-        else
-            MeldungZeit(t);
-    };
+    auto zeige = [&](const QString& t) { melder.meldung(target, t); };
     if (f.index.status == Referenz::KeineZahl) {
         zeige(QStringLiteral("Falscher Index für Differenz !"));
         return kMissing;
@@ -466,10 +457,11 @@ double differenz(const KompilierteFormel& f, const DayRecord& heute, const DayRe
     }
 }
 
-double summe(const KompilierteFormel& f, const DayRecord& heute, const DayRecord& gestern, int target)
+double summe(const KompilierteFormel& f, const DayRecord& heute, const DayRecord& gestern, int target,
+             FormelMelder& melder)
 {
     if (f.index.status == Referenz::KeineZahl) {
-        MeldungZeit(QStringLiteral("*** Falscher Index für Summe !"));
+        melder.protokoll(target, QStringLiteral("*** Falscher Index für Summe !"));
         return kMissing;
     }
     if (f.index.status == Referenz::AusserBereich)
@@ -496,8 +488,9 @@ double summe(const KompilierteFormel& f, const DayRecord& heute, const DayRecord
     }
 }
 
-double vergleich(const KompilierteFormel& f, const DayRecord& heute)
+double vergleich(const KompilierteFormel& f, const DayRecord& heute, int target, FormelMelder& melder)
 {
+    auto MeldungZeit = [&](const QString& t) { melder.protokoll(target, t); };
     if (f.vstatus == KompilierteFormel::VTrenner) {
         MeldungZeit(QStringLiteral("Fehlerhafter Vergleichsstring in Vergleichsberechnung !"));
         return kMissing;
@@ -525,14 +518,9 @@ double vergleich(const KompilierteFormel& f, const DayRecord& heute)
     return gerundetOderFehlt(r);
 }
 
-double logik(const KompilierteFormel& f, const DayRecord& heute, Prompt* prompt)
+double logik(const KompilierteFormel& f, const DayRecord& heute, int target, FormelMelder& melder)
 {
-    auto zeige = [prompt](const QString& t) {
-        if (prompt)
-            prompt->message(t);
-        else
-            MeldungZeit(t);
-    };
+    auto zeige = [&](const QString& t) { melder.meldung(target, t); };
     if (f.index.status == Referenz::KeineZahl) {
         zeige(QStringLiteral("Falscher Index für Logik !"));
         return kLogikFehler;
@@ -550,7 +538,7 @@ double logik(const KompilierteFormel& f, const DayRecord& heute, Prompt* prompt)
 bool istBerechenbaresZiel(int target) { return target >= 1 && target <= kMaxRefIndex && !(target >= 181 && target <= 189); }
 
 void berechne(DayRecord& heute, const DayRecord& gestern, const KompilierteFormel& f, bool missingAsZero,
-              int target, Prompt* prompt)
+              int target, FormelMelder& melder)
 {
     try {
         double r = kMissing;
@@ -558,24 +546,24 @@ void berechne(DayRecord& heute, const DayRecord& gestern, const KompilierteForme
         case FormelArt::Keine:
             return;
         case FormelArt::Arithmetik:
-            r = arithmetik(f, heute, missingAsZero, target, prompt);
+            r = arithmetik(f, heute, missingAsZero, target, melder);
             break;
         case FormelArt::Differenz:
-            r = differenz(f, heute, gestern, prompt);
+            r = differenz(f, heute, gestern, target, melder);
             break;
         case FormelArt::Summe:
-            r = summe(f, heute, gestern, target);
+            r = summe(f, heute, gestern, target, melder);
             break;
         case FormelArt::Vergleich:
-            r = vergleich(f, heute);
+            r = vergleich(f, heute, target, melder);
             break;
         case FormelArt::Logik:
-            r = logik(f, heute, prompt);
+            r = logik(f, heute, target, melder);
             break;
         }
         heute.v[target - 1] = r;
     } catch (...) {
-        formelFehler(target, f.rumpf);
+        formelFehler(melder, target, f.rumpf);
     }
 }
 
@@ -669,14 +657,30 @@ bool FormulaSet::hatFormel(int index) const { return slot(index).text.contains(Q
 
 QString FormulaSet::rumpf(int index) const { return rumpfAusSlot(slot(index).text); }
 
-void Berechnung(DayRecord& heute, const DayRecord& gestern, const FormulaSet& formeln, int target, Prompt* prompt)
+void PromptMelder::meldung(int, const QString& text)
+{
+    if (m_prompt)
+        m_prompt->message(text);
+    else
+        MeldungZeit(text);
+}
+
+void PromptMelder::protokoll(int, const QString& text) { MeldungZeit(text); }
+
+void Berechnung(DayRecord& heute, const DayRecord& gestern, const FormulaSet& formeln, int target, FormelMelder& melder)
 {
     if (!istBerechenbaresZiel(target))
         return;
     const FormelSlot& s = formeln.slot(target);
     if (!s.hatPosition || !s.kompiliert)
         return;
-    berechne(heute, gestern, *s.kompiliert, s.missingAsZero, target, prompt);
+    berechne(heute, gestern, *s.kompiliert, s.missingAsZero, target, melder);
+}
+
+void Berechnung(DayRecord& heute, const DayRecord& gestern, const FormulaSet& formeln, int target, Prompt* prompt)
+{
+    PromptMelder m(prompt);
+    Berechnung(heute, gestern, formeln, target, m);
 }
 
 void Berechnung(DayRecord& heute, const DayRecord& gestern, const QString& slotText, bool missingAsZero, int target,
@@ -687,19 +691,27 @@ void Berechnung(DayRecord& heute, const DayRecord& gestern, const QString& slotT
     const QString r = rumpfAusSlot(slotText);
     if (r.isNull())
         return;
+    PromptMelder m(prompt);
     try {
         const auto f = kompiliere(r);
-        berechne(heute, gestern, *f, missingAsZero, target, prompt);
+        berechne(heute, gestern, *f, missingAsZero, target, m);
     } catch (...) {
-        formelFehler(target, r);
+        formelFehler(m, target, r);
     }
+}
+
+void berechneTag(DayRecord& heute, const DayRecord& gestern, const FormulaSet& formeln, FormelMelder& melder,
+                 int durchlaeufe)
+{
+    for (int d = 0; d < durchlaeufe; ++d)
+        for (int index : formeln.reihenfolge)
+            Berechnung(heute, gestern, formeln, index, melder);
 }
 
 void berechneTag(DayRecord& heute, const DayRecord& gestern, const FormulaSet& formeln, Prompt* prompt, int durchlaeufe)
 {
-    for (int d = 0; d < durchlaeufe; ++d)
-        for (int index : formeln.reihenfolge)
-            Berechnung(heute, gestern, formeln, index, prompt);
+    PromptMelder m(prompt);
+    berechneTag(heute, gestern, formeln, m, durchlaeufe);
 }
 
 } // namespace formel

@@ -76,11 +76,34 @@ private:
 QString rumpfAusSlot(const QString& slotText);
 FormelArt artDesRumpfs(const QString& rumpf);
 
+// Where the engine's messages go: meldung = a message box the operator must read ("Falscher Index
+// für Berechnung !"), protokoll = a dated line of the message window (MeldungZeit).
+class FormelMelder {
+public:
+    virtual ~FormelMelder() = default;
+    virtual void meldung(int target, const QString& text) = 0;
+    virtual void protokoll(int target, const QString& text) = 0;
+};
+
+// The workstation's way: message boxes through the prompt (logged when there is none), log lines
+// through MeldungZeit.
+class PromptMelder : public FormelMelder {
+public:
+    explicit PromptMelder(Prompt* prompt) : m_prompt(prompt) {}
+    void meldung(int target, const QString& text) override;
+    void protokoll(int target, const QString& text) override;
+
+private:
+    Prompt* m_prompt;
+};
+
 // Computes the formula of `target` into `heute` (element target − 1) from `heute` and `gestern`.
 // Messages about bad references go to `prompt` as message boxes; with no prompt they are logged.
 // Never throws.
 void Berechnung(DayRecord& heute, const DayRecord& gestern, const FormulaSet& formeln, int target,
                 Prompt* prompt);
+void Berechnung(DayRecord& heute, const DayRecord& gestern, const FormulaSet& formeln, int target,
+                FormelMelder& melder);
 // The same for a single slot text (tests, tools).
 void Berechnung(DayRecord& heute, const DayRecord& gestern, const QString& slotText, bool missingAsZero,
                 int target, Prompt* prompt);
@@ -88,6 +111,8 @@ void Berechnung(DayRecord& heute, const DayRecord& gestern, const QString& slotT
 // Evaluates every formula of formeln.reihenfolge `durchlaeufe` times over, so that formulas using
 // computed values that stand later in the order settle.
 void berechneTag(DayRecord& heute, const DayRecord& gestern, const FormulaSet& formeln, Prompt* prompt,
+                 int durchlaeufe = 3);
+void berechneTag(DayRecord& heute, const DayRecord& gestern, const FormulaSet& formeln, FormelMelder& melder,
                  int durchlaeufe = 3);
 
 } // namespace formel
