@@ -700,12 +700,18 @@ void Berechnung(DayRecord& heute, const DayRecord& gestern, const QString& slotT
     }
 }
 
+void berechneTag(DayRecord& heute, const DayRecord& gestern, const FormulaSet& formeln,
+                 const std::vector<int>& reihenfolge, FormelMelder& melder, int durchlaeufe)
+{
+    for (int d = 0; d < durchlaeufe; ++d)
+        for (int index : reihenfolge)
+            Berechnung(heute, gestern, formeln, index, melder);
+}
+
 void berechneTag(DayRecord& heute, const DayRecord& gestern, const FormulaSet& formeln, FormelMelder& melder,
                  int durchlaeufe)
 {
-    for (int d = 0; d < durchlaeufe; ++d)
-        for (int index : formeln.reihenfolge)
-            Berechnung(heute, gestern, formeln, index, melder);
+    berechneTag(heute, gestern, formeln, formeln.reihenfolge, melder, durchlaeufe);
 }
 
 void berechneTag(DayRecord& heute, const DayRecord& gestern, const FormulaSet& formeln, Prompt* prompt, int durchlaeufe)

@@ -114,5 +114,8 @@ void berechneTag(DayRecord& heute, const DayRecord& gestern, const FormulaSet& f
                  int durchlaeufe = 3);
 void berechneTag(DayRecord& heute, const DayRecord& gestern, const FormulaSet& formeln, FormelMelder& melder,
                  int durchlaeufe = 3);
+// The same in an order of the caller's (the quick-entry grid runs catalogue position order).
+void berechneTag(DayRecord& heute, const DayRecord& gestern, const FormulaSet& formeln,
+                 const std::vector<int>& reihenfolge, FormelMelder& melder, int durchlaeufe = 3);
 
 } // namespace formel

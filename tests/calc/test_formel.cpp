@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QRandomGenerator>
+#include <cmath>
 #include <initializer_list>
 #include <utility>
 
@@ -384,4 +386,27 @@ TEST(Formel, SlotFromTheCatalogueFile)
         EXPECT_EQ(s.status, f.status) << f.text;
         EXPECT_EQ(s.slot, QString::fromUtf8(f.slot)) << f.text;
     }
+}
+
+TEST(Formel, GarbageNeverCrashesOrHangs)
+{
+    // Bodies built from the characters formulas are made of, plus deep nesting.
+    const QString zeichen = QStringLiteral("W0123456789,+-*/()DSVJN|:x. ");
+    QRandomGenerator zufall(4711);
+    QStringList rumpfe = {QString(200, u'(') + QStringLiteral("W00001") + QString(200, u')'),
+                          QString(300, u'-') + QStringLiteral("W00001"), QStringLiteral("W"), QStringLiteral("(")};
+    for (int n = 0; n < 3000; ++n) {
+        QString r;
+        const int laenge = zufall.bounded(1, 40);
+        for (int i = 0; i < laenge; ++i)
+            r += zeichen[zufall.bounded(int(zeichen.size()))];
+        rumpfe.append(r);
+    }
+    ScriptedPrompt p;
+    const DayRecord heute = tag({{1, 3.5}, {2, -2}, {10, 0}, {12, 1e-6}});
+    for (const QString& r : rumpfe) {
+        const double v = rechne(r, heute, r.size() % 2 == 0, &p);
+        EXPECT_TRUE(std::isfinite(v)) << r.toStdString();
+    }
+    EXPECT_EQ(rechne(rumpfe[0], heute), kArithmetikFehler); // too deep: not a number, no stack overflow
 }
