@@ -80,6 +80,14 @@ std::optional<Zahl> Zahl::ausWert(long double v)
         return Zahl();
     if (std::fabs(v) >= 1e16L)
         return std::nullopt;
+    // Below 1e7 the engine rounds to 5 decimals. When v·1e5 is not near a halfway point its
+    // rounding cannot depend on the last bits of v, and the full decimal expansion is not needed.
+    if (std::fabs(v) < 1e7L) {
+        const double x = double(v) * 1e5;
+        const double q = std::nearbyint(x);
+        if (std::fabs(x - q) < 0.49 && double(v) == v)
+            return ausEinheiten(Int(static_cast<long long>(q)) * pow10(kStellen - 5));
+    }
     char buf[64];
     const auto res = std::to_chars(buf, buf + sizeof buf - 1, v, std::chars_format::scientific, 17);
     if (res.ec != std::errc())
@@ -191,6 +199,14 @@ double Zahl::alsDouble() const
 {
     if (m_u == 0)
         return 0.0;
+    // Whole 5-decimal values below 2^53 units: one correctly rounded division gives the same
+    // double as reading the text.
+    constexpr Int kFuenf = pow10(kStellen - 5);
+    if (m_u % kFuenf == 0) {
+        const Int k = m_u / kFuenf;
+        if (k > -(Int(1) << 53) && k < (Int(1) << 53))
+            return double(static_cast<long long>(k)) / 100000.0;
+    }
     const bool neg = m_u < 0;
     Int a = neg ? -m_u : m_u;
     char buf[64];

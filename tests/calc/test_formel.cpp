@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <QRandomGenerator>
+#include <charconv>
+#include <string>
 #include <cmath>
 #include <initializer_list>
 #include <utility>
@@ -68,6 +70,57 @@ TEST(FormelZahl, WritesValuesTheWayTheEngineText)
     for (const auto& f : faelle)
         EXPECT_EQ(formelText(f.wert), QString::fromUtf8(f.text)) << f.wert;
     EXPECT_TRUE(formelText(1e300).isEmpty());
+}
+
+// Reference for writing a value: 18 significant digits, then half up at the 5th decimal, done on
+// the digit string.
+static QString referenzText(double v)
+{
+    char buf[64];
+    auto res = std::to_chars(buf, buf + sizeof buf, static_cast<long double>(v), std::chars_format::scientific, 17);
+    std::string t(buf, res.ptr);
+    const bool neg = t[0] == '-';
+    if (neg)
+        t.erase(0, 1);
+    const int e = std::stoi(t.substr(t.find('e') + 1));
+    std::string ziffern = t.substr(0, 1) + t.substr(2, t.find('e') - 2); // 18 digits, point after e+1
+    // Pad so that the point sits after position e+1 and at least 6 decimals follow.
+    int punkt = e + 1;
+    while (punkt <= 0) {
+        ziffern.insert(0, "0");
+        ++punkt;
+    }
+    while (int(ziffern.size()) < punkt + 6)
+        ziffern += '0';
+    std::string kopf = ziffern.substr(0, punkt + 5);
+    if (ziffern[punkt + 5] >= '5') {
+        int i = int(kopf.size()) - 1;
+        while (i >= 0 && kopf[i] == '9')
+            kopf[i--] = '0';
+        if (i < 0)
+            kopf.insert(0, "1"), ++punkt;
+        else
+            ++kopf[i];
+    }
+    std::string ganz = kopf.substr(0, punkt);
+    while (ganz.size() > 1 && ganz[0] == '0')
+        ganz.erase(0, 1);
+    const std::string text = ganz + "," + kopf.substr(punkt, 5);
+    const bool null = text.find_first_not_of("0,") == std::string::npos;
+    return QString::fromStdString((neg && !null ? "-" : "") + text);
+}
+
+TEST(FormelZahl, WritingAgreesWithTheDigitStringReference)
+{
+    QRandomGenerator zufall(99);
+    for (int n = 0; n < 20000; ++n) {
+        const double k = zufall.bounded(2000000000) - 1000000000; // up to ±10000 with 5 decimals
+        const double versatz[] = {0, 0.5, 0.49999, 0.50001, 0.25, zufall.generateDouble()};
+        for (double o : versatz) {
+            const double v = (k + o) / 100000.0;
+            EXPECT_EQ(formelText(v), referenzText(v)) << v;
+        }
+    }
 }
 
 TEST(FormelZahl, RoundsProductsAndQuotientsHalfAwayFromZero)
