@@ -4,6 +4,9 @@
 #include "calc/FormelZahl.h"
 #include "model/meldungen.h"
 #include "model/prompt.h"
+#include "model/workdir.h"
+
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -21,6 +24,17 @@ inline void PrintTo(const QString& s, std::ostream* os) { *os << s.toStdString()
 QT_END_NAMESPACE
 
 namespace {
+
+// The engine's log lines are flushed into TAROLOG_LOG.TXT of the program directory: keep it out of
+// the build tree.
+class TempWorkDir : public ::testing::Environment {
+public:
+    void SetUp() override { WorkDir::set(m_dir.path()); }
+
+private:
+    QTemporaryDir m_dir;
+};
+[[maybe_unused]] ::testing::Environment* const kWorkDir = ::testing::AddGlobalTestEnvironment(new TempWorkDir);
 
 constexpr int kZiel = 100;
 
