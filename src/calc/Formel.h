@@ -67,6 +67,8 @@ public:
     // Order in which the day's formulas are evaluated: the catalogue's display order for the day
     // view and the server, position order for the quick-entry grid.
     std::vector<int> reihenfolge;
+    template <typename Liste>
+    void setzeReihenfolge(const Liste& indizes) { reihenfolge.assign(indizes.begin(), indizes.end()); }
 
 private:
     std::array<FormelSlot, kMaxIndex + 1> m_slots;
