@@ -292,8 +292,6 @@ std::shared_ptr<const KompilierteFormel> kompiliere(const QString& rumpf)
     return f;
 }
 
-struct Ueberlauf {};
-
 class Auswertung {
 public:
     Auswertung(const DayRecord& heute, FormelMelder& melder, int target) : m_heute(heute), m_melder(melder), m_target(target) {}
@@ -316,7 +314,9 @@ public:
         return m_heute.param(i);
     }
 
-    Zahl einsetzen(const Referenz& r)
+    // nullopt: the value cannot be written (too big); the rest is still evaluated so that every
+    // reference is substituted and the missing-operand rules can decide first.
+    std::optional<Zahl> einsetzen(const Referenz& r)
     {
         const double v = referenzWert(r);
         if (isMissingTolerant(v)) {
@@ -324,13 +324,10 @@ public:
             return Zahl();
         }
         vorhanden = true;
-        const auto z = Zahl::ausWert(v);
-        if (!z)
-            throw Ueberlauf{};
-        return *z;
+        return Zahl::ausWert(v);
     }
 
-    Zahl wert(const KompilierteFormel& f, int k)
+    std::optional<Zahl> wert(const KompilierteFormel& f, int k)
     {
         const Knoten& n = f.knoten[k];
         switch (n.art) {
@@ -338,38 +335,34 @@ public:
             return n.wert;
         case Knoten::Ref:
             return einsetzen(n.ref);
-        case Knoten::Neg:
-            return wert(f, n.links).negiert();
+        case Knoten::Neg: {
+            const auto a = wert(f, n.links);
+            return a ? std::optional<Zahl>(a->negiert()) : std::nullopt;
+        }
         default:
             break;
         }
-        const Zahl a = wert(f, n.links);
-        Zahl b = wert(f, n.rechts);
-        std::optional<Zahl> r;
+        const auto a = wert(f, n.links);
+        auto b = wert(f, n.rechts);
+        if (!a || !b)
+            return std::nullopt;
         switch (n.art) {
         case Knoten::Add:
-            r = Zahl::summe(a, b);
-            break;
+            return Zahl::summe(*a, *b);
         case Knoten::Sub:
-            r = Zahl::differenz(a, b);
-            break;
+            return Zahl::differenz(*a, *b);
         case Knoten::Mul:
-            r = Zahl::produkt(a, b);
-            break;
+            return Zahl::produkt(*a, *b);
         case Knoten::Div:
             // A missing divisor reference (value 0) and a divisor that rounds to zero both count 1.
-            if (b.unterTeilerGrenze()) {
+            if (b->unterTeilerGrenze()) {
                 fehlt = true;
                 b = Zahl::eins();
             }
-            r = Zahl::quotient(a, b);
-            break;
+            return Zahl::quotient(*a, *b);
         default:
-            break;
+            return std::nullopt;
         }
-        if (!r)
-            throw Ueberlauf{};
-        return *r;
     }
 
 private:
@@ -400,20 +393,18 @@ double arithmetik(const KompilierteFormel& f, const DayRecord& heute, bool missi
             return kMissing;
         return kArithmetikFehler;
     }
-    Zahl z;
-    try {
-        z = a.wert(f, f.wurzel);
-    } catch (const Ueberlauf&) {
-        formelFehler(melder, target, f.rumpf);
-        return kArithmetikFehler;
-    }
+    const std::optional<Zahl> z = a.wert(f, f.wurzel);
     // A lone reference is only substituted at the very end, where a missing value always makes
     // the result missing, missingAsZero or not.
     if (a.fehlt && (!missingAsZero || f.nackteReferenz))
         return kMissing;
     if (!a.vorhanden)
         return kMissing;
-    return z.alsDouble();
+    if (!z) {
+        formelFehler(melder, target, f.rumpf);
+        return kArithmetikFehler;
+    }
+    return z->alsDouble();
 }
 
 bool ersterJanuar(const DayRecord& r)
