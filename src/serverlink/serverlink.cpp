@@ -6,6 +6,7 @@
 #include "serverlink/serverlock.h"
 
 #define SI_NO_CONVERSION
+#define SI_IMPLEMENTATION
 #include <SimpleIni.h>
 
 #include <QCoreApplication>
@@ -677,7 +678,7 @@ int ServerLink::Rechte_senden()
         for (int n = 1; n <= r.records && n <= rechte::kEntries; ++n) {
             const auto& e = rights.entries[n - 1];
             if (!e.name.isEmpty())
-                MeldungInfo(QStringLiteral("%1 : %2 = %3").arg(n).arg(e.name).arg(e.level));
+                MeldungInfo(QStringLiteral("%1 : %2 = %3").arg(n).arg(e.name).arg(int(e.level)));
         }
         return 0;
     } catch (...) {
@@ -812,7 +813,7 @@ QStringList ServerLink::Anlagen_eintragen()
     m_plants.clear();
     try {
         QFile f(localPath(QStringLiteral("SERVER.INI")));
-        CSimpleIniCaseA ini;
+        CSimpleIniA ini; // keys and sections without regard to case, as on Windows
         if (f.open(QIODevice::ReadOnly)) {
             const QByteArray raw = f.readAll();
             ini.LoadData(raw.constData(), static_cast<size_t>(raw.size()));

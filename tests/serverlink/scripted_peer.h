@@ -5,6 +5,7 @@
 #include "model/meldungen.h"
 #include "serverlink/TCP_Defs.h"
 
+#include <QCoreApplication>
 #include <QPointer>
 #include <QTcpServer>
 #include <QTcpSocket>
