@@ -124,7 +124,8 @@ int ServerLink::Monat_Lesen(const QDate& month, const QDate& endDay, std::array<
                 m_prompt->message(QStringLiteral("Netzwerkfehler beim Lesen der Tageswerte !"));
             return -1;
         }
-        if (m_lastRefused)
+        // Nothing came for this day: it stays empty rather than repeating the day read before.
+        if (!m_sent || m_lastRefused)
             continue;
         days[p - 1] = currentRecord;
         if (currentRecord.date() != d) {

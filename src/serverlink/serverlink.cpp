@@ -184,6 +184,8 @@ bool ServerLink::ServerBefehl(const QString& command, const QString& plant, cons
         return false;
     }
     m_requestFailed = false;
+    m_lastRefused = false;
+    m_sent = false;
     try {
         const QDate day = date.isValid() ? date : QDate::currentDate();
         static const QStringList exempt{QStringLiteral("CA"), QStringLiteral("DI"), QStringLiteral("PP"),
@@ -230,6 +232,8 @@ void ServerLink::SendMyData(const QByteArray& frame, const QString& command)
             return;
         if (!ensureConnected())
             return;
+        if (command == QLatin1String("PP"))
+            m_relogonDue = false; // the operator logs on himself
         relogonIfNeeded();
         m_requestFailed = false;
         exchange(frame, command);
@@ -307,6 +311,7 @@ bool ServerLink::exchange(const QByteArray& frame, const QString& command)
     }
     m_awaiting = true;
     m_lastRefused = false;
+    m_sent = true;
     m_socket->write(frame);
     QEventLoop loop;
     m_loop = &loop;
@@ -646,6 +651,13 @@ bool ServerLink::sendLogon(const QString& user, const QByteArray& scrambledField
     return m_loggedIn;
 }
 
+std::optional<int> ServerLink::sendeAnmeldung(const QString& userUpper, const QByteArray& passwordField)
+{
+    if (!sendLogon(userUpper, passwordField))
+        return std::nullopt;
+    return m_level;
+}
+
 int ServerLink::Rechte_senden()
 {
     try {
@@ -907,11 +919,12 @@ void ServerLink::timer1Tick()
     m_inTimer1 = false;
 }
 
-bool ServerLink::onlineNeuAbrufen(const QString& command, const QDate& day, const std::function<void()>& showLogon)
+bool ServerLink::onlineNeuAbrufen(const QString& command, const QDate& day, const std::function<bool()>& rightGranted)
 {
-    if (!m_loggedIn && showLogon)
-        showLogon();
-    if (!rights.allows(rechte::OnlineDatenAbrufen, m_level)) {
+    if (rightGranted) {
+        if (!rightGranted())
+            return false;
+    } else if (!m_loggedIn || !rights.allows(rechte::OnlineDatenAbrufen, m_level)) {
         if (m_prompt)
             m_prompt->message(QStringLiteral("Sie haben keine ausreichenden Rechte !"));
         return false;

@@ -53,6 +53,9 @@ public:
     bool ServerBefehl(const QString& command, const QString& plant, const QDate& date);
     bool requestFailed() const { return m_requestFailed; }
     bool busy() const { return m_busy; }
+    // False when the last request was not handed to the server at all (date outside the
+    // logbook, file to send missing, no connection).
+    bool lastRequestSent() const { return m_sent; }
     // Status of the last reply handled ("OK", "NO", …).
     QString lastReplyStatus() const { return m_lastStatus; }
     // True when the last request was refused by the server (any status other than "OK").
@@ -104,6 +107,9 @@ public:
     // Sends "PP" with the upper-cased user name and the scrambled password field (old password,
     // optionally separator 0xFF and the new one). Returns the logged-on state afterwards.
     bool sendLogon(const QString& user, const QByteArray& scrambledField);
+    // The same in the shape the log-on dialog's logic asks for: the granted level (1 … 4), or
+    // nullopt when the server refused or the request failed.
+    std::optional<int> sendeAnmeldung(const QString& userUpper, const QByteArray& passwordField);
     bool loggedIn() const { return m_loggedIn; }
     void setLoggedIn(bool on);
     int rightsLevel() const { return m_level; }
@@ -130,8 +136,9 @@ public:
     // Sends the current plant's LIMITS.INI back ("WX").
     bool LimitsSenden();
     // "ONDAX-Daten neu abrufen" ("DE") and "Kanaldaten abrufen" ("DK"): rights check, question,
-    // request. showLogon opens the log-on dialog when nobody is logged on.
-    bool onlineNeuAbrufen(const QString& command, const QDate& day, const std::function<void()>& showLogon);
+    // request. rightGranted runs the main window's guard (log-on dialog, "Sie haben keine
+    // ausreichenden Rechte !"); without it the link checks its own rights table and level.
+    bool onlineNeuAbrufen(const QString& command, const QDate& day, const std::function<bool()>& rightGranted = {});
     // Hooks of the main window for a plant switch.
     std::function<int()> reloadCatalogue;     // Init_Names_und_Groups; status > 0 = fault
     std::function<void()> afterPlantSwitch;   // rebuild group box, read the day, first group
@@ -201,6 +208,7 @@ private:
     bool m_awaiting = false;
     bool m_requestFailed = false;
     bool m_busy = false;
+    bool m_sent = false;
     bool m_inTimer1 = false;
     bool m_connecting = false;
     bool m_initialised = false;

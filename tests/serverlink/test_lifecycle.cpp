@@ -221,20 +221,22 @@ TEST_F(ConnectTest, PlantSwitch)
 TEST_F(ConnectTest, OnlineRefetchAsksAndChecksRights)
 {
     answer(QStringLiteral("DE"), {wire::buildReply(QStringLiteral("DE"), QStringLiteral("@_ANL1"), false, {}, QStringLiteral("aus"))});
-    int logons = 0;
-    EXPECT_FALSE(link->onlineNeuAbrufen(QStringLiteral("DE"), QDate(2004, 3, 7), [&] { ++logons; }));
-    EXPECT_EQ(logons, 1);
+    int guards = 0;
+    EXPECT_FALSE(link->onlineNeuAbrufen(QStringLiteral("DE"), QDate(2004, 3, 7), [&] { ++guards; return false; }));
+    EXPECT_EQ(guards, 1);
+    EXPECT_FALSE(link->onlineNeuAbrufen(QStringLiteral("DE"), QDate(2004, 3, 7)));
     EXPECT_TRUE(prompt.messages.contains(QStringLiteral("Sie haben keine ausreichenden Rechte !")));
+    EXPECT_TRUE(prompt.questions.isEmpty());
 
     link->setLoggedIn(true);
     link->setRightsLevel(1);
     prompt.yesNoAnswers = {false, true};
-    EXPECT_FALSE(link->onlineNeuAbrufen(QStringLiteral("DK"), QDate(2004, 3, 7), {}));
+    EXPECT_FALSE(link->onlineNeuAbrufen(QStringLiteral("DK"), QDate(2004, 3, 7)));
     EXPECT_TRUE(prompt.questions.contains(QStringLiteral("Kanal-Daten ab dem 07. März 2004 neu abrufen ?")));
     QCoreApplication::processEvents();
     EXPECT_TRUE(peer.requests.isEmpty());
 
-    EXPECT_FALSE(link->onlineNeuAbrufen(QStringLiteral("DE"), QDate(2004, 3, 7), {}));
+    EXPECT_FALSE(link->onlineNeuAbrufen(QStringLiteral("DE"), QDate(2004, 3, 7)));
     EXPECT_TRUE(prompt.questions.contains(QStringLiteral("ONDAX-Daten ab dem 07. März 2004 neu abrufen ?")));
     ASSERT_EQ(peer.requests.size(), 1);
     EXPECT_EQ(peer.requests[0].header.command, QStringLiteral("DE"));

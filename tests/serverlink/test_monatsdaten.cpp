@@ -165,6 +165,8 @@ TEST_F(LinkTest, MonthReadDayByDay)
     const QDate wrongFrom(2004, 3, 9);
     peer.handler = [&](const wire::Frame& r) {
         QDate d = wire::parseDate(r.header.date);
+        if (d.day() == 4) // the server has no record for this day
+            return QList<QByteArray>{wire::buildReply(QStringLiteral("DR"), QStringLiteral("@_ANL1"), false, "?", QStringLiteral("fehlt"))};
         const QDate sent = d >= wrongFrom ? d.addDays(5) : d;
         return QList<QByteArray>{okReply(QStringLiteral("DR"), dayOf(sent, d.day()).toBytes(), QStringLiteral("7"))};
     };
@@ -176,6 +178,8 @@ TEST_F(LinkTest, MonthReadDayByDay)
     EXPECT_EQ(days[0], DayRecord());
     EXPECT_EQ(days[1], DayRecord());
     EXPECT_EQ(days[2].date(), QDate(2004, 3, 3));
+    EXPECT_EQ(days[3], DayRecord()); // not a copy of the 3rd
+    EXPECT_EQ(days[4].date(), QDate(2004, 3, 5));
     EXPECT_EQ(days[7].date(), QDate(2004, 3, 8));
     EXPECT_EQ(days[9], DayRecord());
     ASSERT_EQ(peer.requests.size(), 7);
