@@ -5,6 +5,7 @@
 #include "logbook/rechte.h"
 #include "model/cp1252.h"
 
+#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QTest>
 #include <cmath>
@@ -567,4 +568,29 @@ TEST_F(LinkTest, LoggedOnUserIsLoggedOnAgainAfterReconnect)
     EXPECT_EQ(peer.requests[1].header.command, QStringLiteral("DW"));
     EXPECT_TRUE(link->loggedIn());
     EXPECT_EQ(link->rightsLevel(), 2);
+}
+
+TEST_F(LinkTest, GarbageBeforeAReplyIsDroppedAndTheReplyStillTaken)
+{
+    QRandomGenerator rng(4711);
+    auto noise = [&rng](int n) {
+        QByteArray b(n, '\0');
+        for (char& c : b)
+            c = static_cast<char>(rng.bounded(256));
+        b[0] = 'Z';
+        return b;
+    };
+    const QByteArray good = okReply(QStringLiteral("DR"), dayOf(kDay).toBytes(), QStringLiteral("9"));
+    const QList<std::pair<const char*, QByteArray>> garbage{
+        {"short noise", noise(10)},
+        {"long noise", noise(5000)},
+        {"negative size", withSizeText(good, QStringLiteral("-0000001")).left(WireHeader::kSize)},
+        {"magic then noise", QByteArray("\x04$US", 4) + noise(200)},
+    };
+    for (const auto& [what, junk] : garbage) {
+        link->currentRecord.clear();
+        answer(QStringLiteral("DR"), {junk, good});
+        EXPECT_TRUE(link->ServerBefehl(QStringLiteral("DR"), QStringLiteral("@_ANL1"), kDay)) << what;
+        EXPECT_EQ(link->currentRecord, dayOf(kDay)) << what;
+    }
 }
