@@ -147,6 +147,18 @@ public:
     void timer1Tick();
     void netTimerTick();
 
+    // --- network settings (menu items under the settings menu) --------------------------------
+    // Each asks through the prompt, repeats after "Fehlerhafte Eingabe !", and on a new value
+    // emits settingsEdited with what TAROLOG.INI [TCP/IP] shall hold. Time-out and refresh
+    // interval apply at once; address, port and program path at the next start.
+    bool ServerPort1Click();
+    bool TimeOut1Click();
+    bool Aktualisierung1Click();
+    // chooseProgram is the file dialog "VazaduvIzozid suchen", started in the given folder;
+    // it returns the chosen file or an empty text.
+    bool ServerAdresse1Click(const std::function<QString(const QString& startDir)>& chooseProgram);
+    void ExterneServer1Click();
+
     // --- month data ---------------------------------------------------------------------------
     QString monthFileName(int month, int year) const;
     int Monat_Holen(int month, int year);
@@ -177,6 +189,7 @@ signals:
     void quitRequested();                        // ConnectToServer gave up at launch
     void statusText(const QString& text);
     void frameHandled(const QString& command);   // after every accepted reply or notice
+    void settingsEdited(const TcpSettings& values); // write these to TAROLOG.INI
 
 private:
     void SendMyData(const QByteArray& frame, const QString& command);
@@ -194,8 +207,11 @@ private:
     bool exchange(const QByteArray& frame, const QString& command);
     bool buildPayload(const QString& command, QByteArray& payload, QString& name, bool& abort);
     void relogonIfNeeded();
+    std::optional<int> askWholeNumber(const QString& question, int proposal, int minimum, int maximum);
 
     TcpSettings m_settings;
+    TcpSettings m_edited; // values for TAROLOG.INI; may differ from the active ones until restart
+    bool m_haveEdited = false;
     Prompt* m_prompt = nullptr;
     QTcpSocket* m_socket = nullptr;
     wire::FrameDecoder m_decoder;

@@ -286,3 +286,48 @@ TEST_F(LinkTest, LocalServerIsStartedOnlyWhenItsLockIsFree)
     link->Startserver(1);
     EXPECT_TRUE(log.has(QStringLiteral("Programm %1 wurde nicht gefunden !").arg(s.Serverpfad)));
 }
+
+TEST_F(LinkTest, NetworkSettingDialogs)
+{
+    QList<TcpSettings> written;
+    QObject::connect(link.get(), &ServerLink::settingsEdited, link.get(), [&](const TcpSettings& s) { written.append(s); });
+    const int activePort = link->settings().Port;
+    link->setInitialised(true);
+
+    // Port: a wrong entry is asked again; the new port waits for the restart.
+    prompt.textAnswers = {QStringLiteral("28l60"), QStringLiteral("70000"), QStringLiteral("28161")};
+    EXPECT_TRUE(link->ServerPort1Click());
+    EXPECT_EQ(prompt.messages.count(QStringLiteral("Fehlerhafte Eingabe !")), 2);
+    EXPECT_TRUE(prompt.messages.contains(QStringLiteral("Eine Änderung wird erst nach dem Neustart von Tarolog wirksam !")));
+    ASSERT_EQ(written.size(), 1);
+    EXPECT_EQ(written.last().Port, 28161);
+    EXPECT_EQ(link->settings().Port, activePort);
+
+    // Time-out and refresh apply at once; a negative refresh is stored as 0.
+    QSignalSpy range(link.get(), &ServerLink::barNetRangeChanged);
+    prompt.textAnswers = {QStringLiteral("45")};
+    EXPECT_TRUE(link->TimeOut1Click());
+    EXPECT_EQ(link->settings().TimeOut, 45);
+    EXPECT_EQ(range.count(), 1);
+    prompt.textAnswers = {QStringLiteral("-3")};
+    EXPECT_TRUE(link->Aktualisierung1Click());
+    EXPECT_EQ(link->settings().Aktualisierung, 0);
+    EXPECT_EQ(written.last().Port, 28161); // earlier edits are kept for the file
+
+    // Cancel changes nothing.
+    prompt.textAnswers = {std::nullopt};
+    EXPECT_FALSE(link->TimeOut1Click());
+    EXPECT_EQ(link->settings().TimeOut, 45);
+
+    // Address: choosing "localhost" offers the program path.
+    QString startDir;
+    prompt.textAnswers = {QStringLiteral("localhost")};
+    EXPECT_TRUE(link->ServerAdresse1Click([&](const QString& d) {
+        startDir = d;
+        return QStringLiteral("/opt/tarolog/vazaduvizozid");
+    }));
+    EXPECT_FALSE(startDir.isEmpty());
+    EXPECT_EQ(written.last().Server, QStringLiteral("localhost"));
+    EXPECT_EQ(written.last().Serverpfad, QStringLiteral("/opt/tarolog/vazaduvizozid"));
+    EXPECT_EQ(link->settings().Server, QStringLiteral("127.0.0.1"));
+}
