@@ -37,13 +37,14 @@ bool isFileReply(const QString& cmd)
     return cmd.startsWith(QLatin1Char('C')) || cmd == QLatin1String("RB") || cmd == QLatin1String("RX");
 }
 
-// Commands whose reply copies a record into the working state. Such a reply is taken only from
-// the request that asked for it: a late reply after a time-out must not overwrite a day the
-// operator is looking at.
-bool fillsState(const QString& cmd)
+// Replies that copy a record into the working state or write under the current transfer file
+// name. Such a reply is taken only from the request that asked for it: a stray one must neither
+// overwrite the day the operator is looking at nor land under another file's name.
+bool answersOnlyItsRequest(const QString& cmd)
 {
     static const QStringList k{QStringLiteral("DR"), QStringLiteral("HR"), QStringLiteral("DI"),
-                               QStringLiteral("PP"), QStringLiteral("RM"), QStringLiteral("RJ")};
+                               QStringLiteral("PP"), QStringLiteral("RM"), QStringLiteral("RJ"),
+                               QStringLiteral("CX"), QStringLiteral("RX"), QStringLiteral("RB")};
     return k.contains(cmd);
 }
 
@@ -306,7 +307,9 @@ bool ServerLink::exchange(const QByteArray& frame, const QString& command)
     emit barNetChanged(0);
     m_netTimer.start(m_tickMs);
     if (m_socket->state() != QAbstractSocket::ConnectedState) {
+        // Lost while logging on again: nothing was sent, so the request failed.
         m_netTimer.stop();
+        failRequest();
         return false;
     }
     m_awaiting = true;
@@ -343,9 +346,13 @@ void ServerLink::netTimerTick()
             if (m_ticks > m_settings.TimeOut) {
                 failRequest();
                 MeldungZeit(QStringLiteral("Server antwortet nicht. Bitte überprüfen !"));
-                // Half a frame left in the decoder would swallow the start of the next reply.
-                m_decoder.reset();
                 endWait();
+                // The late reply would still come on this connection and could be taken for the
+                // answer to the next request of the same kind. A fresh connection cannot carry it.
+                m_decoder.reset();
+                m_quietClose = true;
+                m_socket->abort();
+                m_quietClose = false;
             }
         } else {
             m_netTimer.stop();
@@ -410,6 +417,8 @@ void ServerLink::onDisconnected()
                              || m_socket->error() == QAbstractSocket::UnknownSocketError
                          ? 0
                          : connectErrorCode(m_socket->error());
+    if (m_quietClose)
+        return;
     const QString text = QStringLiteral("Verbindung mit  > %1 <  beendet !").arg(m_settings.Server);
     MeldungZeit(text + QStringLiteral("  %1").arg(code));
     if (wasWaiting) {
@@ -471,7 +480,7 @@ void ServerLink::handleFrame(const wire::Frame& f)
             emit frameHandled(cmd);
             return;
         }
-        if (!forPending && fillsState(cmd)) {
+        if (!forPending && answersOnlyItsRequest(cmd)) {
             MeldungZeit(QStringLiteral("Antwort %1 ohne Anfrage verworfen.").arg(cmd));
             return;
         }

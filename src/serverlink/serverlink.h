@@ -227,6 +227,7 @@ private:
     bool m_sent = false;
     bool m_inTimer1 = false;
     bool m_connecting = false;
+    bool m_quietClose = false;
     bool m_initialised = false;
     QString m_pending;   // command of the request awaiting its reply
     QString m_lastStatus;

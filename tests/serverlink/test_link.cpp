@@ -203,6 +203,16 @@ TEST_F(LinkTest, LateReplyAfterTimeOutDoesNotAnswerTheNextRequest)
     EXPECT_TRUE(link->ServerBefehl(QStringLiteral("HR"), QStringLiteral("@_ANL1"), kDay.addDays(-1)));
     EXPECT_EQ(link->previousRecord, prev);
     EXPECT_NE(link->currentRecord, late);
+    EXPECT_EQ(peer.connections, 2); // the timed-out connection was not used again
+    EXPECT_TRUE(log.has(QStringLiteral("Antwort DR ohne Anfrage verworfen.")));
+}
+
+TEST_F(LinkTest, StrayFileReplyIsNotWrittenUnderTheCurrentName)
+{
+    link->setTransferFile(QStringLiteral("MOTXT_3_2004.txt"));
+    answer(QStringLiteral("DW"), {okReply(QStringLiteral("CX"), "fremder Inhalt"), okReply(QStringLiteral("DW"))});
+    EXPECT_TRUE(link->ServerBefehl(QStringLiteral("DW"), QStringLiteral("@_ANL1"), kDay));
+    EXPECT_FALSE(QFile::exists(file(QStringLiteral("MOTXT_3_2004.txt"))));
 }
 
 // ---------------------------------------------------------------------------------------------
