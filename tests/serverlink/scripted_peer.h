@@ -140,7 +140,7 @@ protected:
         link = std::make_unique<ServerLink>();
         link->setPrompt(&prompt);
         link->setNoticeTimerEnabled(false);
-        link->setTickInterval(25);
+        link->setTickInterval(50);
         TcpSettings s;
         s.Server = QStringLiteral("127.0.0.1");
         s.Port = peer.port();
