@@ -114,9 +114,11 @@ bool ServerLink::isConnected() const { return m_socket->state() == QAbstractSock
 
 void ServerLink::close()
 {
+    m_quietClose = true;
     m_socket->disconnectFromHost();
     if (m_socket->state() != QAbstractSocket::UnconnectedState)
         m_socket->abort();
+    m_quietClose = false;
 }
 
 QString ServerLink::localPath(const QString& name) { return WorkDir::file(name); }
@@ -417,8 +419,6 @@ void ServerLink::onDisconnected()
                              || m_socket->error() == QAbstractSocket::UnknownSocketError
                          ? 0
                          : connectErrorCode(m_socket->error());
-    if (m_quietClose)
-        return;
     const QString text = QStringLiteral("Verbindung mit  > %1 <  beendet !").arg(m_settings.Server);
     MeldungZeit(text + QStringLiteral("  %1").arg(code));
     if (wasWaiting) {
@@ -426,7 +426,8 @@ void ServerLink::onDisconnected()
         failRequest();
         endWait();
     }
-    if (!m_quickStop && !m_settings.isLocal() && m_prompt)
+    // The box tells the operator that the server went away, not that the workstation hung up.
+    if (!m_quietClose && !m_quickStop && !m_settings.isLocal() && m_prompt)
         m_prompt->message(text);
 }
 
@@ -769,6 +770,17 @@ void ServerLink::StartDirect()
     } catch (...) {
         MeldungInfo(QStringLiteral("Fehler ! StartDirect"));
     }
+}
+
+int ServerLink::Verbindungsaufbau()
+{
+    Startserver(1);
+    MeldungInfo(QStringLiteral("Server gestartet."));
+    MeldungInfo(QStringLiteral("Mit dem Server verbinden..."));
+    const int r = ConnectToServer(1);
+    if (r == 0)
+        MeldungInfo(QStringLiteral("Verbunden."));
+    return r;
 }
 
 int ServerLink::ConnectToServer(int mode)

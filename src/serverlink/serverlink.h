@@ -125,6 +125,9 @@ public:
     // Path of the local server program actually started.
     QString serverProgram() const;
     int ConnectToServer(int mode);
+    // The connection steps of program launch: local server, first contact, rights. 0 or -1
+    // (then quitRequested has been emitted).
+    int Verbindungsaufbau();
     void Aktualisiere_DATA();
     // Reads the plant names from SERVER.INI [Multi]; they also become plantList().
     QStringList Anlagen_eintragen();
@@ -140,7 +143,9 @@ public:
     // ausreichenden Rechte !"); without it the link checks its own rights table and level.
     bool onlineNeuAbrufen(const QString& command, const QDate& day, const std::function<bool()>& rightGranted = {});
     // Hooks of the main window for a plant switch.
-    std::function<int()> reloadCatalogue;     // Init_Names_und_Groups; status > 0 = fault
+    // Empties the parameter, selection and graphic selection lists and runs
+    // Init_Names_und_Groups for the new plant; returns its status (> 0 = fault).
+    std::function<int()> reloadCatalogue;
     std::function<void()> afterPlantSwitch;   // rebuild group box, read the day, first group
     std::function<bool()> canRefreshDay;      // "Messwerte" page active and no entry running
     std::function<void()> refreshDay;         // read the current day again

@@ -56,7 +56,8 @@ TEST_F(ConnectTest, FirstContactFetchesServerIniAndRights)
 {
     serveInstallation(rightsFile(3));
     link->setPlant(QStringLiteral("@_ANL2"));
-    EXPECT_EQ(link->ConnectToServer(1), 0);
+    EXPECT_EQ(link->Verbindungsaufbau(), 0);
+    EXPECT_TRUE(log.has(QStringLiteral("Verbunden.")));
     EXPECT_EQ(link->plant(), QStringLiteral("@_ANL0"));
     EXPECT_EQ(link->currentDay(), QDate::currentDate());
     EXPECT_TRUE(QFile::exists(file(QStringLiteral("SERVER.INI"))));

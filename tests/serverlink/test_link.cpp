@@ -555,6 +555,12 @@ TEST_F(LinkTest, ConnectionClosedInTheMiddleOfAReplyFailsAtOnce)
     answer(QStringLiteral("DR"), {frame});
     EXPECT_TRUE(link->ServerBefehl(QStringLiteral("DR"), QStringLiteral("@_ANL1"), kDay));
     EXPECT_EQ(peer.connections, 2);
+
+    // Hanging up from this side is no news for the operator.
+    prompt.messages.clear();
+    link->close();
+    EXPECT_FALSE(link->isConnected());
+    EXPECT_TRUE(prompt.messages.isEmpty());
 }
 
 TEST_F(LinkTest, LoggedOnUserIsLoggedOnAgainAfterReconnect)
