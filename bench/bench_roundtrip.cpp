@@ -1,6 +1,7 @@
-// Round trip of one "DR" request over loopback: through the workstation's ServerLink, and as a
-// raw TCP exchange of the same sizes (93 bytes out, 93 + 2024 back) as the floor it is measured
-// against. The answering side runs in its own thread with blocking sockets, like a separate server.
+// Round trip of one "DR" request over loopback: through the workstation's ServerLink against the
+// real data server and against a canned responder, and as a raw TCP exchange of the same sizes
+// (93 bytes out, 93 + 2024 back) as the floor they are measured against. The canned responder
+// runs in its own thread with blocking sockets, like a separate server.
 #include "model/dayrecord.h"
 #include "model/workdir.h"
 #include "serverlink/TCP_Defs.h"
@@ -8,7 +9,13 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <benchmark/benchmark.h>
 
@@ -178,5 +185,77 @@ void BM_ServerLinkDayRoundTrip(benchmark::State& state)
     link.close();
 }
 BENCHMARK(BM_ServerLinkDayRoundTrip)->UseRealTime();
+
+QString serverBinary()
+{
+    const QString env = qEnvironmentVariable("TAROLOG_SERVER_BIN");
+    if (!env.isEmpty())
+        return env;
+#ifdef TAROLOG_SERVER_BIN
+    return QStringLiteral(TAROLOG_SERVER_BIN);
+#else
+    return {};
+#endif
+}
+
+// The same request answered by the real data server from its demonstration installation.
+void BM_RealServerDayRoundTrip(benchmark::State& state)
+{
+    app();
+    const QString bin = serverBinary();
+    if (bin.isEmpty() || !QFileInfo::exists(bin)) {
+        state.SkipWithError("no data server binary (TAROLOG_SERVER_BIN)");
+        return;
+    }
+    quint16 port = 0;
+    {
+        QTcpServer probe;
+        probe.listen(QHostAddress(QStringLiteral("127.0.0.1")), 0);
+        port = probe.serverPort();
+    }
+    QTemporaryDir data, work;
+    WorkDir::set(work.path());
+    QProcess server;
+    server.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    server.setStandardOutputFile(QProcess::nullDevice());
+    server.start(bin, {QStringLiteral("serve"), QStringLiteral("--data"), data.path(), QStringLiteral("--port"),
+                       QString::number(port)});
+    QElapsedTimer t;
+    t.start();
+    bool up = false;
+    while (!up && t.elapsed() < 60000) {
+        QTcpSocket probe;
+        probe.connectToHost(QStringLiteral("127.0.0.1"), port);
+        up = probe.waitForConnected(200);
+        if (!up)
+            QThread::msleep(100);
+    }
+    if (!up) {
+        state.SkipWithError("data server did not come up");
+        return;
+    }
+    {
+        ServerLink link;
+        link.setNoticeTimerEnabled(false);
+        TcpSettings s;
+        s.Server = QStringLiteral("127.0.0.1");
+        s.Port = port;
+        link.setSettings(s);
+        link.setPlant(QStringLiteral("@_ANL1"));
+        link.Aktualisiere_DATA();
+        const QDate day = link.lastDay().addDays(-1);
+        for (auto _ : state) {
+            if (!link.ServerBefehl(QStringLiteral("DR"), QStringLiteral("@_ANL1"), day)) {
+                state.SkipWithError("request failed");
+                break;
+            }
+            benchmark::DoNotOptimize(link.currentRecord.v.data());
+        }
+        link.close();
+    }
+    server.terminate();
+    server.waitForFinished(5000);
+}
+BENCHMARK(BM_RealServerDayRoundTrip)->UseRealTime();
 
 } // namespace
