@@ -20,6 +20,35 @@ QPageLayout pageLayoutFor(PaperSize paper)
                        QPageLayout::Millimeter);
 }
 
+QString renderPages(QPagedPaintDevice& device, int first, int last, const PageRoutine& draw, const CanvasSetup& setup)
+{
+    if (first < 1 || last < first)
+        return QStringLiteral("Keine Seite zum Drucken vorhanden.");
+    QPainter painter;
+    if (!painter.begin(&device))
+        return QStringLiteral("Der Druck konnte nicht begonnen werden.");
+    const PaperSize paper = paperSizeOf(&device);
+    for (int page = first; page <= last; ++page) {
+        if (page > first && !device.newPage()) {
+            painter.end();
+            return QStringLiteral("Der Druck wurde bei Seite %1 abgebrochen.").arg(page);
+        }
+        // Painter coordinates start at the top left of the printable area.
+        const QRectF mm = device.pageLayout().paintRect(QPageLayout::Millimeter);
+        const QRectF area(0, 0, mm.width() * device.logicalDpiX() / 25.4, mm.height() * device.logicalDpiY() / 25.4);
+        painter.save();
+        PageCanvas canvas(painter, area, paper);
+        canvas.setCanvasFont(setup.faceName, setup.fontSize);
+        canvas.setSlotTable(setup.slotTable);
+        painter.setPen(setup.pen);
+        draw(canvas, page);
+        painter.restore();
+    }
+    if (!painter.end())
+        return QStringLiteral("Der Druck konnte nicht abgeschlossen werden.");
+    return QString();
+}
+
 QString writePdf(const PdfJob& job, int first, int last, const PageRoutine& draw)
 {
     if (job.path.trimmed().isEmpty())
@@ -33,34 +62,20 @@ QString writePdf(const PdfJob& job, int first, int last, const PageRoutine& draw
     // Written beside the target and renamed at the end, so an earlier file survives a failure.
     const QString temp = job.path + QStringLiteral(".part");
     QFile::remove(temp);
-    bool ok = true;
+    QString err;
     {
         QPdfWriter writer(temp);
         writer.setResolution(job.resolution);
         writer.setTitle(job.title);
         writer.setCreator(QStringLiteral("TAROLOG"));
         writer.setPageLayout(pageLayoutFor(job.paper));
-        QPainter painter;
-        if (!painter.begin(&writer)) {
-            ok = false;
-        } else {
-            for (int page = first; page <= last; ++page) {
-                if (page > first && !writer.newPage()) {
-                    ok = false;
-                    break;
-                }
-                const QRectF area(QPointF(0, 0), writer.pageLayout().paintRectPixels(writer.resolution()).size());
-                PageCanvas canvas(painter, area, job.paper);
-                canvas.setCanvasFont(job.faceName, job.fontSize);
-                canvas.setSlotTable(job.slotTable);
-                painter.save();
-                draw(canvas, page);
-                painter.restore();
-            }
-            if (!painter.end())
-                ok = false;
-        }
+        CanvasSetup setup;
+        setup.faceName = job.faceName;
+        setup.fontSize = job.fontSize;
+        setup.slotTable = job.slotTable;
+        err = renderPages(writer, first, last, draw, setup);
     }
+    const bool ok = err.isEmpty();
     if (!ok || QFileInfo(temp).size() == 0) {
         QFile::remove(temp);
         return QStringLiteral("Die PDF-Datei %1 konnte nicht geschrieben werden.").arg(QDir::toNativeSeparators(job.path));

@@ -21,5 +21,16 @@ struct PdfJob {
 using PageRoutine = std::function<void(PageCanvas&, int page)>;
 QString writePdf(const PdfJob& job, int first, int last, const PageRoutine& draw);
 
+// The canvas a page routine gets on a paged device (printer, PDF writer).
+struct CanvasSetup {
+    QString faceName = QStringLiteral("Arial");
+    int fontSize = 5;
+    const FontSlotTable* slotTable = nullptr;
+    QColor pen = Qt::black;
+};
+// Draws pages first..last onto an opened paged device, one device page each, laid out on the
+// device's printable area. Returns an empty string or the German reason.
+QString renderPages(QPagedPaintDevice& device, int first, int last, const PageRoutine& draw, const CanvasSetup& setup);
+
 // Page layout of a paper size without margins, landscape when wider than tall.
 QPageLayout pageLayoutFor(PaperSize paper);

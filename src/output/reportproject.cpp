@@ -101,6 +101,8 @@ QString formatNumber(const ReportValue& v, int decimals)
 
 } // namespace
 
+bool isValidObjectName(const QString& name) { return validName(name); }
+
 ProjectObject* ReportProject::find(const QString& name)
 {
     for (auto& o : objects)

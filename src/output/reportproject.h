@@ -71,6 +71,10 @@ struct ReportProject {
     bool operator==(const ReportProject&) const = default;
 };
 
+// Object names stand inside "[Typ Name]" and behind ":" in the program's calls: no brackets,
+// colons, braces, "|", ";" or "=", no leading or trailing blanks.
+bool isValidObjectName(const QString& name);
+
 // A value handed to the engine: its text and whether it was defined as a number.
 struct ReportValue {
     QString text;
