@@ -87,7 +87,7 @@ PaperSize ReportWindowBase::printerPaperSize()
     QPrinter& p = printer();
     // Without an installed printer the page of the print system is a guess; use the fixed
     // landscape area instead, as for a printer that cannot be asked.
-    if (p.outputFormat() == QPrinter::NativeFormat && (QPrinterInfo::availablePrinterNames().isEmpty() || !p.isValid()))
+    if (!p.isValid() || (QPrinterInfo::availablePrinterNames().isEmpty() && p.outputFileName().isEmpty()))
         return kFallbackPaper;
     return paperSizeOf(&p);
 }
