@@ -1,11 +1,34 @@
 #include "output/pdfoutput.h"
 
+#include "model/workdir.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPdfWriter>
+
+namespace {
+QString& exportDir()
+{
+    static QString dir;
+    return dir;
+}
+} // namespace
+
+QString pdfExportDirectory()
+{
+    QString d = exportDir().trimmed();
+    if (d.isEmpty())
+        return WorkDir::defaultExportDir();
+    d = QDir::fromNativeSeparators(d);
+    if (!d.endsWith(QLatin1Char('/')))
+        d += QLatin1Char('/');
+    return d;
+}
+
+void setPdfExportDirectory(const QString& dir) { exportDir() = dir; }
 
 QPageLayout pageLayoutFor(PaperSize paper)
 {

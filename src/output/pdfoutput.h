@@ -32,5 +32,10 @@ struct CanvasSetup {
 // device's printable area. Returns an empty string or the German reason.
 QString renderPages(QPagedPaintDevice& device, int first, int last, const PageRoutine& draw, const CanvasSetup& setup);
 
+// Directory proposed for saved PDF files: the export directory of the settings once the main
+// window has handed it over, ~/TAROLOG_EXPORT/ before.
+QString pdfExportDirectory();
+void setPdfExportDirectory(const QString& dir);
+
 // Page layout of a paper size without margins, landscape when wider than tall.
 QPageLayout pageLayoutFor(PaperSize paper);

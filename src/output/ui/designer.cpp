@@ -63,7 +63,7 @@ QString cleanCell(QString s)
 
 DesignerPage::DesignerPage(TFo_LLDesigner* owner) : QWidget(owner), m_owner(owner)
 {
-    setMinimumSize(420, 300);
+    setMinimumSize(520, 360);
     setMouseTracking(false);
 }
 
@@ -313,6 +313,7 @@ void TFo_LLDesigner::buildUi(const QString& title)
     split->addWidget(m_props);
     split->addWidget(m_page);
     split->setStretchFactor(2, 1);
+    split->setSizes({260, 420, 600});
 
     auto* bottom = new QHBoxLayout;
     auto* saveBtn = new QPushButton(QStringLiteral("Speichern"), this);

@@ -32,7 +32,7 @@ QWidget* asWidget(QObject* o) { return qobject_cast<QWidget*>(o); }
 QString pdfProposal(const ReportDocument& doc)
 {
     const QString base = QFileInfo(doc.projectPath).completeBaseName();
-    return WorkDir::defaultExportDir() + (base.isEmpty() ? QStringLiteral("Bericht") : base) + QStringLiteral(".pdf");
+    return pdfExportDirectory() + (base.isEmpty() ? QStringLiteral("Bericht") : base) + QStringLiteral(".pdf");
 }
 
 QString savePdfOf(const ReportDocument& doc, const QString& path)
@@ -109,7 +109,7 @@ void WidgetReportHost::preview(QObject* window, const ReportDocument& doc)
     if (QToolBar* bar = dlg.findChild<QToolBar*>()) {
         QAction* pdf = bar->addAction(QStringLiteral("Als PDF speichern"));
         QObject::connect(pdf, &QAction::triggered, &dlg, [&dlg, &doc]() {
-            QDir().mkpath(WorkDir::defaultExportDir());
+            QDir().mkpath(pdfExportDirectory());
             QString path = QFileDialog::getSaveFileName(&dlg, QStringLiteral("Als PDF speichern"), pdfProposal(doc),
                                                         QStringLiteral("PDF-Dateien (*.pdf)"));
             if (path.isEmpty())
@@ -200,8 +200,8 @@ PrintDestination TFo_LLOptionen::destination() const
 
 void TFo_LLOptionen::choosePdf()
 {
-    QDir().mkpath(WorkDir::defaultExportDir());
-    const QString start = m_pdf->text().trimmed().isEmpty() ? WorkDir::defaultExportDir() + QStringLiteral("Bericht.pdf") : m_pdf->text();
+    QDir().mkpath(pdfExportDirectory());
+    const QString start = m_pdf->text().trimmed().isEmpty() ? pdfExportDirectory() + QStringLiteral("Bericht.pdf") : m_pdf->text();
     const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Als PDF speichern"), start,
                                                       QStringLiteral("PDF-Dateien (*.pdf)"));
     if (path.isEmpty())

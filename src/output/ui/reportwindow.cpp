@@ -299,7 +299,7 @@ void ReportWindowBase::askSavePdf()
                 return;
             whole = box.clickedButton() == all;
         }
-        const QString dir = WorkDir::defaultExportDir();
+        const QString dir = pdfExportDirectory();
         QDir().mkpath(dir);
         QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Als PDF speichern"), dir + defaultPdfName(),
                                                     QStringLiteral("PDF-Dateien (*.pdf)"));
