@@ -499,32 +499,36 @@ ReportProject defaultProject(const QString& fileName, const QStringList& variabl
     ReportProject p;
     p.title = base;
     p.objects << textObject(QStringLiteral("Titel"), 100, 50, 2640, 80, 70, 8, {base});
-    // Every variable as "Name: value", in columns of at most 40 lines beside each other.
+    // Every variable as "Name: value", in as many columns side by side as the page needs; the
+    // table of the fields takes the lower part of the page.
     QStringList usable;
     for (const QString& v : variables)
         if (!v.contains(QLatin1Char('{')) && !v.contains(QLatin1Char('}')) && !v.contains(QLatin1Char(':')))
             usable << v;
-    const int perColumn = 40;
-    const int columns = std::max(1, int((usable.size() + perColumn - 1) / perColumn));
     const bool withTable = !fields.isEmpty();
     const int lineHeight = 30;
-    const int colWidth = 2640 / std::min(columns, 4);
-    for (int c = 0; c * perColumn < usable.size(); ++c) {
+    const int top = 160;
+    const int tableHeight = withTable ? (usable.isEmpty() ? 1990 - top - 50 : 700) : 0;
+    const int available = 1990 - top - 50 - tableHeight;
+    const int perColumn = std::max(5, available / lineHeight);
+    const int columns = int((usable.size() + perColumn - 1) / perColumn);
+    const int colWidth = columns > 0 ? 2640 / std::max(columns, 2) : 2640;
+    int textBottom = top;
+    for (int c = 0; c < columns; ++c) {
         QStringList lines;
         for (int i = c * perColumn; i < std::min<int>(usable.size(), (c + 1) * perColumn); ++i)
             lines << usable[i] + QStringLiteral(": {") + usable[i] + QLatin1Char('}');
-        const int row = c / 4;
-        p.objects << textObject(QStringLiteral("Variablen%1").arg(c + 1), 100 + (c % 4) * colWidth,
-                                160 + row * (perColumn * lineHeight + 20), colWidth - 20, lines.size() * lineHeight,
-                                lineHeight, 0, lines);
+        p.objects << textObject(QStringLiteral("Variablen%1").arg(c + 1), 100 + c * colWidth, top, colWidth - 20,
+                                int(lines.size()) * lineHeight, lineHeight, 0, lines);
+        textBottom = std::max(textBottom, top + int(lines.size()) * lineHeight);
     }
     if (withTable) {
         QList<ProjectColumn> cols;
         const int w = std::max(100, 2640 / int(fields.size()));
         for (const QString& f : fields)
             cols.append({f, w, 0, QStringLiteral("{") + f + QLatin1Char('}')});
-        const int top = usable.isEmpty() ? 160 : std::min(1400, 160 + int(std::min<qsizetype>(usable.size(), perColumn)) * lineHeight + 40);
-        p.objects << tableObject(QStringLiteral("Tabelle"), 100, top, 2640, 1940 - top, cols);
+        const int tableTop = usable.isEmpty() ? top : textBottom + 40;
+        p.objects << tableObject(QStringLiteral("Tabelle"), 100, tableTop, 2640, 1990 - 50 - tableTop, cols);
     }
     return p;
 }

@@ -296,6 +296,32 @@ TEST_F(ReportEngineTest, DefinitionsAreChecked)
     EXPECT_EQ(engine.LlJobClose(job), ll::kErrBadJob);
 }
 
+TEST(ReportProject, GenericDefaultKeepsEveryVariableAndFieldOnThePage)
+{
+    struct Case { int variables, fields; };
+    const Case cases[] = {{0, 3}, {5, 0}, {200, 10}, {60, 0}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(testing::Message() << k.variables << " variables, " << k.fields << " fields");
+        QStringList vars, fields;
+        for (int i = 0; i < k.variables; ++i)
+            vars << QStringLiteral("V%1").arg(i);
+        for (int i = 0; i < k.fields; ++i)
+            fields << QStringLiteral("F%1").arg(i);
+        const ReportProject p = defaultProject(QStringLiteral("Leistungsvergleich.lst"), vars, fields);
+        QStringList shown;
+        QRect page(0, 0, p.pageWidth, p.pageHeight);
+        for (const ProjectObject& o : p.objects) {
+            EXPECT_TRUE(page.contains(QRect(o.x, o.y, o.width, o.height))) << o.name.toStdString();
+            for (const QString& l : o.lines)
+                shown << placeholderNames(l);
+            for (const ProjectColumn& c : o.columns)
+                shown << placeholderNames(c.content);
+        }
+        for (const QString& n : vars + fields)
+            EXPECT_TRUE(shown.contains(n)) << n.toStdString();
+    }
+}
+
 TEST(ReportProject, RoundTripsThroughItsTextForm)
 {
     ReportProject p = defaultProject(QStringLiteral("Summenhäufigkeit.lst"), {}, {});
