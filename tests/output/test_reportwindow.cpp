@@ -4,7 +4,11 @@
 #include "model/workdir.h"
 #include "pdftext.h"
 
+#include <QApplication>
 #include <QImage>
+#include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
+#include <QTimer>
 #include <QPrinter>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -172,6 +176,29 @@ TEST(ReportHost, PrintsADocumentInTheProjectsOrientation)
     const auto* year = pdf.find(QStringLiteral("2022"));
     ASSERT_NE(year, nullptr);
     EXPECT_GT(year->xMin, 5.0 + 10.0);
+}
+
+TEST(ReportHost, PreviewShowsEveryPageOfTheDocument)
+{
+    ReportDocument doc;
+    doc.project = defaultProject(QStringLiteral("Summenhäufigkeit.lst"), {}, {});
+    QList<ReportValues> rows;
+    for (int i = 0; i < 40; ++i)
+        rows.append({{QStringLiteral("T2_Stufe"), {QString::number(i), true}}});
+    doc.rows.insert(QStringLiteral("t2"), rows);
+    ASSERT_GT(doc.pageCount(), 1);
+    int shownPages = -1;
+    QTimer::singleShot(0, [&]() {
+        auto* dlg = qobject_cast<QPrintPreviewDialog*>(QApplication::activeModalWidget());
+        if (!dlg)
+            return;
+        if (auto* view = dlg->findChild<QPrintPreviewWidget*>())
+            shownPages = view->pageCount();
+        dlg->reject();
+    });
+    WidgetReportHost host;
+    host.preview(nullptr, doc);
+    EXPECT_EQ(shownPages, doc.pageCount());
 }
 
 } // namespace
