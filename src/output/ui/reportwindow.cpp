@@ -58,6 +58,10 @@ ReportWindowBase::ReportWindowBase(const QString& reportName, QWidget* parent)
     m_prev = new QPushButton(QStringLiteral("<"), m_panel);
     m_next = new QPushButton(QStringLiteral(">"), m_panel);
     m_pageLabel = new QLabel(m_panel);
+    m_pageLabel->setAlignment(Qt::AlignCenter);
+    m_pageLabel->setMinimumWidth(m_pageLabel->fontMetrics().horizontalAdvance(QStringLiteral("Seite 999 von 999")) + 16);
+    m_prev->setFixedWidth(40);
+    m_next->setFixedWidth(40);
     auto* close = new QPushButton(QStringLiteral("Schließen"), m_panel);
     row->addWidget(druck);
     row->addWidget(pdf);
