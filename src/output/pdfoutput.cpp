@@ -63,6 +63,7 @@ QString renderPages(QPagedPaintDevice& device, int first, int last, const PageRo
         PageCanvas canvas(painter, area, paper);
         canvas.setCanvasFont(setup.faceName, setup.fontSize);
         canvas.setSlotTable(setup.slotTable);
+        canvas.setPrompt(setup.prompt);
         painter.setPen(setup.pen);
         draw(canvas, page);
         painter.restore();
@@ -96,6 +97,7 @@ QString writePdf(const PdfJob& job, int first, int last, const PageRoutine& draw
         setup.faceName = job.faceName;
         setup.fontSize = job.fontSize;
         setup.slotTable = job.slotTable;
+        setup.prompt = job.prompt;
         err = renderPages(writer, first, last, draw, setup);
     }
     const bool ok = err.isEmpty();

@@ -13,6 +13,7 @@ struct PdfJob {
     int fontSize = 5;             // the printer's canvas font size ("Druckgroesse")
     const FontSlotTable* slotTable = nullptr;
     int resolution = 1200;
+    Prompt* prompt = nullptr;     // shows "Fehler 2 in New_Textausgabe"
 };
 
 // Draws pages first..last (inclusive, 1-based) through draw(canvas, page) into job.path, one PDF
@@ -27,6 +28,7 @@ struct CanvasSetup {
     int fontSize = 5;
     const FontSlotTable* slotTable = nullptr;
     QColor pen = Qt::black;
+    Prompt* prompt = nullptr;
 };
 // Draws pages first..last onto an opened paged device, one device page each, laid out on the
 // device's printable area. Returns an empty string or the German reason.

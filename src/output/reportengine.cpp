@@ -211,6 +211,7 @@ int LlEngine::LlPrintOptionsDialogA(int id, QObject* window, const QString& titl
         return ll::kErrBadJob;
     if (!j->printing)
         return ll::kErrNotYetPrinting;
+    j->dest.askCopies = j->options.value(0, 1) != -32768;
     std::optional<PrintDestination> d = m_host ? m_host->printOptions(window, title, j->mode, j->dest) : j->dest;
     if (!d) {
         j->aborted = true;

@@ -69,6 +69,7 @@ struct PrintDestination {
     Kind kind = Kind::Preview;
     QString pdfPath;
     int copies = 1;
+    bool askCopies = true;   // the program may hide the number of copies (option 0 = -32768)
 };
 
 // The parts of the engine that talk to the user or a device. The program's windows provide the

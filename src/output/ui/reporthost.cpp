@@ -159,7 +159,10 @@ TFo_LLOptionen::TFo_LLOptionen(const QString& title, const PrintDestination& pro
     m_copies = new QSpinBox(this);
     m_copies->setRange(1, 99);
     m_copies->setValue(std::max(1, proposal.copies));
-    form->addRow(QStringLiteral("Anzahl Exemplare :"), m_copies);
+    if (proposal.askCopies)
+        form->addRow(QStringLiteral("Anzahl Exemplare :"), m_copies);
+    else
+        m_copies->hide();
     v->addLayout(form);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("OK"));

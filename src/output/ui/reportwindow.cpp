@@ -168,7 +168,7 @@ void ReportWindowBase::showEvent(QShowEvent* e)
             m_sheet->show();
         }
         buildFonts(screenFontSize(), false);
-        m_page = std::clamp(m_page, 1, std::max(1, pageCount()));
+        m_page = 1;
         updatePageLabel();
         FitPreviewSheet();
     } catch (...) {
@@ -203,6 +203,7 @@ void ReportWindowBase::paintSheet(QPainter& p)
         PageCanvas canvas(p, QRectF(m_sheet->rect()), printerPaperSize());
         canvas.setCanvasFont(m_face, screenFontSize());
         canvas.setSlotTable(&m_fonts);
+        canvas.setPrompt(m_prompt);
         if (m_white)
             canvas.fillPage(Qt::white);
         else
@@ -222,6 +223,7 @@ QString ReportWindowBase::printPages(QPagedPaintDevice& device, int first, int l
     setup.faceName = m_face;
     setup.fontSize = m_format.printFontSize();
     setup.slotTable = &m_fonts;
+    setup.prompt = m_prompt;
     buildFonts(setup.fontSize, true);
     const QString err = renderPages(device, first, last, [this](PageCanvas& c, int page) { drawPage(c, page, true); }, setup);
     // The sheet goes on showing the screen fonts.
@@ -268,6 +270,7 @@ QString ReportWindowBase::savePdf(const QString& path, bool wholeReport)
     job.faceName = m_face;
     job.fontSize = m_format.printFontSize();
     job.slotTable = &m_fonts;
+    job.prompt = m_prompt;
     const int first = wholeReport ? 1 : m_page;
     const int last = wholeReport ? std::max(1, pageCount()) : m_page;
     buildFonts(job.fontSize, true);

@@ -50,6 +50,8 @@ public:
     bool whiteBackground() const { return m_white; }
     // The annual report window keeps a narrower margin around its sheet.
     void setNarrowMargin(bool on) { m_narrow = on; }
+    // Where the page's drawing errors are shown to the operator; may stay null.
+    void setPrompt(Prompt* prompt) { m_prompt = prompt; }
 
     // The program's current printer (chosen in the printer selection); shared by every window.
     static QPrinter& printer();
@@ -110,6 +112,7 @@ private:
     QString m_face = QStringLiteral("Arial");
     bool m_white = true;
     bool m_narrow = false;
+    Prompt* m_prompt = nullptr;
     int m_page = 1;
     FontSlotTable m_fonts;
     QMenuBar* m_menu = nullptr;
