@@ -5,6 +5,7 @@
 #include "output/pdfoutput.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 struct LlEngine::Job {
@@ -125,6 +126,23 @@ QString LlEngine::ensureProject(const QString& path, const QStringList& variable
     if (!defaultProject(name, variables, fields).save(path, &err))
         return err;
     MeldungInfo(QStringLiteral("Berichtsprojekt %1 fehlte und wurde mit dem Standardlayout angelegt.").arg(name));
+    return QString();
+}
+
+QString LlEngine::ensureProjectCopy(const QString& target, const QString& source, const QStringList& variables,
+                                    const QStringList& fields)
+{
+    const QString to = projectPath(target);
+    if (QFileInfo::exists(to))
+        return QString();
+    const QString from = projectPath(source);
+    const QString err = ensureProject(from, variables, fields);
+    if (!err.isEmpty())
+        return err;
+    if (!QFile::copy(from, to))
+        return QStringLiteral("Datei %1 kann nicht angelegt werden.").arg(QDir::toNativeSeparators(to));
+    // A copy keeps the source's read-only bit; the user is about to edit it.
+    QFile::setPermissions(to, QFile::permissions(to) | QFileDevice::WriteOwner);
     return QString();
 }
 

@@ -120,6 +120,11 @@ public:
     // Returns an empty string or the German reason it could not be written.
     static QString ensureProject(const QString& path, const QStringList& variables, const QStringList& fields);
 
+    // A project of its own made as a copy of a general one when it does not exist yet (the
+    // general one is written with its default first when it is missing too).
+    static QString ensureProjectCopy(const QString& target, const QString& source, const QStringList& variables,
+                                     const QStringList& fields);
+
     // The document of the last finished print run of a job (tests, the PDF button of previews).
     const ReportDocument* lastDocument(int job) const;
 

@@ -268,6 +268,21 @@ TEST_F(ReportEngineTest, DesignAndFileSelection)
     EXPECT_EQ(host.designed[0], QStringLiteral("Summenhäufigkeit|") + dir.filePath(QStringLiteral("Summenhäufigkeit.lst")));
     EXPECT_EQ(host.designFields.value(QStringLiteral("ParamName")).text, QStringLiteral("Lufttemperatur"));
     EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("Summenhäufigkeit.lst"))));
+
+    // A year's own project starts as a copy of the general one, and stays once edited.
+    writeProject(QStringLiteral("Jahresüberblick.lst"), QStringLiteral("[Projekt]\nTitel=Allgemein\n"));
+    ASSERT_TRUE(LlEngine::ensureProjectCopy(QStringLiteral("Jahresüberblick_2024.lst"), QStringLiteral("Jahresüberblick.lst"), {}, {}).isEmpty());
+    auto own = ReportProject::load(dir.filePath(QStringLiteral("Jahresüberblick_2024.lst")));
+    ASSERT_TRUE(own.has_value());
+    EXPECT_EQ(own->title, QStringLiteral("Allgemein"));
+    own->title = QStringLiteral("2024");
+    ASSERT_TRUE(own->save(dir.filePath(QStringLiteral("Jahresüberblick_2024.lst"))));
+    ASSERT_TRUE(LlEngine::ensureProjectCopy(QStringLiteral("Jahresüberblick_2024.lst"), QStringLiteral("Jahresüberblick.lst"), {}, {}).isEmpty());
+    EXPECT_EQ(ReportProject::load(dir.filePath(QStringLiteral("Jahresüberblick_2024.lst")))->title, QStringLiteral("2024"));
+    // Neither there: the general default is written and copied.
+    ASSERT_TRUE(LlEngine::ensureProjectCopy(QStringLiteral("Summenhäufigkeit_1.lst"), QStringLiteral("Fehlt.lst"), {}, {}).isEmpty());
+    EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("Fehlt.lst"))));
+    EXPECT_TRUE(ReportProject::load(dir.filePath(QStringLiteral("Summenhäufigkeit_1.lst"))).has_value());
 }
 
 TEST_F(ReportEngineTest, BrokenProjectIsRefusedAndKept)
