@@ -26,6 +26,28 @@ void drawCell(PageCanvas& canvas, const QFont& font, const QColor& color, double
     p.restore();
 }
 
+// Breaks a line at blanks so every piece fits the width; a single word wider than the box
+// stands on its own line rather than being cut.
+QStringList wrapLine(const PageCanvas& canvas, const QFont& font, const QString& text, int width)
+{
+    if (width <= 0 || canvas.textWidth(text, font) <= width)
+        return {text};
+    QStringList out;
+    QString current;
+    const QStringList words = text.split(QLatin1Char(' '));
+    for (const QString& w : words) {
+        const QString candidate = current.isEmpty() ? w : current + QLatin1Char(' ') + w;
+        if (!current.isEmpty() && canvas.textWidth(candidate, font) > width) {
+            out << current;
+            current = w;
+        } else {
+            current = candidate;
+        }
+    }
+    out << current;
+    return out;
+}
+
 } // namespace
 
 bool ReportDocument::isPresent(const ProjectObject& o) const
@@ -91,10 +113,17 @@ void ReportDocument::drawPage(PageCanvas& canvas, int page) const
                 x = o.x + o.width;
             else if (o.align == 2)
                 x = o.x + o.width / 2.0;
-            for (int i = 0; i < o.lines.size(); ++i) {
-                const QString text = fillPlaceholders(o.lines[i], pageVars);
-                if (!text.isEmpty())
-                    canvas.drawTextAt(x, pageY(o.y + (i + 1) * lh), text, font, o.align, color);
+            QStringList lines;
+            for (const QString& l : o.lines) {
+                const QString text = fillPlaceholders(l, pageVars);
+                if (o.wrap)
+                    lines << wrapLine(canvas, font, text, o.width);
+                else
+                    lines << text;
+            }
+            for (int i = 0; i < lines.size(); ++i) {
+                if (!lines[i].isEmpty())
+                    canvas.drawTextAt(x, pageY(o.y + (i + 1) * lh), lines[i], font, o.align, color);
             }
             break;
         }

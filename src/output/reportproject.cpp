@@ -237,11 +237,11 @@ std::optional<ReportProject> ReportProject::parse(const QByteArray& data, QStrin
             if (!ok || v < 0 || v > 0xFFFFFF)
                 return bad();
             o.color = quint32(v);
-        } else if (key == QLatin1String("aktiv") || key == QLatin1String("rahmen")) {
+        } else if (key == QLatin1String("aktiv") || key == QLatin1String("rahmen") || key == QLatin1String("umbruch")) {
             const auto v = parseBool(tv);
             if (!v)
                 return bad();
-            (key == QLatin1String("aktiv") ? o.enabled : o.frame) = *v;
+            (key == QLatin1String("aktiv") ? o.enabled : key == QLatin1String("rahmen") ? o.frame : o.wrap) = *v;
         } else if (key == QLatin1String("seiten")) {
             const QString t = tv.toLower();
             if (t == QLatin1String("alle"))
@@ -300,6 +300,8 @@ QByteArray ReportProject::serialize() const
         out << QStringLiteral("Farbe=%1").arg(o.color);
         if (o.type == ProjectObject::Type::Text) {
             out << QStringLiteral("Ausrichtung=") + alignName(o.align);
+            if (o.wrap)
+                out << QStringLiteral("Umbruch=ja");
             for (const QString& l : o.lines)
                 out << QStringLiteral("Zeile=") + l;
         } else {
@@ -483,6 +485,7 @@ ReportProject jahresueberblick()
               << textObject(QStringLiteral("Unterschriften"), 100, 1500, 2640, 400, 40, 0,
                             {QStringLiteral("{Text1}"), QString(), QStringLiteral("{Text2}"), QString(),
                              QStringLiteral("{Text3}"), QString(), QStringLiteral("{Text4}")});
+    p.find(QStringLiteral("Unterschriften"))->wrap = true;
     return p;
 }
 

@@ -38,6 +38,7 @@ struct ProjectObject {
     bool enabled = true;
     Pages pages = Pages::All;
     QStringList lines;            // text
+    bool wrap = false;            // text: long lines break at blanks to stay inside the box width
     QList<ProjectColumn> columns; // table
     int rowHeight = 50;           // table
     int headerStyle = 8;          // table

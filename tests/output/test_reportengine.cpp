@@ -5,6 +5,7 @@
 #include "pdftext.h"
 
 #include <QFile>
+#include <QSet>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -216,6 +217,35 @@ TEST_F(ReportEngineTest, LongTablesContinueOnFurtherPagesInOrder)
     EXPECT_NE(doc.find(QStringLiteral("3"), 3), nullptr); // "von 3"
 }
 
+TEST_F(ReportEngineTest, WrappedTextStaysInsideItsBox)
+{
+    writeProject(QStringLiteral("Umbruch.lst"), QStringLiteral(
+        "[Projekt]\nBreite=2000\nHoehe=2800\n"
+        "[Text Lang]\nPosition=200,100\nGroesse=600,400\nUmbruch=ja\nZeile={Text1}\n"
+        "[Text Ohne]\nPosition=200,1000\nGroesse=600,100\nZeile=ungebrochen {Text1}\n"));
+    const int job = engine.LlJobOpen(-1);
+    engine.LlDefineVariableA(job, QStringLiteral("Text1"), QStringLiteral(
+        "Die Unterzeichner bestätigen die Kenntnisnahme der maschinell erstellten Protokolle bis Seite 12."));
+    ASSERT_EQ(engine.LlPrintWithBoxStartA(job, 2, QStringLiteral("Umbruch.lst"), ll::kPrintPreview, 0, nullptr, QString()), ll::kOk);
+    engine.LlPrintOptionsDialogA(job, nullptr, QString());
+    engine.LlPrint(job);
+    engine.LlPrintEnd(job);
+    const auto doc = pdftext::read(host.dest.pdfPath);
+    QSet<int> wrappedLines, plainLines;
+    for (const auto& w : doc.words) {
+        if (w.yMax < 60.0) {
+            EXPECT_GE(w.xMin, 20.0 - 0.3) << w.text.toStdString();
+            EXPECT_LE(w.xMax, 80.0 + 0.3) << w.text.toStdString();
+            wrappedLines << qRound(w.yMax);
+        } else {
+            plainLines << qRound(w.yMax);
+        }
+    }
+    EXPECT_GE(wrappedLines.size(), 3);
+    EXPECT_EQ(plainLines.size(), 1);
+    EXPECT_NE(doc.find(QStringLiteral("12.")), nullptr);
+}
+
 TEST_F(ReportEngineTest, PreviewIsShownOnlyForAPreviewRunAndCancelStops)
 {
     host.dest.kind = PrintDestination::Kind::Preview;
@@ -343,6 +373,7 @@ TEST(ReportProject, RoundTripsThroughItsTextForm)
     p.objects[0].lines << QStringLiteral("  eingerückt | mit Strich = und Gleich");
     p.objects[0].color = 0x0000FF;
     p.objects[0].pages = ProjectObject::Pages::Last;
+    p.objects[0].wrap = true;
     const auto again = ReportProject::parse(p.serialize());
     ASSERT_TRUE(again.has_value());
     EXPECT_EQ(*again, p);

@@ -273,6 +273,9 @@ void TFo_LLDesigner::buildUi(const QString& title)
     m_lines = new QPlainTextEdit(textPage);
     m_lines->setObjectName(QStringLiteral("edZeilen"));
     tv->addWidget(m_lines);
+    m_wrap = new QCheckBox(QStringLiteral("lange Zeilen umbrechen"), textPage);
+    m_wrap->setObjectName(QStringLiteral("cbUmbruch"));
+    tv->addWidget(m_wrap);
     // table columns
     auto* tablePage = new QWidget(m_kindPages);
     auto* tbv = new QVBoxLayout(tablePage);
@@ -354,7 +357,7 @@ void TFo_LLDesigner::buildUi(const QString& title)
     auto apply = [this]() { applyProperties(); };
     for (QSpinBox* s : {m_x, m_y, m_w, m_h, m_fontH, m_rowH, m_pen})
         connect(s, &QSpinBox::valueChanged, this, apply);
-    for (QCheckBox* c : {m_bold, m_italic, m_underline, m_enabled, m_headBold, m_frame})
+    for (QCheckBox* c : {m_bold, m_italic, m_underline, m_enabled, m_headBold, m_frame, m_wrap})
         connect(c, &QCheckBox::toggled, this, apply);
     for (QComboBox* c : {m_align, m_pages})
         connect(c, &QComboBox::currentIndexChanged, this, apply);
@@ -416,6 +419,7 @@ void TFo_LLDesigner::loadProperties()
         m_enabled->setChecked(o.enabled);
         m_pages->setCurrentIndex(int(o.pages));
         m_lines->setPlainText(o.lines.join(QLatin1Char('\n')));
+        m_wrap->setChecked(o.wrap);
         m_rowH->setValue(o.rowHeight);
         m_headBold->setChecked(o.headerStyle & FontStyle::Bold);
         m_frame->setChecked(o.frame);
@@ -466,6 +470,7 @@ void TFo_LLDesigner::applyProperties()
     if (o.type == ProjectObject::Type::Text) {
         const QString t = m_lines->toPlainText();
         o.lines = t.isEmpty() ? QStringList() : t.split(QLatin1Char('\n'));
+        o.wrap = m_wrap->isChecked();
     }
     o.rowHeight = m_rowH->value();
     o.headerStyle = m_headBold->isChecked() ? FontStyle::Bold : 0;

@@ -108,6 +108,7 @@ private:
     QComboBox* m_pages = nullptr;
     QStackedWidget* m_kindPages = nullptr;
     QPlainTextEdit* m_lines = nullptr;
+    QCheckBox* m_wrap = nullptr;
     QTableWidget* m_columns = nullptr;
     QSpinBox* m_rowH = nullptr;
     QCheckBox* m_headBold = nullptr;
