@@ -8,6 +8,7 @@
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPdfWriter>
+#include <QSaveFile>
 
 namespace {
 QString& exportDir()
@@ -83,12 +84,14 @@ QString writePdf(const PdfJob& job, int first, int last, const PageRoutine& draw
     if (!QDir().mkpath(fi.absolutePath()))
         return QStringLiteral("Das Verzeichnis %1 kann nicht angelegt werden.").arg(fi.absolutePath());
 
-    // Written beside the target and renamed at the end, so an earlier file survives a failure.
-    const QString temp = job.path + QStringLiteral(".part");
-    QFile::remove(temp);
+    // Written beside the target and put in its place at the end, so an earlier file survives a
+    // failure.
+    QSaveFile file(job.path);
+    if (!file.open(QIODevice::WriteOnly))
+        return QStringLiteral("Die PDF-Datei %1 kann nicht angelegt werden.").arg(QDir::toNativeSeparators(job.path));
     QString err;
     {
-        QPdfWriter writer(temp);
+        QPdfWriter writer(&file);
         writer.setResolution(job.resolution);
         writer.setTitle(job.title);
         writer.setCreator(QStringLiteral("TAROLOG"));
@@ -100,14 +103,8 @@ QString writePdf(const PdfJob& job, int first, int last, const PageRoutine& draw
         setup.prompt = job.prompt;
         err = renderPages(writer, first, last, draw, setup);
     }
-    const bool ok = err.isEmpty();
-    if (!ok || QFileInfo(temp).size() == 0) {
-        QFile::remove(temp);
-        return QStringLiteral("Die PDF-Datei %1 konnte nicht geschrieben werden.").arg(QDir::toNativeSeparators(job.path));
-    }
-    QFile::remove(job.path);
-    if (!QFile::rename(temp, job.path)) {
-        QFile::remove(temp);
+    if (!err.isEmpty() || file.size() == 0 || !file.commit()) {
+        file.cancelWriting();
         return QStringLiteral("Die PDF-Datei %1 konnte nicht geschrieben werden.").arg(QDir::toNativeSeparators(job.path));
     }
     return QString();

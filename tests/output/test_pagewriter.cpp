@@ -7,6 +7,7 @@
 #include "model/prompt.h"
 #include "pdftext.h"
 
+#include <QFile>
 #include <QImage>
 #include <QPdfWriter>
 #include <QTemporaryDir>
@@ -85,6 +86,24 @@ TEST(PageWriter, FallbackPaperSizeGivesLandscapePrintableArea)
     const PaperSize s = paperSizeOf(&a4);
     EXPECT_NEAR(s.widthMm, 190.0, 0.01);
     EXPECT_NEAR(s.heightMm, 277.0, 0.01);
+}
+
+TEST(PageWriter, PdfThatCannotBeWrittenIsReportedAndKeepsTheOldFile)
+{
+    QTemporaryDir dir;
+    const QString blocker = dir.filePath(QStringLiteral("datei"));
+    QFile f(blocker);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("x");
+    f.close();
+    auto draw = [](PageCanvas& c, int) { DC_Textausgabe(c, 10, -100, QStringLiteral("x"), 40, false, 0, 0); };
+    PdfJob job;
+    job.path = blocker + QStringLiteral("/bericht.pdf"); // a directory that is a file
+    EXPECT_FALSE(writePdf(job, 1, 1, draw).isEmpty());
+    job.path = blocker;
+    EXPECT_FALSE(writePdf(job, 2, 1, draw).isEmpty()); // no pages
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray("x"));
 }
 
 TEST(PageWriter, EachStyleSlotDrawsWithItsFace)
