@@ -66,6 +66,14 @@ QString mappedFaceName(const QString& face)
     return map.value(key, face.trimmed());
 }
 
+void installFaceSubstitutions()
+{
+    const QStringList faces = {QStringLiteral("Arial"), QStringLiteral("Helvetica"), QStringLiteral("Arial Narrow"),
+                               QStringLiteral("Courier New"), QStringLiteral("Courier"), QStringLiteral("Times New Roman")};
+    for (const QString& f : faces)
+        QFont::insertSubstitution(f, mappedFaceName(f));
+}
+
 namespace {
 
 QFont baseFont(const QString& face, int styleFlags)

@@ -42,6 +42,9 @@ quint32 colorRefFrom(const QColor& c);
 
 // "Arial" and friends are mapped onto the metric-compatible Liberation faces.
 QString mappedFaceName(const QString& face);
+// Registers the same mapping with Qt's font lookup, so widgets asking for "Arial" get it too.
+// Called once at program start.
+void installFaceSubstitutions();
 
 // A painter prepared for logical page coordinates. Lines, rectangles and fills are drawn with the
 // painter in logical units (its world transform maps them); text must go through the primitives

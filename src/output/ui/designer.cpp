@@ -5,7 +5,10 @@
 
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QColorDialog>
 #include <QComboBox>
+#include <QIcon>
+#include <QPixmap>
 #include <QFileInfo>
 #include <QFormLayout>
 #include <QGroupBox>
@@ -261,6 +264,9 @@ void TFo_LLDesigner::buildUi(const QString& title)
     form->addRow(QStringLiteral("Schrifthöhe :"), m_fontH);
     form->addRow(QStringLiteral("Stil :"), styleRow);
     form->addRow(QStringLiteral("Ausrichtung :"), m_align);
+    m_color = new QPushButton(m_props);
+    m_color->setObjectName(QStringLiteral("btFarbe"));
+    form->addRow(QStringLiteral("Farbe :"), m_color);
     form->addRow(QStringLiteral("Aktiv :"), m_enabled);
     form->addRow(QStringLiteral("Drucken auf :"), m_pages);
     mv->addLayout(form);
@@ -362,6 +368,17 @@ void TFo_LLDesigner::buildUi(const QString& title)
     for (QComboBox* c : {m_align, m_pages})
         connect(c, &QComboBox::currentIndexChanged, this, apply);
     connect(m_face, &QComboBox::currentTextChanged, this, apply);
+    connect(m_color, &QPushButton::clicked, this, [this]() {
+        if (m_selected < 0)
+            return;
+        ProjectObject& o = m_project.objects[m_selected];
+        const QColor c = QColorDialog::getColor(colorFromRef(o.color), this, QStringLiteral("Farbe"));
+        if (!c.isValid())
+            return;
+        o.color = colorRefFrom(c);
+        loadProperties();
+        changed();
+    });
     connect(m_name, &QLineEdit::editingFinished, this, apply);
     connect(m_lines, &QPlainTextEdit::textChanged, this, apply);
     connect(m_columns, &QTableWidget::itemChanged, this, apply);
@@ -417,6 +434,13 @@ void TFo_LLDesigner::loadProperties()
         m_underline->setChecked(o.style & FontStyle::Underline);
         m_align->setCurrentIndex(std::clamp(o.align, 0, 2));
         m_enabled->setChecked(o.enabled);
+        {
+            const QColor c = colorFromRef(o.color);
+            QPixmap swatch(28, 14);
+            swatch.fill(c);
+            m_color->setIcon(QIcon(swatch));
+            m_color->setText(c.name());
+        }
         m_pages->setCurrentIndex(int(o.pages));
         m_lines->setPlainText(o.lines.join(QLatin1Char('\n')));
         m_wrap->setChecked(o.wrap);

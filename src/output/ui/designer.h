@@ -11,6 +11,7 @@ class QLabel;
 class QLineEdit;
 class QListWidget;
 class QPlainTextEdit;
+class QPushButton;
 class QSpinBox;
 class QStackedWidget;
 class QTableWidget;
@@ -105,6 +106,7 @@ private:
     QCheckBox* m_underline = nullptr;
     QComboBox* m_align = nullptr;
     QCheckBox* m_enabled = nullptr;
+    QPushButton* m_color = nullptr;
     QComboBox* m_pages = nullptr;
     QStackedWidget* m_kindPages = nullptr;
     QPlainTextEdit* m_lines = nullptr;
