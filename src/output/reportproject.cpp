@@ -523,6 +523,8 @@ ReportProject defaultProject(const QString& fileName, const QStringList& variabl
             lines << usable[i] + QStringLiteral(": {") + usable[i] + QLatin1Char('}');
         p.objects << textObject(QStringLiteral("Variablen%1").arg(c + 1), 100 + c * colWidth, top, colWidth - 20,
                                 int(lines.size()) * lineHeight, lineHeight, 0, lines);
+        // Narrow columns must not run into their neighbours.
+        p.objects.last().wrap = true;
         textBottom = std::max(textBottom, top + int(lines.size()) * lineHeight);
     }
     if (withTable) {
