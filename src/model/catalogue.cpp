@@ -6,6 +6,7 @@
 #include <QFile>
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <stdexcept>
 
 // ---------------------------------------------------------------- value display
@@ -235,6 +236,14 @@ ParameterCatalogue::LoadResult ParameterCatalogue::readXnamData(const QByteArray
 
     const int nameLen = effectiveMaxName(maxName);
     int processed = 0;
+    // Looked up once or twice per record: plain key buffers, no text conversions.
+    auto lookup = [limits](const char* section, const char* prefix, int index) -> std::optional<QString> {
+        if (!limits)
+            return std::nullopt;
+        char key[32];
+        std::snprintf(key, sizeof key, "%s%d", prefix, index);
+        return limits->find(section, key);
+    };
     auto finishCounts = [&] {
         m_visibleCount = processed - m_invisible0 - m_invisible181 - m_group0Count;
     };
@@ -242,7 +251,7 @@ ParameterCatalogue::LoadResult ParameterCatalogue::readXnamData(const QByteArray
     try {
         for (int i = 0; i < m_recordsRead; ++i) {
             ++processed;
-            const std::optional<ParameterDef> rec = xnam::decodeRecord(data, qsizetype(i) * xnam::kRecordSize);
+            std::optional<ParameterDef> rec = xnam::decodeRecord(data, qsizetype(i) * xnam::kRecordSize);
             if (!rec)
                 throw UnexpectedLoadError("short record");
             const int index = rec->index;
@@ -260,13 +269,13 @@ ParameterCatalogue::LoadResult ParameterCatalogue::readXnamData(const QByteArray
                 throw UnexpectedLoadError("group above 50");
 
             const int p = m_positionCount + 1;
-            ParameterDef def = *rec;
+            const QString text = rec->formula.toUpper();
+            ParameterDef def = std::move(*rec);
             def.formula.clear();
 
-            const QString idx = QString::number(index);
-            def.hasAlias = limits && !limits->readString(QStringLiteral("Textausgabe"), QStringLiteral("Alias_") + idx).isEmpty();
+            const std::optional<QString> alias = lookup("Textausgabe", "Alias_", index);
+            def.hasAlias = alias && !alias->isEmpty();
 
-            const QString text = rec->formula.toUpper();
             if (text.size() >= 2) {
                 if (text.contains(QLatin1Char('#'))) {
                     --processed;
@@ -276,19 +285,19 @@ ParameterCatalogue::LoadResult ParameterCatalogue::readXnamData(const QByteArray
                     return r;
                 }
                 QString result = text;
-                QString section;
+                const char* section = nullptr;
                 QString def0 = QStringLiteral("0");
                 switch (text.at(0).unicode()) {
-                case 'D': section = QStringLiteral("Differenzberechnung"); break;
-                case 'S': section = QStringLiteral("Summenberechnung"); break;
+                case 'D': section = "Differenzberechnung"; break;
+                case 'S': section = "Summenberechnung"; break;
                 case 'V':
-                    section = QStringLiteral("Vergleichsberechnung");
+                    section = "Vergleichsberechnung";
                     def0 = QStringLiteral("-999,0|0,5:1/0");
                     break;
                 default: break;
                 }
-                if (!section.isEmpty()) {
-                    const QString v = limits ? limits->readString(section, QStringLiteral("Par_") + idx, def0) : def0;
+                if (section) {
+                    const QString v = lookup(section, "Par_", index).value_or(def0);
                     if (v != QLatin1String("0"))
                         result += QLatin1Char('*') + v;
                 }
@@ -314,7 +323,7 @@ ParameterCatalogue::LoadResult ParameterCatalogue::readXnamData(const QByteArray
             m_unitWidth = std::max<int>(m_unitWidth, static_cast<int>(def.unit.size()));
             if (def.name.size() > nameLen)
                 def.name.truncate(nameLen);
-            m_defs[p] = def;
+            m_defs[p] = std::move(def);
             m_positionCount = p;
         }
     } catch (const std::exception&) {

@@ -3,6 +3,7 @@
 #include "model/numtext.h"
 
 #include <QFile>
+#include <cstring>
 #include <QSaveFile>
 #define SI_NO_CONVERSION
 #define SI_IMPLEMENTATION
@@ -11,20 +12,25 @@
 namespace inidetail {
 
 // Windows compares section and key names without case for umlauts too ("Ändern_Timeout").
-unsigned char foldCp1252(unsigned char c)
-{
-    if (c >= 'A' && c <= 'Z')
-        return static_cast<unsigned char>(c + 32);
-    if (c >= 0xC0 && c <= 0xDE && c != 0xD7)
-        return static_cast<unsigned char>(c + 32);
-    switch (c) {
-    case 0x8A: return 0x9A;
-    case 0x8C: return 0x9C;
-    case 0x8E: return 0x9E;
-    case 0x9F: return 0xFF;
-    default: return c;
+struct FoldTable {
+    unsigned char t[256];
+    constexpr FoldTable() : t()
+    {
+        for (int c = 0; c < 256; ++c) {
+            int f = c;
+            if ((c >= 'A' && c <= 'Z') || (c >= 0xC0 && c <= 0xDE && c != 0xD7))
+                f = c + 32;
+            else if (c == 0x8A || c == 0x8C || c == 0x8E)
+                f = c + 16;
+            else if (c == 0x9F)
+                f = 0xFF;
+            t[c] = static_cast<unsigned char>(f);
+        }
     }
-}
+};
+inline constexpr FoldTable kFold;
+
+inline unsigned char foldCp1252(unsigned char c) { return kFold.t[c]; }
 
 struct Cp1252NoCase {
     bool operator()(const char* l, const char* r) const
@@ -137,6 +143,30 @@ bool IniFile::readBool(const QString& section, const QString& key, bool def) con
 double IniFile::readFloat(const QString& section, const QString& key, double def) const
 {
     return readNumber(section, key).value_or(def);
+}
+
+std::optional<QString> IniFile::find(const char* section, const char* key) const
+{
+    const char* v = d->ini.GetValue(section, key, nullptr);
+    if (!v)
+        return std::nullopt;
+    return cp1252::decode(v, static_cast<qsizetype>(std::strlen(v))).trimmed();
+}
+
+QHash<QString, QString> IniFile::sectionValues(const QString& section) const
+{
+    QHash<QString, QString> out;
+    const Ini::TKeyVal* kv = d->ini.GetSection(enc(section).constData());
+    if (!kv)
+        return out;
+    // Equal keys sit side by side in file order; the first one counts.
+    for (const auto& [key, value] : *kv)
+    {
+        const QString k = cp1252::decode(QByteArray(key.pItem)).toLower();
+        if (!out.contains(k))
+            out.insert(k, cp1252::decode(QByteArray(value)).trimmed());
+    }
+    return out;
 }
 
 std::optional<double> IniFile::readNumber(const QString& section, const QString& key) const

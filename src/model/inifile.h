@@ -4,6 +4,7 @@
 // default, a missing file reads like an empty one, and a value that does not convert gives the
 // default. Writes reach the disk at once (unless auto-save is switched off), so a file is never
 // left with half of a dialog's changes in memory only.
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <memory>
@@ -34,6 +35,10 @@ public:
     bool readBool(const QString& section, const QString& key, bool def) const;
     // Decimal with comma or point; `def` when missing, empty or not a number.
     double readFloat(const QString& section, const QString& key, double def) const;
+    // Every key of a section (names in lower case) with its value, for many lookups in a row.
+    QHash<QString, QString> sectionValues(const QString& section) const;
+    // Lookup with plain ASCII names and no conversion of the names, for loops over many keys.
+    std::optional<QString> find(const char* section, const char* key) const;
     // nullopt when the key is missing or not a number.
     std::optional<double> readNumber(const QString& section, const QString& key) const;
 
