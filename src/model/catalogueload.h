@@ -4,6 +4,7 @@
 // parameter check and the role check. The plant files are read from the working directory; how
 // they get there (fetched from the server, or already present) is the source's business.
 #include "model/catalogue.h"
+#include "model/limitstransfer.h"
 #include "model/roleindices.h"
 #include "model/settings.h"
 
@@ -17,11 +18,12 @@ class CatalogueSource {
 public:
     virtual ~CatalogueSource() = default;
 
-    enum class LimitsFetch { Ok, PlantUnknown, Missing };
+    using LimitsFetch = LimitsFetchResult;
 
     // "{prefix}{year}.TXT" and the binding file (self-monitoring).
     virtual void fetchSelfMonitoringFiles(const ServerSettings& server, int year) { (void)server; (void)year; }
-    // Puts LIMITS.INI into the working directory. PlantUnknown: the source has already told the user.
+    // Puts LIMITS.INI into the working directory (fetchLimitsIni() does it with the server).
+    // PlantUnknown: the source has already told the user.
     virtual LimitsFetch fetchLimits();
     virtual void fetchXnam() {}
     virtual void fetchXgrup() {}
