@@ -60,6 +60,16 @@ namespace {
 
 QByteArray enc(const QString& s) { return cp1252::encode(s); }
 
+// As the Windows profile functions read it: blanks around the value and one pair of enclosing
+// quotes removed.
+QString cleanValue(const char* v)
+{
+    QString s = cp1252::decode(v, static_cast<qsizetype>(std::strlen(v))).trimmed();
+    if (s.size() >= 2 && (s.front() == QLatin1Char('"') || s.front() == QLatin1Char('\'')) && s.back() == s.front())
+        s = s.mid(1, s.size() - 2);
+    return s;
+}
+
 } // namespace
 
 IniFile::IniFile(const QString& path) : d(std::make_unique<Impl>()), m_path(path)
@@ -121,7 +131,7 @@ QString IniFile::readString(const QString& section, const QString& key, const QS
     const char* v = d->ini.GetValue(enc(section).constData(), enc(key).constData(), nullptr);
     if (!v)
         return def;
-    return cp1252::decode(QByteArray(v)).trimmed();
+    return cleanValue(v);
 }
 
 int IniFile::readInteger(const QString& section, const QString& key, int def) const
@@ -150,7 +160,7 @@ std::optional<QString> IniFile::find(const char* section, const char* key) const
     const char* v = d->ini.GetValue(section, key, nullptr);
     if (!v)
         return std::nullopt;
-    return cp1252::decode(v, static_cast<qsizetype>(std::strlen(v))).trimmed();
+    return cleanValue(v);
 }
 
 QHash<QString, QString> IniFile::sectionValues(const QString& section) const
@@ -164,7 +174,7 @@ QHash<QString, QString> IniFile::sectionValues(const QString& section) const
     {
         const QString k = cp1252::decode(QByteArray(key.pItem)).toLower();
         if (!out.contains(k))
-            out.insert(k, cp1252::decode(QByteArray(value)).trimmed());
+            out.insert(k, cleanValue(value));
     }
     return out;
 }

@@ -86,6 +86,9 @@ TEST(IniFile, JunkLinesAndBadValuesGiveDefaults)
         "Schriftgroesse = 12 \r\n"
         "[Anlage]\r\n"
         "Qmax=3,5,6\r\n"
+        "Ort=\"  Bad Quellen \"\r\n"
+        "Fax='0611'\r\n"
+        "Tel=\"\r\n"
         "Einwohner=1.5\r\n");
     IniFile ini(p);
     EXPECT_EQ(ini.readInteger("Programm", "MaxName", 30), 30);
@@ -95,6 +98,9 @@ TEST(IniFile, JunkLinesAndBadValuesGiveDefaults)
     EXPECT_EQ(ini.readFloat("Anlage", "Qmax", 33.0), 33.0);
     EXPECT_EQ(ini.readInteger("Anlage", "Einwohner", 19999), 19999);
     EXPECT_EQ(ini.readFloat("Anlage", "Einwohner", 0), 1.5);
+    EXPECT_EQ(ini.readString("Anlage", "Ort"), QStringLiteral("  Bad Quellen "));
+    EXPECT_EQ(ini.readString("Anlage", "Fax"), QStringLiteral("0611"));
+    EXPECT_EQ(ini.readString("Anlage", "Tel"), QStringLiteral("\""));
 }
 
 TEST(IniFile, NamesIgnoreCaseAndFirstDuplicateWins)
