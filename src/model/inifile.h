@@ -49,6 +49,7 @@ public:
     void deleteKey(const QString& section, const QString& key);
 
     void setAutoSave(bool on) { m_autoSave = on; }
+    bool autoSave() const { return m_autoSave; }
     // Writes the file (Windows-1252, CR LF). False when it could not be written.
     bool save();
     // The whole file as it would be saved.
@@ -62,4 +63,23 @@ private:
     QString m_path;
     bool m_autoSave = true;
     bool m_saveFailed = false;
+};
+
+// Several writes that reach the disk as one save when the batch ends (if the file saves on
+// every write otherwise).
+class IniBatch {
+public:
+    explicit IniBatch(IniFile& file) : m_file(file), m_previous(file.autoSave()) { file.setAutoSave(false); }
+    ~IniBatch()
+    {
+        m_file.setAutoSave(m_previous);
+        if (m_previous)
+            m_file.save();
+    }
+    IniBatch(const IniBatch&) = delete;
+    IniBatch& operator=(const IniBatch&) = delete;
+
+private:
+    IniFile& m_file;
+    bool m_previous;
 };

@@ -86,21 +86,22 @@ bool Indizes_speichern(IniFile& ini, const RoleIndices& r, int type, Prompt& pro
         prompt.message(QStringLiteral("Falscher Parameter in Indizes_speichern !"));
         return false;
     }
-    ini.setAutoSave(false);
-    if (type == 1) {
-        writeGroup(ini, kMess, QStringLiteral("MesZul"), r.mesZul);
-        writeGroup(ini, kMess, QStringLiteral("MesZulBio"), r.mesZulBio);
-        writeGroup(ini, kMess, QStringLiteral("MesAbl"), r.mesAbl);
-    } else {
-        writeGroup(ini, kFracht, QStringLiteral("FraZul"), r.fraZul);
-        writeGroup(ini, kFracht, QStringLiteral("FraZulBio"), r.fraZulBio);
-        writeGroup(ini, kFracht, QStringLiteral("FraAbl"), r.fraAbl);
-        writeGroup(ini, QStringLiteral("Zulaufmengen"), QStringLiteral("Zulauf"), r.zulauf);
-        writeGroup(ini, QStringLiteral("Abbauleistung"), QStringLiteral("Abbau"), r.abbau);
-        writeGroup(ini, QStringLiteral("Auslastung"), QStringLiteral("Auslast"), r.auslast);
+    {
+        const IniBatch batch(ini);
+        if (type == 1) {
+            writeGroup(ini, kMess, QStringLiteral("MesZul"), r.mesZul);
+            writeGroup(ini, kMess, QStringLiteral("MesZulBio"), r.mesZulBio);
+            writeGroup(ini, kMess, QStringLiteral("MesAbl"), r.mesAbl);
+        } else {
+            writeGroup(ini, kFracht, QStringLiteral("FraZul"), r.fraZul);
+            writeGroup(ini, kFracht, QStringLiteral("FraZulBio"), r.fraZulBio);
+            writeGroup(ini, kFracht, QStringLiteral("FraAbl"), r.fraAbl);
+            writeGroup(ini, QStringLiteral("Zulaufmengen"), QStringLiteral("Zulauf"), r.zulauf);
+            writeGroup(ini, QStringLiteral("Abbauleistung"), QStringLiteral("Abbau"), r.abbau);
+            writeGroup(ini, QStringLiteral("Auslastung"), QStringLiteral("Auslast"), r.auslast);
+        }
     }
-    ini.setAutoSave(true);
-    if (!ini.save()) {
+    if (ini.lastSaveFailed()) {
         MeldungInfo(QStringLiteral("Fehler ! Indizes_speichern"));
         return false;
     }

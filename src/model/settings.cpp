@@ -121,7 +121,7 @@ TarologSettings TarologSettings::read(const IniFile& ini)
 
 void TarologSettings::writeBackAtStart(IniFile& ini) const
 {
-    ini.setAutoSave(false);
+    const IniBatch batch(ini);
     ini.writeBool(sFarben, QStringLiteral("Farbe_wechseln"), farben.farbeWechseln);
     ini.writeInteger(sFarben, QStringLiteral("Block1"), farben.block1);
     ini.writeInteger(sFarben, QStringLiteral("Block2"), farben.block2);
@@ -130,17 +130,13 @@ void TarologSettings::writeBackAtStart(IniFile& ini) const
     if (hauptform.listboxZeilenWasZero)
         ini.writeInteger(sHauptform, QStringLiteral("ListboxZeilen"), hauptform.listboxZeilen);
     ini.writeString(QStringLiteral("Security"), QStringLiteral("PASS1"), QStringLiteral("OK"));
-    ini.setAutoSave(true);
-    ini.save();
 }
 
 void TarologSettings::writeAtEnd(IniFile& ini) const
 {
-    ini.setAutoSave(false);
+    const IniBatch batch(ini);
     ini.writeBool(sProgramm, QStringLiteral("Warnungen"), programm.warnungen);
     ini.writeBool(sProgramm, QStringLiteral("Schnellstop"), programm.schnellstop);
-    ini.setAutoSave(true);
-    ini.save();
 }
 
 // ---------------------------------------------------------------- SERVER.INI
@@ -191,12 +187,10 @@ void ServerSettings::fillMissingKeys(IniFile& ini) const
         {QStringLiteral("Eigenbindung"), eigenbindung},
         {QStringLiteral("InterneVariable"), interneVariable},
     };
-    ini.setAutoSave(false);
-    bool any = false;
+    const IniBatch batch(ini);
     auto fill = [&](const QString& sec, const QString& key, const QString& value) {
         if (!ini.hasKey(sec, key)) {
             ini.writeString(sec, key, value);
-            any = true;
         }
     };
     for (const auto& [k, v] : personen)
@@ -204,9 +198,6 @@ void ServerSettings::fillMissingKeys(IniFile& ini) const
     for (const auto& [k, v] : dateien)
         fill(sDateien, k, v);
     fill(sAnlage, QStringLiteral("Landkreis"), landkreis);
-    ini.setAutoSave(true);
-    if (any)
-        ini.save();
 }
 
 QString ServerSettings::buergermeisterText() const
@@ -357,7 +348,7 @@ std::optional<QString> PlantSettingsForm::check(const std::function<bool(int)>& 
 
 void PlantSettingsForm::save(IniFile& limits, IniFile& tarolog) const
 {
-    limits.setAutoSave(false);
+    const IniBatch batch(limits);
     limits.writeString(sJahr, QStringLiteral("BSB-Limit"), bsbLimit.trimmed());
     limits.writeString(sJahr, QStringLiteral("CSB-Limit"), csbLimit.trimmed());
     limits.writeString(sJahr, QStringLiteral("NGes-Limit"), ngesLimit.trimmed());
@@ -376,8 +367,6 @@ void PlantSettingsForm::save(IniFile& limits, IniFile& tarolog) const
     limits.writeString(sAnlage, QStringLiteral("Nachbarschaft"), nachbarschaft);
     limits.writeString(sMonat, QStringLiteral("Nachtzufluss"), nachtzufluss.trimmed());
     limits.writeInteger(sMonat, QStringLiteral("Fremdwassertage"), fremdwassertage);
-    limits.setAutoSave(true);
-    limits.save();
     tarolog.writeBool(sMonat, QStringLiteral("Fremdwasserberechnung"), fremdwasserberechnung);
 }
 
@@ -399,7 +388,7 @@ ReportFormat ReportFormat::read(const IniFile& ini, const QString& section)
 
 void ReportFormat::write(IniFile& ini, const QString& section) const
 {
-    ini.setAutoSave(false);
+    const IniBatch batch(ini);
     ini.writeInteger(section, QStringLiteral("Schriftgroesse"), schriftgroesse);
     ini.writeInteger(section, QStringLiteral("Schriftgroesse2"), schriftgroesse2);
     ini.writeInteger(section, QStringLiteral("Bildspalten"), bildspalten);
@@ -408,8 +397,6 @@ void ReportFormat::write(IniFile& ini, const QString& section) const
     ini.writeInteger(section, QStringLiteral("Druckspalten"), druckspalten);
     ini.writeInteger(section, QStringLiteral("Druckzeilen"), druckzeilen);
     ini.writeString(section, QStringLiteral("Skalierung"), skalierung);
-    ini.setAutoSave(true);
-    ini.save();
 }
 
 double ReportFormat::skalierungFactor() const { return numtext::parseDecimal(skalierung).value_or(1.0); }
@@ -428,13 +415,11 @@ WindowPlace WindowPlace::read(const IniFile& ini, const QString& name, QSize cur
 void WindowPlace::write(IniFile& ini, const QString& name) const
 {
     const QString f = QStringLiteral("Formen");
-    ini.setAutoSave(false);
+    const IniBatch batch(ini);
     ini.writeInteger(f, name + QStringLiteral("_w"), width);
     ini.writeInteger(f, name + QStringLiteral("_h"), height);
     ini.writeInteger(f, name + QStringLiteral("_t"), top);
     ini.writeInteger(f, name + QStringLiteral("_l"), left);
-    ini.setAutoSave(true);
-    ini.save();
 }
 
 // ---------------------------------------------------------------- Summenhäufigkeit
@@ -450,11 +435,9 @@ int askWhole(Prompt& prompt, const QString& question, int current, int fallback)
 
 void writeSummen(IniFile& ini, const TarologSettings& s)
 {
-    ini.setAutoSave(false);
+    const IniBatch batch(ini);
     ini.writeInteger(sMulti, QStringLiteral("SummenIntervalle"), s.summenIntervalle);
     ini.writeInteger(sMulti, QStringLiteral("SummenGrenze"), s.summenGrenze);
-    ini.setAutoSave(true);
-    ini.save();
 }
 
 } // namespace
