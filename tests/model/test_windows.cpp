@@ -153,3 +153,29 @@ TEST(TFo_Msg, TakesFontFromSettingsAndTellsWhenShown)
     w.hide();
     EXPECT_FALSE(w.shownFlag());
 }
+
+#include "model/inifile.h"
+#include "model/ui/formpos.h"
+
+TEST(FormPosition, SavedPlaceComesBack)
+{
+    QTemporaryDir dir;
+    WorkDir::set(dir.path());
+    QWidget w;
+    w.resize(300, 200);
+    restoreFormPosition(&w, "Fo_Test"); // nothing saved: 5/5 and the current size
+    EXPECT_EQ(w.pos(), QPoint(5, 5));
+    EXPECT_EQ(w.size(), QSize(300, 200));
+    w.move(40, 60);
+    w.resize(420, 310);
+    saveFormPosition(&w, "Fo_Test");
+    const IniFile ini(QDir(dir.path()).filePath("TAROLOG.INI"));
+    EXPECT_EQ(ini.readInteger("Formen", "Fo_Test_w", 0), 420);
+    EXPECT_EQ(ini.readInteger("Formen", "Fo_Test_l", 0), 40);
+
+    QWidget other;
+    other.resize(10, 10);
+    restoreFormPosition(&other, "Fo_Test");
+    EXPECT_EQ(other.pos(), QPoint(40, 60));
+    EXPECT_EQ(other.size(), QSize(420, 310));
+}
