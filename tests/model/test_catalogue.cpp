@@ -403,3 +403,40 @@ TEST_F(CatalogueTest, InitNamesUndGroupsStopsEarly)
     EXPECT_EQ(r.status, CatalogueStatus::XnamWrongSize);
     EXPECT_EQ(prompt.messages, QStringList{"Veraltetes Format von  XNAM32.VMR  !"});
 }
+
+TEST_F(CatalogueTest, RandomBytesNeverCrashTheLoad)
+{
+    // Whatever lies in the working directory, the load ends with a status or a logged error.
+    uint32_t seed = 12345;
+    auto next = [&seed] {
+        seed = seed * 1664525u + 1013904223u;
+        return seed >> 8;
+    };
+    auto randomBytes = [&](int n) {
+        QByteArray b(n, '\0');
+        for (char& c : b)
+            c = char(next() & 0xFF);
+        return b;
+    };
+    ParameterCatalogue cat;
+    PlantValues plant;
+    RoleIndices roles;
+    ScriptedPrompt prompt;
+    CatalogueSource source;
+    CatalogueLoadContext ctx{cat, plant, roles, prompt, source, nullptr, 30, true, 2026};
+    for (int round = 0; round < 40; ++round) {
+        writeBytes(path("LIMITS.INI"), randomBytes(int(next() % 3000)));
+        // Half the rounds get a size the record reader accepts.
+        const int records = int(next() % 260);
+        writeBytes(path("XNAM32.VMR"), randomBytes(round % 2 ? records * 178 : records * 178 + 1 + int(next() % 177)));
+        writeBytes(path("XGRUP.VMR"), randomBytes(int(next() % 2000)));
+        const CatalogueLoadResult r = Init_Names_und_Groups(ctx);
+        if (round % 2 == 0) {
+            EXPECT_EQ(r.status, CatalogueStatus::XnamWrongSize);
+        }
+        EXPECT_LE(cat.visibleCount(), cat.positionCount());
+        EXPECT_LE(cat.positionCount(), 249);
+        for (int k = 1; k <= cat.visibleCount(); ++k)
+            EXPECT_TRUE(cat.exists(cat.indexAtDisplay(k)) || cat.indexAtDisplay(k) == 0);
+    }
+}
