@@ -147,3 +147,51 @@ TEST(TFo_Ind, ClosingUnlockedAsksToSave)
     EXPECT_FALSE(dlg.isVisible());
     EXPECT_EQ(roles.auslast[0], 141);
 }
+
+#include "model/inifile.h"
+#include "model/workdir.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTimer>
+
+TEST(RunRoleDialog, UnlockedDialogWritesAndSendsLimits)
+{
+    QTemporaryDir dir;
+    WorkDir::set(dir.path());
+    const QString limits = QDir(dir.path()).filePath("LIMITS.INI");
+    {
+        QFile f(limits);
+        f.open(QIODevice::WriteOnly);
+        f.write("[Anlage]\r\nEinwohner=5000\r\n");
+    }
+    const ParameterCatalogue c = catalogueWith({56, 57, 61});
+    RoleIndices roles;
+    ScriptedPrompt prompt;
+    int fetched = 0, sent = 0;
+    QTimer::singleShot(0, [] {
+        auto* dlg = qobject_cast<TFo_IndBase*>(QApplication::activeModalWidget());
+        ASSERT_NE(dlg, nullptr);
+        dlg->btAendern->click();
+        dlg->edits[12]->setText("56");
+        dlg->btSpeichern->click();
+    });
+    RoleDialogRun run{2, roles, c, prompt, [] { return true; },
+                      [&] { ++fetched; return LimitsFetchResult::Ok; }, [&] { ++sent; }};
+    EXPECT_TRUE(runRoleDialog(run));
+    EXPECT_EQ(fetched, 1);
+    EXPECT_EQ(sent, 1);
+    const IniFile back(limits);
+    EXPECT_EQ(back.readInteger("Zulaufmengen", "Zulauf1", 0), 56);
+    EXPECT_EQ(back.readInteger("Frachten", "FraZul1", 0), 138); // the proposal, stored as shown
+    EXPECT_FALSE(back.hasSection("Messungen"));
+    EXPECT_EQ(back.readInteger("Anlage", "Einwohner", 0), 5000);
+
+    // A plant the server does not know: no dialog, nothing sent.
+    RoleDialogRun unknown{1, roles, c, prompt, [] { return true; }, [] { return LimitsFetchResult::PlantUnknown; },
+                          [&] { ++sent; }};
+    EXPECT_FALSE(runRoleDialog(unknown));
+    EXPECT_EQ(sent, 1);
+}

@@ -1,5 +1,8 @@
 #include "model/ui/ind.h"
 #include "model/catalogue.h"
+#include "model/inifile.h"
+#include "model/meldungen.h"
+#include "model/settings.h"
 #include "model/ui/widgetprompt.h"
 
 #include <QCheckBox>
@@ -166,4 +169,39 @@ void TFo_IndBase::reject()
             return;
     }
     QDialog::reject();
+}
+
+bool runRoleDialog(const RoleDialogRun& run)
+{
+    try {
+        if (run.fetchLimits) {
+            const LimitsFetchResult fetched = run.fetchLimits();
+            if (fetched == LimitsFetchResult::PlantUnknown)
+                return false;
+            if (fetched == LimitsFetchResult::Missing) {
+                run.prompt.message(QStringLiteral("Datei > %1 <  nicht gefunden.").arg(settings::limitsIniPath()));
+                return false;
+            }
+        }
+        {
+            const IniFile limits(settings::limitsIniPath());
+            roles::Indizes_lesen(limits, run.roles);
+        }
+        std::unique_ptr<TFo_IndBase> dlg;
+        if (run.type == 2)
+            dlg = std::make_unique<TFo_Ind2>(run.roles, run.catalogue, run.mayUnlock, run.parent, &run.prompt);
+        else
+            dlg = std::make_unique<TFo_Ind1>(run.roles, run.catalogue, run.mayUnlock, run.parent, &run.prompt);
+        dlg->exec();
+        if (!dlg->unlocked())
+            return false;
+        IniFile limits(settings::limitsIniPath());
+        roles::Indizes_speichern(limits, run.roles, run.type == 2 ? 2 : 1, run.prompt);
+        if (run.sendLimits)
+            run.sendLimits();
+        return true;
+    } catch (...) {
+        MeldungInfo(run.type == 2 ? QStringLiteral("Fehler ! Indizes2Click") : QStringLiteral("Fehler ! Indizes1Click"));
+        return false;
+    }
 }

@@ -2,6 +2,7 @@
 // The role dialogs "Indizes der Messungen" (TFo_Ind1) and "Indizes für Fracht, Zulauf &
 // Wirkgrad" (TFo_Ind2). They start locked; "Ändern" unlocks them after the rights check the
 // caller supplies. After exec() the caller stores and sends LIMITS.INI when unlocked() is true.
+#include "model/limitstransfer.h"
 #include "model/roledialogmodel.h"
 
 #include <QDialog>
@@ -76,3 +77,20 @@ public:
     {
     }
 };
+
+// The whole menu action "Indizes einstellen" → "Messungen" (type 1) or "Fracht, Zulauf &&
+// Wirkgrad" (type 2), and the dialogs after the configuration message of a catalogue load:
+// LIMITS.INI fetched anew (when `fetchLimits` is given; a plant the server does not know ends
+// here), the roles read, the dialog shown; when it was unlocked the roles are written and
+// LIMITS.INI is sent (`sendLimits`). Returns true when the dialog was unlocked.
+struct RoleDialogRun {
+    int type = 1;
+    RoleIndices& roles;
+    const ParameterCatalogue& catalogue;
+    Prompt& prompt;
+    std::function<bool()> mayUnlock;
+    std::function<LimitsFetchResult()> fetchLimits; // empty: use the local LIMITS.INI as it is
+    std::function<void()> sendLimits;
+    QWidget* parent = nullptr;
+};
+bool runRoleDialog(const RoleDialogRun& run);
