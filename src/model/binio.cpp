@@ -27,6 +27,13 @@ void ByteWriter::shortString(const QString& text, int capacity) { shortStringRaw
 uint64_t ByteReader::getLE(int n)
 {
     uint64_t v = 0;
+    if (m_pos >= 0 && m_pos + n <= m_data.size()) {
+        const auto* p = reinterpret_cast<const unsigned char*>(m_data.constData() + m_pos);
+        for (int i = 0; i < n; ++i)
+            v |= uint64_t(p[i]) << (8 * i);
+        m_pos += n;
+        return v;
+    }
     for (int i = 0; i < n; ++i) {
         uint64_t b = 0;
         if (m_pos + i < m_data.size())

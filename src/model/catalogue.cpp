@@ -6,7 +6,8 @@
 #include <QFile>
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
+#include <charconv>
+#include <cstring>
 #include <stdexcept>
 
 // ---------------------------------------------------------------- value display
@@ -241,7 +242,10 @@ ParameterCatalogue::LoadResult ParameterCatalogue::readXnamData(const QByteArray
         if (!limits)
             return std::nullopt;
         char key[32];
-        std::snprintf(key, sizeof key, "%s%d", prefix, index);
+        const size_t len = std::strlen(prefix);
+        std::memcpy(key, prefix, len);
+        const auto end = std::to_chars(key + len, key + sizeof key - 1, index).ptr;
+        *end = '\0';
         return limits->find(section, key);
     };
     auto finishCounts = [&] {
