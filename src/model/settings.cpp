@@ -1,4 +1,6 @@
 #include "model/settings.h"
+
+#include <cmath>
 #include "model/meldungen.h"
 #include "model/numtext.h"
 #include "model/prompt.h"
@@ -399,7 +401,21 @@ void ReportFormat::write(IniFile& ini, const QString& section) const
     ini.writeString(section, QStringLiteral("Skalierung"), skalierung);
 }
 
-double ReportFormat::skalierungFactor() const { return numtext::parseDecimal(skalierung).value_or(1.0); }
+double ReportFormat::skalierungFactor() const
+{
+    const double v = numtext::parseDecimal(skalierung).value_or(1.0);
+    return (v > 0.0 && std::isfinite(v)) ? v : 1.0;
+}
+
+int ReportFormat::screenFontSize(bool tablePage, bool* ok) const
+{
+    const int size = tablePage ? schriftgroesse2 : schriftgroesse;
+    const double scaled = std::round(size / skalierungFactor());
+    const bool inRange = scaled >= 1.0 && scaled <= 100.0;
+    if (ok)
+        *ok = inRange;
+    return inRange ? static_cast<int>(scaled) : size;
+}
 
 WindowPlace WindowPlace::read(const IniFile& ini, const QString& name, QSize current)
 {

@@ -219,8 +219,13 @@ struct ReportFormat {
 
     static ReportFormat read(const IniFile& tarolog, const QString& section);
     void write(IniFile& tarolog, const QString& section) const;
-    // The scaling as a number (comma or point), 1.0 when not a number.
+    // The scaling as a number (comma or point); 1.0 when not a number or not positive, since
+    // the screen font sizes are divided by it.
     double skalierungFactor() const;
+    // Screen font size of a page: size key / scaling, rounded. ok (optional) is cleared when the
+    // scaled size leaves 1..100; the unscaled size is returned then, so the report stays readable.
+    int screenFontSize(bool tablePage = false, bool* ok = nullptr) const;
+    int printFontSize() const { return druckgroesse; }
 };
 
 inline const QStringList kReportFormatSections = {QStringLiteral("Tagesprotokoll"), QStringLiteral("Statistik"),

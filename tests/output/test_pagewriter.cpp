@@ -2,7 +2,7 @@
 #include "output/fontslots.h"
 #include "output/pagewriter.h"
 #include "output/pdfoutput.h"
-#include "output/reportformat.h"
+#include "model/settings.h"
 #include "model/meldungen.h"
 #include "model/prompt.h"
 #include "pdftext.h"
@@ -282,8 +282,8 @@ TEST(ReportFormat, ScreenSizeFollowsScaling)
     };
     for (const Case& k : cases) {
         ReportFormat f;
-        f.Skalierung = QString::fromLatin1(k.scaling);
-        f.Schriftgroesse = k.size;
+        f.skalierung = QString::fromLatin1(k.scaling);
+        f.schriftgroesse = k.size;
         bool ok = !k.ok;
         EXPECT_EQ(f.screenFontSize(false, &ok), k.expected) << k.scaling;
         EXPECT_EQ(ok, k.ok) << k.scaling;

@@ -40,9 +40,9 @@ protected:
 ReportFormat format()
 {
     ReportFormat f;
-    f.Schriftgroesse = 8;
-    f.Skalierung = QStringLiteral("2,0");
-    f.Druckgroesse = 6;
+    f.schriftgroesse = 8;
+    f.skalierung = QStringLiteral("2,0");
+    f.druckgroesse = 6;
     return f;
 }
 

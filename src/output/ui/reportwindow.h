@@ -4,7 +4,7 @@
 // fills it with its page routine; the routine draws the same page for all three outputs.
 #include "output/fontslots.h"
 #include "output/pagewriter.h"
-#include "output/reportformat.h"
+#include "model/settings.h"
 
 #include <QDialog>
 #include <QPointer>
