@@ -1,0 +1,51 @@
+#pragma once
+// Answers one request frame of a workstation. No socket here: the connection code feeds frames
+// in and sends the reply out, so every command can also be exercised directly.
+#include "serverlink/TCP_Defs.h"
+
+#include <QByteArray>
+#include <QString>
+
+namespace server {
+
+class Storage;
+struct ServerSettings;
+
+// The log-on lives with the connection.
+struct Session {
+    bool loggedOn = false;
+    int level = 4;
+    QString user;
+    int failedLogons = 0;
+};
+
+struct HandlerResult {
+    QByteArray reply;   // one complete frame
+    bool close = false; // the connection is to be dropped after the reply
+};
+
+class RequestHandler {
+public:
+    RequestHandler(Storage& storage, const ServerSettings& settings) : m_db(storage), m_settings(settings) {}
+
+    HandlerResult handle(Session& session, const wire::Frame& frame);
+
+    // A file name a workstation may use: a plain name, at most 40 characters.
+    static bool isPlainFileName(const QString& name);
+    // Plant number of "@_ANL{n}", or −1.
+    static int plantNumber(const QString& plantId);
+    static QString remarksFileName(const QDate& date, const QString& plantId);
+
+    static constexpr int kMaxFailedLogons = 5;
+
+    // Rewrites CxP.TXT (report) or CxG.TXT (graphic) of a plant from its stored selections.
+    static void refreshSelectionList(Storage& db, int plant, bool report);
+
+private:
+    QString internalVariablesFile();
+
+    Storage& m_db;
+    const ServerSettings& m_settings;
+};
+
+} // namespace server
