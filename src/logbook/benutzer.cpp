@@ -1,0 +1,86 @@
+#include "logbook/benutzer.h"
+#include "model/cp1252.h"
+#include "model/meldungen.h"
+#include "model/prompt.h"
+
+namespace {
+const QString kZuKurz = QStringLiteral("Das Kennwort muß mindestens zwei Zeichen lang sein !");
+const QString kKeineRechte = QStringLiteral("Sie haben keine ausreichenden Rechte !");
+// Kept in its original case when typed exactly like this; the server decides what it means.
+const QString kUnveraendert = QStringLiteral("@pyxe");
+} // namespace
+
+QByteArray passwortText(const QString& text)
+{
+    return cp1252::encode(text == kUnveraendert ? text : text.toUpper());
+}
+
+bool neuesPasswortErlaubt(const QString& upper)
+{
+    for (QChar c : upper)
+        if (!((c >= QLatin1Char('A') && c <= QLatin1Char('Z')) || (c >= QLatin1Char('0') && c <= QLatin1Char('9'))))
+            return false;
+    return true;
+}
+
+AnmeldeErgebnis anmelden(Benutzer& user, const rechte::RightsTable& rights, const AnmeldeEingabe& eingabe,
+                         const SendeAnmeldung& send, Prompt& prompt)
+{
+    if (eingabe.password.size() < 2) {
+        prompt.message(kZuKurz, QString(), Prompt::Icon::Warning);
+        return AnmeldeErgebnis::PasswortZuKurz;
+    }
+    user.loggedOn = false;
+    QByteArray field = rechte::scramble(passwortText(eingabe.password));
+
+    if (user.changeRequested) {
+        user.changeRequested = false;
+        const QString neu = eingabe.newPassword;
+        if (neu.size() < 2) {
+            prompt.message(kZuKurz, QString(), Prompt::Icon::Warning);
+        } else {
+            const QString upper = neu == kUnveraendert ? neu : neu.toUpper();
+            if (upper != kUnveraendert && !neuesPasswortErlaubt(upper)) {
+                prompt.message(QStringLiteral("Nur die Zeichen A..Z, 0..9 sind erlaubt !"), QString(),
+                               Prompt::Icon::Warning);
+            } else {
+                field.append(rechte::kNewPasswordSeparator);
+                field.append(rechte::scramble(cp1252::encode(upper)));
+            }
+        }
+    }
+    user.passwordField = field;
+
+    const std::optional<int> level = send(eingabe.user.toUpper(), field);
+    if (!level) {
+        prompt.message(QStringLiteral("Falsches Kennwort !"), QString(), Prompt::Icon::Critical);
+        return AnmeldeErgebnis::Abgelehnt;
+    }
+    int attribute = *level;
+    if (attribute <= 0 || attribute > 4)
+        attribute = 4;
+    user.loggedOn = true;
+    user.attribute = attribute;
+    user.userName = eingabe.user;
+    MeldungZeit(QStringLiteral("Benutzer %1 : Attribut=%2").arg(user.userName).arg(attribute));
+    if (!rights.allows(rechte::MesswerteEingeben, attribute)) {
+        user.loggedOn = false;
+        prompt.message(kKeineRechte, QString(), Prompt::Icon::Warning);
+        return AnmeldeErgebnis::KeineRechte;
+    }
+    return AnmeldeErgebnis::Angemeldet;
+}
+
+bool rechtPruefen(Benutzer& user, const rechte::RightsTable& rights, int right,
+                  const std::function<void()>& showLogon, Prompt& prompt)
+{
+    if (!user.loggedOn && showLogon)
+        showLogon();
+    // Only a user who is logged on now may use a right: the level of somebody who logged off or
+    // a cancelled dialog must not open a guarded function to whoever sits at the workstation.
+    if (!user.loggedOn || !rights.allows(right, user.attribute)) {
+        prompt.message(kKeineRechte, QString(), Prompt::Icon::Warning);
+        return false;
+    }
+    return true;
+}

@@ -1,0 +1,157 @@
+#include "logbook/benutzer.h"
+#include "logbook/ui/pass.h"
+#include "model/prompt.h"
+#include "support/printers.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+namespace {
+
+struct FakeServer {
+    QString lastUser;
+    QByteArray lastField;
+    std::optional<int> answer = 2;
+    int calls = 0;
+    SendeAnmeldung sender()
+    {
+        return [this](const QString& u, const QByteArray& f) {
+            ++calls;
+            lastUser = u;
+            lastField = f;
+            return answer;
+        };
+    }
+};
+
+rechte::RightsTable rightsWithEntryLevel(int level)
+{
+    rechte::RightsTable t;
+    t.entries[rechte::MesswerteEingeben - 1].level = static_cast<quint8>(level);
+    return t;
+}
+
+} // namespace
+
+TEST(Anmelden, OutcomesByLevelAndServerAnswer)
+{
+    struct Case {
+        std::optional<int> serverLevel;
+        AnmeldeErgebnis expected;
+        bool loggedOn;
+        int attribute;
+        QString message;
+    } cases[] = {
+        {2, AnmeldeErgebnis::Angemeldet, true, 2, QString()},
+        {4, AnmeldeErgebnis::KeineRechte, false, 4, QStringLiteral("Sie haben keine ausreichenden Rechte !")},
+        {0, AnmeldeErgebnis::KeineRechte, false, 4, QStringLiteral("Sie haben keine ausreichenden Rechte !")}, // 0 counts as 4
+        {std::nullopt, AnmeldeErgebnis::Abgelehnt, false, 4, QStringLiteral("Falsches Kennwort !")},
+    };
+    const auto rights = rightsWithEntryLevel(3);
+    for (const auto& c : cases) {
+        Benutzer user;
+        FakeServer server;
+        server.answer = c.serverLevel;
+        ScriptedPrompt prompt;
+        const auto res = anmelden(user, rights, {QStringLiteral("agrclrv"), QStringLiteral("kiwam"), {}},
+                                  server.sender(), prompt);
+        EXPECT_EQ(res, c.expected);
+        EXPECT_EQ(user.loggedOn, c.loggedOn);
+        EXPECT_EQ(user.attribute, c.attribute);
+        EXPECT_EQ(server.lastUser, QStringLiteral("AGRCLRV"));
+        EXPECT_EQ(server.lastField, rechte::scramble("KIWAM"));
+        EXPECT_EQ(prompt.messages.value(0), c.message);
+    }
+}
+
+TEST(Anmelden, ShortPasswordIsNotSent)
+{
+    Benutzer user;
+    FakeServer server;
+    ScriptedPrompt prompt;
+    EXPECT_EQ(anmelden(user, rechte::RightsTable(), {QStringLiteral("x"), QStringLiteral("k"), {}}, server.sender(), prompt),
+              AnmeldeErgebnis::PasswortZuKurz);
+    EXPECT_EQ(server.calls, 0);
+    EXPECT_EQ(prompt.messages.value(0), QStringLiteral("Das Kennwort muß mindestens zwei Zeichen lang sein !"));
+}
+
+TEST(Anmelden, NewPasswordRules)
+{
+    struct Case {
+        QString neu;
+        QByteArray expectedField;
+        QString message;
+    } cases[] = {
+        {QStringLiteral("abc123"), rechte::scramble("KIWAM") + '\xFF' + rechte::scramble("ABC123"), QString()},
+        {QStringLiteral("ab-12"), rechte::scramble("KIWAM"), QStringLiteral("Nur die Zeichen A..Z, 0..9 sind erlaubt !")},
+        {QStringLiteral("a"), rechte::scramble("KIWAM"), QStringLiteral("Das Kennwort muß mindestens zwei Zeichen lang sein !")},
+    };
+    for (const auto& c : cases) {
+        Benutzer user;
+        user.changeRequested = true;
+        FakeServer server;
+        ScriptedPrompt prompt;
+        anmelden(user, rightsWithEntryLevel(3), {QStringLiteral("agrclrv"), QStringLiteral("kiwam"), c.neu}, server.sender(), prompt);
+        EXPECT_EQ(server.lastField, c.expectedField) << c.neu.toStdString();
+        EXPECT_EQ(prompt.messages.value(0), c.message);
+        EXPECT_FALSE(user.changeRequested);
+        EXPECT_EQ(server.calls, 1); // the log-on goes ahead with the old password
+    }
+}
+
+TEST(RechtPruefen, AsksForLogOnAndNeedsALoggedOnUser)
+{
+    rechte::RightsTable rights;
+    rights.entries[rechte::GrenzwerteAendern - 1].level = 2;
+    Benutzer user;
+    ScriptedPrompt prompt;
+    int shown = 0;
+    // Nobody logs on in the dialog: refused, even though an earlier attribute would suffice.
+    user.attribute = 1;
+    EXPECT_FALSE(rechtPruefen(user, rights, rechte::GrenzwerteAendern, [&] { ++shown; }, prompt));
+    EXPECT_EQ(shown, 1);
+    EXPECT_EQ(prompt.messages.value(0), QStringLiteral("Sie haben keine ausreichenden Rechte !"));
+
+    auto logOnAs = [&](int attribute) { return [&user, attribute] { user.loggedOn = true; user.attribute = attribute; }; };
+    user = Benutzer();
+    EXPECT_TRUE(rechtPruefen(user, rights, rechte::GrenzwerteAendern, logOnAs(2), prompt));
+    user = Benutzer();
+    EXPECT_FALSE(rechtPruefen(user, rights, rechte::GrenzwerteAendern, logOnAs(3), prompt));
+    // Already logged on: no dialog.
+    shown = 0;
+    user.loggedOn = true;
+    user.attribute = 1;
+    EXPECT_TRUE(rechtPruefen(user, rights, rechte::GrenzwerteAendern, [&] { ++shown; }, prompt));
+    EXPECT_EQ(shown, 0);
+}
+
+TEST(PasswordDialog, ShowLogsOffAndOkSendsTheFields)
+{
+    Benutzer user;
+    user.loggedOn = true;
+    user.changeRequested = true;
+    rechte::RightsTable rights;
+    rights.entries[rechte::MesswerteEingeben - 1].level = 3;
+    ScriptedPrompt prompt;
+    FakeServer server;
+    TPasswordDlg dlg(user, rights, prompt);
+    dlg.setSender(server.sender());
+
+    QTimer::singleShot(0, &dlg, [&] {
+        EXPECT_FALSE(user.loggedOn);
+        EXPECT_TRUE(dlg.edNeuPass->isEnabled());
+        dlg.edUser->setText(QStringLiteral("meier"));
+        dlg.Password->setText(QStringLiteral("alt1"));
+        dlg.edNeuPass->setText(QStringLiteral("neu2"));
+        dlg.OKBtn->click();
+    });
+    EXPECT_EQ(dlg.exec(), QDialog::Accepted);
+    EXPECT_TRUE(user.loggedOn);
+    EXPECT_EQ(user.userName, QStringLiteral("meier"));
+    EXPECT_EQ(server.lastUser, QStringLiteral("MEIER"));
+    EXPECT_EQ(server.lastField, rechte::scramble("ALT1") + '\xFF' + rechte::scramble("NEU2"));
+    EXPECT_TRUE(dlg.Password->text().isEmpty());
+    EXPECT_FALSE(dlg.edNeuPass->isEnabled());
+}
