@@ -64,7 +64,7 @@ struct Server {
         for (const char* f : {"c", "g", "l"}) {
             QFile file(tmp.filePath(QString::fromLatin1(f)));
             file.open(QIODevice::WriteOnly);
-            file.write("x");
+            file.write(QByteArray(f) == "c" ? QByteArray() : QByteArray("x"));
         }
         runAdmin(dir, {QStringLiteral("plant"), QStringLiteral("add"), QStringLiteral("Bench"),
                        QStringLiteral("--catalogue"), tmp.filePath("c"), QStringLiteral("--groups"), tmp.filePath("g"),

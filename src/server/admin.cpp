@@ -1,5 +1,6 @@
 #include "server/admin.h"
 #include "logbook/rechte.h"
+#include "model/catalogue.h"
 #include "model/cp1252.h"
 #include "server/demo.h"
 #include "server/handler.h"
@@ -14,6 +15,7 @@
 #include <QFileInfo>
 #include <cmath>
 #include <map>
+#include <set>
 #include <termios.h>
 #include <unistd.h>
 
@@ -360,6 +362,13 @@ int runAdmin(const QStringList& argsIn, const ServerSettings& settings, AdminIo&
                     throw Failure{QStringLiteral("Der Anlagenname fehlt.")};
                 const QByteArray catData = readFileOrFail(cat), grpData = readFileOrFail(grp),
                                  limData = readFileOrFail(lim);
+                const auto defs = xnam::decodeFile(catData);
+                if (!defs)
+                    throw Failure{QStringLiteral("%1 ist keine Parameterdatei (Größe kein Vielfaches von 178).").arg(cat)};
+                std::set<int> seen;
+                for (const ParameterDef& d : *defs)
+                    if (d.index != 0 && !seen.insert(d.index).second)
+                        throw Failure{QStringLiteral("%1: Index %2 ist doppelt vorhanden.").arg(cat).arg(d.index)};
                 const QDate t = today();
                 const QDate first = from.isEmpty() ? t : dateArg(from);
                 if (first > t)

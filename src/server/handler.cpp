@@ -357,8 +357,10 @@ HandlerResult RequestHandler::handle(Session& session, const wire::Frame& frame)
         passwords::splitLogon(payload, oldPw, newPw, hasNew);
         const auto info = m_db.user(user);
         const auto hash = m_db.userHash(user);
-        // Verify even for an unknown user, so the answer time does not tell which names exist.
-        const bool ok = passwords::verify(hash.value_or(QByteArray()), oldPw) && info.has_value();
+        // An unknown user costs as much time as a known one, so the answer time does not tell
+        // which names exist.
+        static const QByteArray unknownUserHash = passwords::hash(QByteArrayLiteral("-"));
+        const bool ok = passwords::verify(hash.value_or(unknownUserHash), oldPw) && info.has_value();
         if (!ok) {
             ++session.failedLogons;
             log::line(QStringLiteral("PP: Anmeldung von %1 abgelehnt.").arg(user));

@@ -23,7 +23,7 @@ void install(ServerProcess& srv, const QDate& first)
     for (const char* n : {"/c", "/g", "/l"}) {
         QFile f(d + n);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("x");
+        f.write(QByteArray(n) == "/c" ? QByteArray() : QByteArray("x")); // an empty catalogue is a valid one
     }
     const auto r = srv.runAdmin({"plant", "add", "Testwerk", "--catalogue", d + "/c", "--groups", d + "/g", "--limits",
                                  d + "/l", "--from", wire::formatDate(first)});
