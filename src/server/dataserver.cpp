@@ -74,6 +74,7 @@ void DataServer::onNewConnection()
         auto c = std::make_unique<Connection>();
         c->socket = s;
         c->lastActivity.start();
+        c->connectedAt.start();
         Connection* raw = c.get();
         m_conns.push_back(std::move(c));
         connect(s, &QTcpSocket::readyRead, this, [this, s] {
@@ -117,6 +118,7 @@ void DataServer::onReadyRead(Connection* c)
                 drop(c, QStringLiteral("angekündigte Größe %1 zu groß").arg(ev.bytes));
                 return;
             }
+            c->served = true;
             HandlerResult r;
             try {
                 r = m_handler.handle(c->session, ev.frame);
@@ -187,8 +189,13 @@ void DataServer::tick()
     }
     std::vector<std::pair<Connection*, QString>> stale;
     for (auto& c : m_conns) {
-        if (c->partial && c->partialSince.elapsed() > qint64(m_settings.frameTimeoutSecs) * 1000)
+        const qint64 frameLimit = qint64(m_settings.frameTimeoutSecs) * 1000;
+        if (c->partial && c->partialSince.elapsed() > frameLimit)
             stale.push_back({c.get(), QStringLiteral("unvollständige Anfrage")});
+        // A workstation sends its first request right after connecting; a connection that
+        // says nothing only holds a place that others need.
+        else if (!c->served && c->connectedAt.elapsed() > frameLimit)
+            stale.push_back({c.get(), QStringLiteral("keine Anfrage")});
         else if (c->lastActivity.elapsed() > qint64(m_settings.idleTimeoutSecs) * 1000)
             stale.push_back({c.get(), QStringLiteral("Leerlauf")});
     }

@@ -38,7 +38,9 @@ private:
         std::deque<QByteArray> pendingNotices;
         QElapsedTimer lastActivity;
         QElapsedTimer partialSince;
+        QElapsedTimer connectedAt;
         bool partial = false;
+        bool served = false; // a complete request has arrived
     };
 
     void onNewConnection();

@@ -219,9 +219,10 @@ HandlerResult RequestHandler::handle(Session& session, const wire::Frame& frame)
         if (!inLogbook(date)) {
             if (cmd == QLatin1String("HR")) {
                 // The day before the logbook's first day: a day without values.
+                // The workstation drops a day reply whose name is not a whole number.
                 DayRecord empty;
                 empty.setDate(date);
-                return reply(true, empty.toBytes());
+                return reply(true, empty.toBytes(), QString::number(plant->firstDay.daysTo(date)));
             }
             return refuse(QStringLiteral("Tag liegt außerhalb des Tagebuchs."));
         }

@@ -10,8 +10,8 @@ struct ServerSettings {
     QString listenAddress = QStringLiteral("127.0.0.1");
     quint16 port = 28160;
     int maxConnections = 64;
-    int idleTimeoutSecs = 8 * 3600; // a workstation may sit idle through a shift
-    int frameTimeoutSecs = 30;      // a request begun must complete within this time
+    int idleTimeoutSecs = 24 * 3600; // a workstation may sit idle overnight
+    int frameTimeoutSecs = 30;        // a request begun, or the first one, must arrive within this time
     // The installation's first administrator, created by "init". These are settings so that
     // an installation can choose its own; the workstation's log-on dialog names these defaults.
     QString defaultAdminName = QStringLiteral("agrclrv");

@@ -46,7 +46,7 @@ protected:
         {
             QFile ini(srv->dataDir() + "/vazaduvizozid.ini");
             ASSERT_TRUE(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
-            ini.write("[Server]\r\nAnfragezeit=2\r\nMaxVerbindungen=12\r\n");
+            ini.write("[Server]\r\nAnfragezeit=4\r\nMaxVerbindungen=12\r\n");
         }
         const QString d = srv->dataDir();
         writeTemp(d, "cat.vmr", QByteArray(178, 'c'));
@@ -158,6 +158,9 @@ TEST_F(Protocol, DataInfoAndDayReadsFollowTheLogbook)
     ASSERT_TRUE(ok(hr));
     ASSERT_TRUE(rec.fromBytes(hr->payload));
     EXPECT_EQ(rec.date(), first.addDays(-1));
+    bool whole = false;
+    hr->header.name.toInt(&whole);
+    EXPECT_TRUE(whole) << "a day reply needs a whole number as its name";
 }
 
 TEST_F(Protocol, MonthFileHoldsOnlyLogbookDaysInDateOrder)
@@ -401,6 +404,7 @@ TEST_F(Protocol, MalformedInputClosesOnlyThatConnection)
 {
     ServerClient bystander;
     ASSERT_TRUE(bystander.connectTo(srv->port()));
+    ASSERT_TRUE(ok(bystander.request("DI", P1, QDate::currentDate())));
 
     QByteArray badSize = wire::buildRequest("DI", P1, QDate::currentDate());
     badSize.replace(WireHeader::kOffSize + 1, 8, "12ab5678");
@@ -433,11 +437,15 @@ TEST_F(Protocol, MalformedInputClosesOnlyThatConnection)
             EXPECT_TRUE(ok(w.request("DI", P1, QDate::currentDate()))) << k.what;
         }
     }
-    // A request that never completes is dropped after the frame time-out (2 s here).
+    // A request that never completes is dropped after the frame time-out (4 s here), and so
+    // is a connection that never sends anything.
     ServerClient stuck;
     ASSERT_TRUE(stuck.connectTo(srv->port()));
     stuck.sendRaw(wire::buildRequest("DW", P1, first, QByteArray(2024, '\0')).left(500));
-    EXPECT_TRUE(stuck.waitClosed(8000));
+    ServerClient silent;
+    ASSERT_TRUE(silent.connectTo(srv->port()));
+    EXPECT_TRUE(stuck.waitClosed(10000));
+    EXPECT_TRUE(silent.waitClosed(5000));
 
     EXPECT_TRUE(ok(bystander.request("DI", P1, QDate::currentDate())));
 }
@@ -498,7 +506,7 @@ TEST_F(Protocol, AdminChangesReachConnectedWorkstationsAsNotices)
     EXPECT_EQ(n->header.command, "XX");
     EXPECT_EQ(n->header.name, "TEXT");
     EXPECT_EQ(cp1252::decode(n->payload), "Wartung um 14 Uhr");
-    EXPECT_FALSE(c.nextFrame(1500)) << "a notice arrived inside a request";
+    EXPECT_FALSE(c.nextFrame(1200)) << "a notice arrived inside a request";
     c.sendRaw(req.mid(40));
     const auto reply = c.nextFrame();
     ASSERT_TRUE(reply);
