@@ -43,12 +43,13 @@ bool ServerProcess::start(int timeoutMs)
 {
     if (running())
         return false;
-    m_stderr.clear();
     m_proc = std::make_unique<QProcess>();
     m_proc->setProcessEnvironment(serverEnv(m_tmp));
-    m_proc->setProcessChannelMode(QProcess::SeparateChannels);
     m_proc->setStandardOutputFile(QProcess::nullDevice());
+    // A file, not a pipe: a test that never reads the log must not stall a talkative server.
+    m_proc->setStandardErrorFile(m_tmp.filePath(QStringLiteral("stderr.txt")), QIODevice::Append);
     QDeadlineTimer deadline(timeoutMs);
+    const qsizetype readyBefore = log().count(QLatin1String("bereit auf"));
     for (int attempt = 0; attempt < 5 && !deadline.hasExpired(); ++attempt) {
         m_port = freePort();
         m_proc->start(binary(), {QStringLiteral("serve"), QStringLiteral("--data"), dataDir(), QStringLiteral("--listen"),
@@ -58,12 +59,12 @@ bool ServerProcess::start(int timeoutMs)
         while (!deadline.hasExpired() && m_proc->state() == QProcess::Running) {
             QTcpSocket probe;
             probe.connectToHost(QHostAddress::LocalHost, m_port);
-            if (probe.waitForConnected(200) && log().contains(QLatin1String("bereit auf"))) {
+            if (probe.waitForConnected(200) && log().count(QLatin1String("bereit auf")) > readyBefore) {
                 probe.abort();
                 return true;
             }
             probe.abort();
-            m_proc->waitForReadyRead(100);
+            m_proc->waitForFinished(100);
         }
         // Lost the port to somebody else between probing and binding: try another one.
         m_proc->waitForFinished(2000);
@@ -73,9 +74,8 @@ bool ServerProcess::start(int timeoutMs)
 
 QString ServerProcess::log()
 {
-    if (m_proc)
-        m_stderr += m_proc->readAllStandardError();
-    return QString::fromUtf8(m_stderr);
+    QFile f(m_tmp.filePath(QStringLiteral("stderr.txt")));
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
 }
 
 bool ServerProcess::running() const { return m_proc && m_proc->state() != QProcess::NotRunning; }
@@ -87,7 +87,6 @@ bool ServerProcess::stop(int timeoutMs)
     ::kill(static_cast<pid_t>(m_proc->processId()), SIGTERM);
     if (!m_proc->waitForFinished(timeoutMs))
         return false;
-    log();
     return m_proc->exitStatus() == QProcess::NormalExit && m_proc->exitCode() == 0;
 }
 
@@ -97,7 +96,6 @@ void ServerProcess::kill()
         return;
     ::kill(static_cast<pid_t>(m_proc->processId()), SIGKILL);
     m_proc->waitForFinished(10000);
-    log();
 }
 
 ServerProcess::AdminResult ServerProcess::runAdmin(const QStringList& args, const QByteArray& stdinText, int timeoutMs)

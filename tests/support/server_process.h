@@ -34,7 +34,7 @@ public:
 
     quint16 port() const { return m_port; }
     QString dataDir() const;
-    // Everything the server wrote to stderr so far.
+    // Everything the server wrote to stderr so far (all its runs in this data directory).
     QString log();
 
     struct AdminResult {
@@ -55,7 +55,6 @@ private:
     QTemporaryDir m_tmp;
     std::unique_ptr<QProcess> m_proc;
     quint16 m_port = 0;
-    QByteArray m_stderr;
 };
 
 // A blocking workstation stand-in speaking frames through the project's own codec.
