@@ -5,6 +5,7 @@
 #include "model/dayrecord.h"
 #include "support/server_process.h"
 
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QThread>
 #include <cmath>
@@ -24,6 +25,18 @@ QByteArray writeTemp(const QString& dir, const QString& name, const QByteArray& 
     f.open(QIODevice::WriteOnly);
     f.write(content);
     return QFile::encodeName(f.fileName());
+}
+
+// The next notice of that name; notices left over from earlier admin commands are skipped.
+std::optional<wire::Frame> notice(ServerClient& c, const char* name, int timeoutMs = 5000)
+{
+    QDeadlineTimer deadline(timeoutMs);
+    while (!deadline.hasExpired()) {
+        auto f = c.nextFrame(static_cast<int>(deadline.remainingTime()));
+        if (f && f->header.command == QLatin1String("XX") && f->header.name == QLatin1String(name))
+            return f;
+    }
+    return std::nullopt;
 }
 
 DayRecord dayWith(const QDate& d, double v1)
@@ -282,6 +295,27 @@ TEST_F(Protocol, FileWritesNeedTheRightOfTheirKind)
     }
 }
 
+TEST_F(Protocol, ChangedRightsApplyToTheNextWriteAndAreAnnounced)
+{
+    const QDate d = first.addDays(30);
+    ASSERT_EQ(c.logon("leser", "pw12"), 4);
+    ASSERT_FALSE(ok(c.request("DW", P1, d, dayWith(d, 1.0).toBytes())));
+
+    rechte::RightsTable t;
+    ASSERT_TRUE(rechte::readFile(c.request("CX", P0, QDate::currentDate(), {}, "RECHTE.VMR")->payload, t).ok);
+    t.entries[rechte::MesswerteEingeben - 1].level = 4;
+    const QString file = srv->dataDir() + "/rechte_neu.vmr";
+    writeTemp(srv->dataDir(), "rechte_neu.vmr", t.toFile());
+    ASSERT_EQ(srv->runAdmin({"file", "put", "RECHTE.VMR", file}).exitCode, 0);
+    ASSERT_TRUE(notice(c, "USER"));
+    EXPECT_TRUE(ok(c.request("DW", P1, d, dayWith(d, 1.0).toBytes())));
+
+    t.entries[rechte::MesswerteEingeben - 1].level = 3;
+    writeTemp(srv->dataDir(), "rechte_neu.vmr", t.toFile());
+    ASSERT_EQ(srv->runAdmin({"file", "put", "RECHTE.VMR", file}).exitCode, 0);
+    EXPECT_FALSE(ok(c.request("DW", P1, d, dayWith(d, 2.0).toBytes())));
+}
+
 TEST_F(Protocol, FileNamesMustBePlain)
 {
     ASSERT_EQ(c.logon("chef", "pw12"), 1);
@@ -531,11 +565,8 @@ TEST_F(Protocol, AdminChangesReachConnectedWorkstationsAsNotices)
     for (const Case& k : cases) {
         const auto r = srv->runAdmin(k.args, k.stdinText);
         ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
-        const auto x = other.nextFrame(5000);
-        ASSERT_TRUE(x) << k.kind;
-        EXPECT_EQ(x->header.command, "XX");
-        EXPECT_EQ(x->header.name, QString::fromLatin1(k.kind));
-        EXPECT_TRUE(c.nextFrame(3000)) << k.kind;
+        EXPECT_TRUE(notice(other, k.kind)) << k.kind;
+        EXPECT_TRUE(notice(c, k.kind)) << k.kind;
     }
     DayRecord r;
     ASSERT_TRUE(r.fromBytes(other.request("DR", P1, first.addDays(40))->payload));
