@@ -459,6 +459,11 @@ int runAdmin(const QStringList& argsIn, const ServerSettings& settings, AdminIo&
         if (cmd == QLatin1String("backup")) {
             if (args.size() != 1)
                 throw Failure{QStringLiteral("backup DATEI")};
+            const QString target = QFileInfo(args.first()).absoluteFilePath();
+            const QString live = QFileInfo(Storage::databaseFile(settings.dataDir)).absoluteFilePath();
+            if (target == live || target == live + QLatin1String("-wal") || target == live + QLatin1String("-shm") ||
+                QFileInfo(target).canonicalFilePath() == QFileInfo(live).canonicalFilePath())
+                throw Failure{QStringLiteral("Die Sicherung darf nicht die Datenbank selbst überschreiben.")};
             db.backupTo(args.first());
             io.out << "Sicherung in " << args.first() << " geschrieben.\n";
             return 0;

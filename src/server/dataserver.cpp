@@ -44,9 +44,16 @@ bool DataServer::listen(QString* error)
             *error = m_server->errorString();
         return false;
     }
-    m_lastNotice = m_db.lastNoticeId();
-    m_today = today();
-    m_db.extendTo(m_today);
+    try {
+        m_lastNotice = m_db.lastNoticeId();
+        m_today = today();
+        m_db.extendTo(m_today);
+    } catch (const std::exception& e) {
+        if (error)
+            *error = QString::fromUtf8(e.what());
+        m_server->close();
+        return false;
+    }
     m_timer.start();
     return true;
 }

@@ -185,6 +185,9 @@ TEST(ServerLifecycle, ImportExportLockAndBackupWorkBesideARunningServer)
     r = srv.runAdmin({"import", "--plant", "1", dir + "/in.csv"});
     EXPECT_EQ(r.exitCode, 1);
 
+    // A backup onto the live database would destroy it.
+    EXPECT_EQ(srv.runAdmin({"backup", dir + "/tarolog.db"}).exitCode, 1);
+    EXPECT_TRUE(ok(c.request("DR", P1, QDate(2030, 1, 11))));
     r = srv.runAdmin({"backup", dir + "/copy.db"});
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
     sqlite3* db = nullptr;
