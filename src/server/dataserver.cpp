@@ -80,6 +80,7 @@ void DataServer::onNewConnection()
         }
         auto c = std::make_unique<Connection>();
         c->socket = s;
+        c->session.peer = s->peerAddress().toString();
         c->lastActivity.start();
         c->connectedAt.start();
         Connection* raw = c.get();

@@ -7,6 +7,7 @@
 #include "server/settings.h"
 #include "server/storage.h"
 
+#include <QDateTime>
 #include <QRegularExpression>
 #include <cmath>
 #include <functional>
@@ -80,6 +81,20 @@ void RequestHandler::refreshSelectionList(Storage& db, int plant, bool report)
     for (const QString& l : lines)
         content += cp1252::encode(l) + "\r\n";
     db.putFile(plant, report ? kReportListFile : kGraphicListFile, content);
+}
+
+bool RequestHandler::logonThrottled(const QString& peer)
+{
+    const auto it = m_lastFailedLogon.find(peer);
+    return it != m_lastFailedLogon.end() && QDateTime::currentMSecsSinceEpoch() - it->second < kLogonPauseMs;
+}
+
+void RequestHandler::noteFailedLogon(const QString& peer)
+{
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    if (m_lastFailedLogon.size() > 1000)
+        std::erase_if(m_lastFailedLogon, [now](const auto& e) { return now - e.second >= kLogonPauseMs; });
+    m_lastFailedLogon[peer] = now;
 }
 
 QString RequestHandler::internalVariablesFile()
@@ -352,6 +367,13 @@ HandlerResult RequestHandler::handle(Session& session, const wire::Frame& frame)
     // ---- users ----
     if (cmd == QLatin1String("PP")) {
         session.loggedOn = false;
+        if (logonThrottled(session.peer)) {
+            ++session.failedLogons;
+            noteFailedLogon(session.peer);
+            HandlerResult r = reply(false, {}, QStringLiteral("Zu viele Anmeldeversuche."));
+            r.close = session.failedLogons >= kMaxFailedLogons;
+            return r;
+        }
         const QString user = h.name.trimmed().toUpper();
         QByteArray oldPw, newPw;
         bool hasNew = false;
@@ -364,6 +386,7 @@ HandlerResult RequestHandler::handle(Session& session, const wire::Frame& frame)
         const bool ok = passwords::verify(hash.value_or(unknownUserHash), oldPw) && info.has_value();
         if (!ok) {
             ++session.failedLogons;
+            noteFailedLogon(session.peer);
             log::line(QStringLiteral("PP: Anmeldung von %1 abgelehnt.").arg(user));
             HandlerResult r = reply(false, {}, QStringLiteral("Falsches Kennwort !"));
             r.close = session.failedLogons >= kMaxFailedLogons;

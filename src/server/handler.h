@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <map>
 
 namespace server {
 
@@ -13,6 +14,7 @@ struct ServerSettings;
 
 // The log-on lives with the connection.
 struct Session {
+    QString peer; // address of the workstation
     bool loggedOn = false;
     int level = 4;
     QString user;
@@ -37,15 +39,21 @@ public:
     static QString remarksFileName(const QDate& date, const QString& plantId);
 
     static constexpr int kMaxFailedLogons = 5;
+    // After a failed log-on, an address must wait this long before the next one is checked:
+    // each check costs a slow hash on the server's only thread.
+    static constexpr qint64 kLogonPauseMs = 1000;
 
     // Rewrites CxP.TXT (report) or CxG.TXT (graphic) of a plant from its stored selections.
     static void refreshSelectionList(Storage& db, int plant, bool report);
 
 private:
     QString internalVariablesFile();
+    bool logonThrottled(const QString& peer);
+    void noteFailedLogon(const QString& peer);
 
     Storage& m_db;
     const ServerSettings& m_settings;
+    std::map<QString, qint64> m_lastFailedLogon; // peer → ms since the epoch
 };
 
 } // namespace server

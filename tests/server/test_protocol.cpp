@@ -407,6 +407,19 @@ TEST_F(Protocol, LogOnChecksTheHashAndChangesThePassword)
     EXPECT_FALSE(srv->log().contains("NEU2")) << "a password reached the log";
 }
 
+TEST_F(Protocol, AFailedLogOnMakesTheAddressWait)
+{
+    EXPECT_EQ(c.logon("chef", "falsch"), 0);
+    ServerClient other;
+    ASSERT_TRUE(other.connectTo(srv->port()));
+    const QByteArray pw = rechte::scramble("PW12");
+    const auto r = other.request("PP", P1, QDate::currentDate(), pw, "CHEF");
+    ASSERT_TRUE(refused(r));
+    EXPECT_EQ(r->header.name, "Zu viele Anmeldeversuche.");
+    QThread::msleep(1100);
+    EXPECT_TRUE(ok(other.request("PP", P1, QDate::currentDate(), pw, "CHEF")));
+}
+
 TEST_F(Protocol, RepeatedFailedLogOnsCloseTheConnection)
 {
     for (int i = 0; i < 5; ++i)
