@@ -50,7 +50,10 @@ int serve(server::ServerSettings& settings)
 {
     using namespace server;
     const bool fresh = dirIsEmpty(settings.dataDir) || !QFile::exists(Storage::databaseFile(settings.dataDir));
-    QDir().mkpath(settings.dataDir);
+    if (!ServerSettings::ensureDataDir(settings.dataDir)) {
+        log::line(QStringLiteral("Fehler: Datenverzeichnis %1 kann nicht angelegt werden.").arg(settings.dataDir));
+        return 1;
+    }
     log::openFile(QDir(settings.dataDir).filePath(QStringLiteral("vazaduvizozid.log")));
 
     QLockFile lock(serverlock::path(settings.port));
@@ -141,7 +144,7 @@ int main(int argc, char** argv)
     }
 
     server::log::setQuiet(true);
-    QDir().mkpath(settings.dataDir);
+    server::ServerSettings::ensureDataDir(settings.dataDir);
     server::log::openFile(QDir(settings.dataDir).filePath(QStringLiteral("vazaduvizozid.log")));
     QTextStream in(stdin), out(stdout), err(stderr);
     server::AdminIo io{in, out, err, static_cast<bool>(::isatty(STDIN_FILENO))};

@@ -15,6 +15,16 @@ QString ServerSettings::defaultDataDir()
 
 QString ServerSettings::iniFile(const QString& dir) { return QDir(dir).filePath(QStringLiteral("vazaduvizozid.ini")); }
 
+bool ServerSettings::ensureDataDir(const QString& dir)
+{
+    if (QDir(dir).exists())
+        return true;
+    if (!QDir().mkpath(dir))
+        return false;
+    QFile::setPermissions(dir, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    return true;
+}
+
 void ServerSettings::load()
 {
     IniFile ini;
@@ -50,10 +60,13 @@ void ServerSettings::writeDefaultsIfMissing() const
     ini.set(QStringLiteral("Server"), QStringLiteral("Anfragezeit"), QString::number(frameTimeoutSecs));
     ini.set(QStringLiteral("Verwaltung"), QStringLiteral("Standardbenutzer"), defaultAdminName);
     ini.set(QStringLiteral("Verwaltung"), QStringLiteral("Standardkennwort"), defaultAdminPassword);
-    QDir().mkpath(dataDir);
+    ensureDataDir(dataDir);
     QFile f(path);
-    if (f.open(QIODevice::WriteOnly))
+    if (f.open(QIODevice::WriteOnly)) {
+        // It names the first administrator's initial password.
+        f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
         f.write(ini.save());
+    }
 }
 
 QDate today()

@@ -19,6 +19,9 @@ struct ServerSettings {
 
     static QString defaultDataDir();
     static QString iniFile(const QString& dir);
+    // Creates the data directory when missing, readable by its owner only: it holds password
+    // hashes and the plants' data. False when it cannot be created.
+    static bool ensureDataDir(const QString& dir);
     // Reads the INI in dataDir over the defaults.
     void load();
     // Writes the INI with the current values when it does not exist yet.

@@ -1,5 +1,6 @@
 #include "server/storage.h"
 #include "server/inifile.h"
+#include "server/settings.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -139,7 +140,7 @@ QString Storage::databaseFile(const QString& dir) { return QDir(dir).filePath(QS
 void Storage::open(const QString& dir)
 {
     close();
-    if (!QDir().mkpath(dir))
+    if (!ServerSettings::ensureDataDir(dir))
         throw StorageError("Datenverzeichnis kann nicht angelegt werden: " + dir.toStdString());
     const QByteArray path = QFile::encodeName(databaseFile(dir));
     if (sqlite3_open_v2(path.constData(), &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,

@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
@@ -109,6 +110,10 @@ TEST(ServerLifecycle, HoldsTheLockWhileServingAndStopsCleanlyOnSigterm)
 {
     ServerProcess srv;
     install(srv, QDate::currentDate().addDays(-3));
+    // Password hashes live there: nobody but the owner may look into the data directory.
+    const auto others = QFileDevice::ReadGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther | QFileDevice::ExeOther;
+    EXPECT_FALSE(QFileInfo(srv.dataDir()).permissions() & others);
+    EXPECT_FALSE(QFileInfo(srv.dataDir() + "/vazaduvizozid.ini").permissions() & others);
     ASSERT_TRUE(srv.start());
     EXPECT_TRUE(serverlock::isHeld(srv.port()));
     ServerClient c;
