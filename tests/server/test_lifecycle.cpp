@@ -141,10 +141,17 @@ TEST(ServerLifecycle, ImportExportLockAndBackupWorkBesideARunningServer)
               "11.01.2030;3;-0,25;7\r\n"
               "12.01.2030;;;\r\n");
     csv.close();
-    auto r = srv.runAdmin({"import", "--plant", "1", dir + "/in.csv"});
-    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
     ServerClient c;
     ASSERT_TRUE(c.connectTo(srv.port()));
+    ASSERT_TRUE(ok(c.request("DI", P1, QDate::currentDate())));
+    auto r = srv.runAdmin({"import", "--plant", "1", dir + "/in.csv"});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    // The range grew and the values changed: both reach the workstation.
+    QStringList names;
+    for (int i = 0; i < 2; ++i)
+        if (const auto n = c.nextFrame(5000))
+            names << n->header.name;
+    EXPECT_EQ(names, (QStringList{"DATE", "AKTU"}));
     EXPECT_EQ(wire::DataInfo::fromDayNumber(dataInfo(c).firstDay), QDate(2030, 1, 5));
     DayRecord d;
     ASSERT_TRUE(d.fromBytes(c.request("DR", P1, QDate(2030, 1, 11))->payload));
