@@ -1,6 +1,7 @@
 #include "model/binio.h"
 #include "model/cp1252.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 
@@ -26,6 +27,13 @@ void ByteWriter::shortString(const QString& text, int capacity) { shortStringRaw
 uint64_t ByteReader::getLE(int n)
 {
     uint64_t v = 0;
+    if (m_pos >= 0 && m_pos + n <= m_data.size()) {
+        const auto* p = reinterpret_cast<const unsigned char*>(m_data.constData() + m_pos);
+        for (int i = 0; i < n; ++i)
+            v |= uint64_t(p[i]) << (8 * i);
+        m_pos += n;
+        return v;
+    }
     for (int i = 0; i < n; ++i) {
         uint64_t b = 0;
         if (m_pos + i < m_data.size())
@@ -57,7 +65,20 @@ QByteArray ByteReader::shortStringRaw(int capacity)
     return out;
 }
 
-QString ByteReader::shortString(int capacity) { return cp1252::decode(shortStringRaw(capacity)); }
+QString ByteReader::shortString(int capacity)
+{
+    // Decodes in place: a record holds several texts and is read often, so no byte copy first.
+    const qsizetype start = m_pos;
+    int len = u8();
+    if (len > capacity)
+        len = capacity;
+    const qsizetype avail = std::max<qsizetype>(0, std::min<qsizetype>(len, m_data.size() - start - 1));
+    QString out = cp1252::decode(m_data.constData() + start + 1, avail);
+    m_pos = start + 1 + capacity;
+    if (m_pos > m_data.size())
+        m_failed = true;
+    return out;
+}
 
 QByteArray ByteReader::bytes(qsizetype n)
 {

@@ -10,7 +10,6 @@
 #include <cstdint>
 #include <optional>
 
-class Prompt;
 class IniFile;
 
 // One parameter. As decoded from XNAM32.VMR, `formula` holds the record's text as the server stores
@@ -159,7 +158,7 @@ public:
     LoadResult readXgrupData(const QByteArray& data);
     void buildOrders();
 
-    // Test and tool access: the group name by group line number.
+    // Empties every table, as before the first load.
     void clear();
 
 private:

@@ -18,10 +18,10 @@ QChar decodeChar(unsigned char b)
 
 QString decode(const char* data, qsizetype len)
 {
-    QString out;
-    out.reserve(len);
+    QString out(len, Qt::Uninitialized);
+    QChar* dst = out.data();
     for (qsizetype i = 0; i < len; ++i)
-        out.append(decodeChar(static_cast<unsigned char>(data[i])));
+        dst[i] = decodeChar(static_cast<unsigned char>(data[i]));
     return out;
 }
 
@@ -42,10 +42,10 @@ char encodeChar(QChar c)
 
 QByteArray encode(const QString& text)
 {
-    QByteArray out;
-    out.reserve(text.size());
-    for (QChar c : text)
-        out.append(encodeChar(c));
+    QByteArray out(text.size(), Qt::Uninitialized);
+    char* dst = out.data();
+    for (qsizetype i = 0; i < text.size(); ++i)
+        dst[i] = encodeChar(text[i]);
     return out;
 }
 

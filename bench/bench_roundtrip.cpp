@@ -1,0 +1,261 @@
+// Round trip of one "DR" request over loopback: through the workstation's ServerLink against the
+// real data server and against a canned responder, and as a raw TCP exchange of the same sizes
+// (93 bytes out, 93 + 2024 back) as the floor they are measured against. The canned responder
+// runs in its own thread with blocking sockets, like a separate server.
+#include "model/dayrecord.h"
+#include "model/workdir.h"
+#include "serverlink/TCP_Defs.h"
+#include "serverlink/serverlink.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <benchmark/benchmark.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstring>
+#include <thread>
+
+namespace {
+
+QCoreApplication& app()
+{
+    static int argc = 1;
+    static char name[] = "bench_roundtrip";
+    static char* argv[] = {name, nullptr};
+    static QCoreApplication a(argc, argv);
+    return a;
+}
+
+bool readExactly(int fd, char* buf, size_t n)
+{
+    size_t got = 0;
+    while (got < n) {
+        const ssize_t r = ::recv(fd, buf + got, n - got, 0);
+        if (r <= 0)
+            return false;
+        got += static_cast<size_t>(r);
+    }
+    return true;
+}
+
+bool writeAll(int fd, const char* buf, size_t n)
+{
+    size_t sent = 0;
+    while (sent < n) {
+        const ssize_t r = ::send(fd, buf + sent, n - sent, MSG_NOSIGNAL);
+        if (r <= 0)
+            return false;
+        sent += static_cast<size_t>(r);
+    }
+    return true;
+}
+
+void noDelay(int fd)
+{
+    int one = 1;
+    ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+}
+
+// Answers every request frame with the same reply, on 127.0.0.1, one connection at a time.
+class Responder {
+public:
+    explicit Responder(QByteArray reply)
+        : m_reply(std::move(reply))
+    {
+        m_listen = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        a.sin_port = 0;
+        ::bind(m_listen, reinterpret_cast<sockaddr*>(&a), sizeof a);
+        ::listen(m_listen, 4);
+        socklen_t len = sizeof a;
+        ::getsockname(m_listen, reinterpret_cast<sockaddr*>(&a), &len);
+        m_port = ntohs(a.sin_port);
+        m_thread = std::thread([this] { run(); });
+    }
+    ~Responder()
+    {
+        m_stop = true;
+        ::shutdown(m_listen, SHUT_RDWR);
+        ::close(m_listen);
+        m_thread.join();
+    }
+    quint16 port() const { return m_port; }
+
+private:
+    void run()
+    {
+        while (!m_stop) {
+            const int fd = ::accept(m_listen, nullptr, nullptr);
+            if (fd < 0)
+                return;
+            noDelay(fd);
+            char header[WireHeader::kSize];
+            while (readExactly(fd, header, sizeof header)) {
+                const WireHeader h = WireHeader::decode(QByteArray(header, sizeof header));
+                QByteArray payload(h.sizeValue(), '\0');
+                if (!payload.isEmpty() && !readExactly(fd, payload.data(), payload.size()))
+                    break;
+                if (!writeAll(fd, m_reply.constData(), m_reply.size()))
+                    break;
+            }
+            ::close(fd);
+        }
+    }
+
+    QByteArray m_reply;
+    int m_listen = -1;
+    quint16 m_port = 0;
+    std::atomic<bool> m_stop{false};
+    std::thread m_thread;
+};
+
+QByteArray dayReply()
+{
+    DayRecord r;
+    for (int i = 0; i < DayRecord::kParameters; ++i)
+        r.v[i] = i * 1.25;
+    r.setDate(QDate(2004, 3, 7));
+    return wire::buildReply(QStringLiteral("DR"), QStringLiteral("@_ANL1"), true, r.toBytes(), QStringLiteral("66"));
+}
+
+void BM_RawTcpRoundTrip(benchmark::State& state)
+{
+    const QByteArray reply = dayReply();
+    Responder responder(reply);
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    a.sin_port = htons(responder.port());
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
+        state.SkipWithError("connect failed");
+        return;
+    }
+    noDelay(fd);
+    const QByteArray request = wire::buildRequest(QStringLiteral("DR"), QStringLiteral("@_ANL1"), QDate(2004, 3, 7));
+    QByteArray in(reply.size(), '\0');
+    for (auto _ : state) {
+        if (!writeAll(fd, request.constData(), request.size()) || !readExactly(fd, in.data(), in.size())) {
+            state.SkipWithError("exchange failed");
+            break;
+        }
+        benchmark::DoNotOptimize(in.data());
+    }
+    ::close(fd);
+}
+BENCHMARK(BM_RawTcpRoundTrip)->UseRealTime();
+
+void BM_ServerLinkDayRoundTrip(benchmark::State& state)
+{
+    app();
+    QTemporaryDir dir;
+    WorkDir::set(dir.path());
+    Responder responder(dayReply());
+    ServerLink link;
+    link.setNoticeTimerEnabled(false);
+    TcpSettings s;
+    s.Server = QStringLiteral("127.0.0.1");
+    s.Port = responder.port();
+    link.setSettings(s);
+    link.setPlant(QStringLiteral("@_ANL1"));
+    link.setDateRange(QDate(2004, 1, 1), QDate(2004, 12, 31), 366);
+    for (auto _ : state) {
+        if (!link.ServerBefehl(QStringLiteral("DR"), QStringLiteral("@_ANL1"), QDate(2004, 3, 7))) {
+            state.SkipWithError("request failed");
+            break;
+        }
+        benchmark::DoNotOptimize(link.currentRecord.v.data());
+    }
+    link.close();
+}
+BENCHMARK(BM_ServerLinkDayRoundTrip)->UseRealTime();
+
+QString serverBinary()
+{
+    const QString env = qEnvironmentVariable("TAROLOG_SERVER_BIN");
+    if (!env.isEmpty())
+        return env;
+#ifdef TAROLOG_SERVER_BIN
+    return QStringLiteral(TAROLOG_SERVER_BIN);
+#else
+    return {};
+#endif
+}
+
+// The same request answered by the real data server from its demonstration installation.
+void BM_RealServerDayRoundTrip(benchmark::State& state)
+{
+    app();
+    const QString bin = serverBinary();
+    if (bin.isEmpty() || !QFileInfo::exists(bin)) {
+        state.SkipWithError("no data server binary (TAROLOG_SERVER_BIN)");
+        return;
+    }
+    quint16 port = 0;
+    {
+        QTcpServer probe;
+        probe.listen(QHostAddress(QStringLiteral("127.0.0.1")), 0);
+        port = probe.serverPort();
+    }
+    QTemporaryDir data, work;
+    WorkDir::set(work.path());
+    QProcess server;
+    server.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    server.setStandardOutputFile(QProcess::nullDevice());
+    server.start(bin, {QStringLiteral("serve"), QStringLiteral("--data"), data.path(), QStringLiteral("--port"),
+                       QString::number(port)});
+    QElapsedTimer t;
+    t.start();
+    bool up = false;
+    while (!up && t.elapsed() < 60000) {
+        QTcpSocket probe;
+        probe.connectToHost(QStringLiteral("127.0.0.1"), port);
+        up = probe.waitForConnected(200);
+        if (!up)
+            QThread::msleep(100);
+    }
+    if (!up) {
+        state.SkipWithError("data server did not come up");
+        return;
+    }
+    {
+        ServerLink link;
+        link.setNoticeTimerEnabled(false);
+        TcpSettings s;
+        s.Server = QStringLiteral("127.0.0.1");
+        s.Port = port;
+        link.setSettings(s);
+        link.setPlant(QStringLiteral("@_ANL1"));
+        link.Aktualisiere_DATA();
+        const QDate day = link.lastDay().addDays(-1);
+        for (auto _ : state) {
+            if (!link.ServerBefehl(QStringLiteral("DR"), QStringLiteral("@_ANL1"), day)) {
+                state.SkipWithError("request failed");
+                break;
+            }
+            benchmark::DoNotOptimize(link.currentRecord.v.data());
+        }
+        link.close();
+    }
+    server.terminate();
+    server.waitForFinished(5000);
+}
+BENCHMARK(BM_RealServerDayRoundTrip)->UseRealTime();
+
+} // namespace

@@ -1,0 +1,189 @@
+#include "calc/InterneVariablen.h"
+
+#include "model/cp1252.h"
+#include "model/prompt.h"
+
+#include <QFile>
+#include <QSaveFile>
+
+namespace {
+
+constexpr QChar kTrenner = u'\t';
+
+void zeige(Prompt* prompt, const QString& text)
+{
+    if (prompt)
+        prompt->message(text, QString(), Prompt::Icon::Warning);
+}
+
+int ganzeZahl(const QString& text, int standard)
+{
+    bool ok = false;
+    const int n = text.trimmed().toInt(&ok);
+    return ok ? n : standard;
+}
+
+} // namespace
+
+QString VariablenGrid::zelle(int zeile, int spalte) const
+{
+    if (zeile < 0 || zeile >= kZeilen || spalte < 0 || spalte >= kSpalten)
+        return QString();
+    return m_z[zeile][spalte];
+}
+
+void VariablenGrid::setzeZelle(int zeile, int spalte, const QString& text)
+{
+    if (zeile < 0 || zeile >= kZeilen || spalte < 0 || spalte >= kSpalten)
+        return;
+    m_z[zeile][spalte] = text;
+}
+
+void VariablenGrid::leeren()
+{
+    for (auto& z : m_z)
+        for (auto& c : z)
+            c.clear();
+}
+
+VariablenGrid::Laden VariablenGrid::laden(const QString& pfad)
+{
+    QFile f(pfad);
+    if (!f.exists())
+        return Laden::KeineDatei;
+    if (!f.open(QIODevice::ReadOnly))
+        return Laden::Fehler;
+    const QByteArray alles = f.readAll();
+    if (f.error() != QFileDevice::NoError)
+        return Laden::Fehler;
+    QList<QByteArray> zeilen = alles.split('\n');
+    if (!zeilen.isEmpty() && zeilen.last().isEmpty())
+        zeilen.removeLast(); // the line end of the last line
+    int zeile = 1;
+    for (QByteArray z : zeilen) {
+        if (zeile >= kZeilen)
+            break;
+        if (z.endsWith('\r'))
+            z.chop(1);
+        QString rest = cp1252::decode(z);
+        auto& ziel = m_z[zeile];
+        for (auto& c : ziel)
+            c.clear();
+        bool fertig = false;
+        for (int s = 0; s < kSpalten - 1 && !fertig; ++s) {
+            const qsizetype t = rest.indexOf(kTrenner);
+            if (t < 0) {
+                ziel[s] = rest;
+                rest.clear();
+                fertig = true;
+            } else {
+                ziel[s] = rest.left(t);
+                rest = rest.mid(t + 1);
+            }
+        }
+        if (!fertig)
+            ziel[kSpalten - 1] = rest;
+        ++zeile;
+    }
+    return Laden::Gelesen;
+}
+
+bool VariablenGrid::speichern(const QString& pfad) const
+{
+    QByteArray daten;
+    for (int zeile = 1; zeile < kZeilen; ++zeile) {
+        QStringList zellen;
+        for (const QString& c : m_z[zeile])
+            zellen.append(c);
+        daten += cp1252::encode(zellen.join(kTrenner));
+        daten += "\r\n";
+    }
+    // Written aside and renamed, so a failed write never leaves half a file behind.
+    QSaveFile f(pfad);
+    if (!f.open(QIODevice::WriteOnly))
+        return false;
+    if (f.write(daten) != daten.size())
+        return false;
+    return f.commit();
+}
+
+InterneVariablen::Fuellung InterneVariablen::fuellen(VariablenGrid& grid)
+{
+    Fuellung ergebnis;
+    for (auto& v : m_v) {
+        v.name.clear();
+        v.unit.clear();
+        v.decimals = 1;
+    }
+    std::array<bool, kAnzahl + 1> belegt{};
+    for (int zeile = 1; zeile <= kAnzahl; ++zeile) {
+        int index = ganzeZahl(grid.zelle(zeile, VariablenGrid::Index), 0);
+        if (index < 1 || index > kAnzahl) {
+            index = 0;
+            grid.setzeZelle(zeile, VariablenGrid::Index, QStringLiteral("0"));
+            ergebnis.fehlerhaft = true;
+        } else if (belegt[index]) {
+            ergebnis.mehrfach.append(index);
+        }
+        belegt[index] = true;
+        InterneVariable& v = m_v[index];
+        v.name = grid.zelle(zeile, VariablenGrid::Name);
+        v.unit = grid.zelle(zeile, VariablenGrid::Einheit);
+        int nk = ganzeZahl(grid.zelle(zeile, VariablenGrid::NK), 1);
+        if (nk < 0 || nk > 255)
+            nk = 1;
+        v.decimals = nk;
+        // The cell shows what this row's variable now holds.
+        grid.setzeZelle(zeile, VariablenGrid::NK, QString::number(v.decimals));
+    }
+    return ergebnis;
+}
+
+bool InterneVariablen::ladenBeimStart(const QString& pfad, VariablenGrid& dialogGrid,
+                                      VariablenGrid& eigenueberwachungGrid, Prompt* prompt)
+{
+    const auto erst = dialogGrid.laden(pfad);
+    if (erst == VariablenGrid::Laden::Fehler) {
+        zeige(prompt, QStringLiteral("Kann Daten nicht aus >%1< lesen !").arg(pfad));
+        return false;
+    }
+    if (erst == VariablenGrid::Laden::KeineDatei)
+        return true; // an installation without internal variables: nothing to check
+    fuellen(dialogGrid);
+    if (eigenueberwachungGrid.laden(pfad) == VariablenGrid::Laden::Fehler) {
+        zeige(prompt, QStringLiteral("Kann Daten nicht aus >%1< lesen !").arg(pfad));
+        return false;
+    }
+    const Fuellung f = fuellen(eigenueberwachungGrid);
+    for (int index : f.mehrfach)
+        zeige(prompt, QStringLiteral("Interne Variable : Index %1 ist mehrfach belegt !").arg(index));
+    if (f.fehlerhaft)
+        zeige(prompt, QStringLiteral("Die Indexnummern der internen Variablen\r\nsind fehlerhaft (nur 1..100 erlaubt) !"));
+    return true;
+}
+
+void InterneVariablen::initialisieren(VariablenGrid& grid)
+{
+    for (int zeile = 1; zeile <= kAnzahl; ++zeile) {
+        if (ganzeZahl(grid.zelle(zeile, VariablenGrid::Index), 0) != 0)
+            continue;
+        grid.setzeZelle(zeile, VariablenGrid::Index, QString::number(zeile));
+        grid.setzeZelle(zeile, VariablenGrid::NK, QStringLiteral("1"));
+    }
+}
+
+InterneVariablen::Uebernahme InterneVariablen::uebernehmen(VariablenGrid& grid, bool init, const QString& pfad,
+                                                           Prompt* prompt)
+{
+    if (init)
+        initialisieren(grid);
+    if (fuellen(grid).fehlerhaft) {
+        zeige(prompt, QStringLiteral("Die Indexnummern sind fehlerhaft (1..100 erlaubt) !"));
+        return Uebernahme::IndexFehler;
+    }
+    if (!grid.speichern(pfad)) {
+        zeige(prompt, QStringLiteral("Kann Daten nicht in >%1< speichern !").arg(pfad));
+        return Uebernahme::SchreibFehler;
+    }
+    return Uebernahme::Gespeichert;
+}

@@ -1,0 +1,111 @@
+#include "output/pdfoutput.h"
+
+#include "model/workdir.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPdfWriter>
+#include <QSaveFile>
+
+namespace {
+QString& exportDir()
+{
+    static QString dir;
+    return dir;
+}
+} // namespace
+
+QString pdfExportDirectory()
+{
+    QString d = exportDir().trimmed();
+    if (d.isEmpty())
+        return WorkDir::defaultExportDir();
+    d = QDir::fromNativeSeparators(d);
+    if (!d.endsWith(QLatin1Char('/')))
+        d += QLatin1Char('/');
+    return d;
+}
+
+void setPdfExportDirectory(const QString& dir) { exportDir() = dir; }
+
+QPageLayout pageLayoutFor(PaperSize paper)
+{
+    if (!(paper.widthMm > 0.0) || !(paper.heightMm > 0.0))
+        paper = kFallbackPaper;
+    const bool landscape = paper.widthMm > paper.heightMm;
+    // The page size is given upright; the orientation turns it, so a landscape custom size is
+    // never matched to its portrait twin.
+    const QSizeF upright = landscape ? QSizeF(paper.heightMm, paper.widthMm) : QSizeF(paper.widthMm, paper.heightMm);
+    const QPageSize size(upright, QPageSize::Millimeter, QString(), QPageSize::ExactMatch);
+    return QPageLayout(size, landscape ? QPageLayout::Landscape : QPageLayout::Portrait, QMarginsF(0, 0, 0, 0),
+                       QPageLayout::Millimeter);
+}
+
+QString renderPages(QPagedPaintDevice& device, int first, int last, const PageRoutine& draw, const CanvasSetup& setup)
+{
+    if (first < 1 || last < first)
+        return QStringLiteral("Keine Seite zum Drucken vorhanden.");
+    QPainter painter;
+    if (!painter.begin(&device))
+        return QStringLiteral("Der Druck konnte nicht begonnen werden.");
+    const PaperSize paper = paperSizeOf(&device);
+    for (int page = first; page <= last; ++page) {
+        if (page > first && !device.newPage()) {
+            painter.end();
+            return QStringLiteral("Der Druck wurde bei Seite %1 abgebrochen.").arg(page);
+        }
+        // Painter coordinates start at the top left of the printable area.
+        const QRectF mm = device.pageLayout().paintRect(QPageLayout::Millimeter);
+        const QRectF area(0, 0, mm.width() * device.logicalDpiX() / 25.4, mm.height() * device.logicalDpiY() / 25.4);
+        painter.save();
+        PageCanvas canvas(painter, area, paper);
+        canvas.setCanvasFont(setup.faceName, setup.fontSize);
+        canvas.setSlotTable(setup.slotTable);
+        canvas.setPrompt(setup.prompt);
+        painter.setPen(setup.pen);
+        draw(canvas, page);
+        painter.restore();
+    }
+    if (!painter.end())
+        return QStringLiteral("Der Druck konnte nicht abgeschlossen werden.");
+    return QString();
+}
+
+QString writePdf(const PdfJob& job, int first, int last, const PageRoutine& draw)
+{
+    if (job.path.trimmed().isEmpty())
+        return QStringLiteral("Kein Dateiname für die PDF-Datei angegeben.");
+    if (first < 1 || last < first)
+        return QStringLiteral("Keine Seite zum Speichern vorhanden.");
+    const QFileInfo fi(job.path);
+    if (!QDir().mkpath(fi.absolutePath()))
+        return QStringLiteral("Das Verzeichnis %1 kann nicht angelegt werden.").arg(fi.absolutePath());
+
+    // Written beside the target and put in its place at the end, so an earlier file survives a
+    // failure.
+    QSaveFile file(job.path);
+    if (!file.open(QIODevice::WriteOnly))
+        return QStringLiteral("Die PDF-Datei %1 kann nicht angelegt werden.").arg(QDir::toNativeSeparators(job.path));
+    QString err;
+    {
+        QPdfWriter writer(&file);
+        writer.setResolution(job.resolution);
+        writer.setTitle(job.title);
+        writer.setCreator(QStringLiteral("TAROLOG"));
+        writer.setPageLayout(pageLayoutFor(job.paper));
+        CanvasSetup setup;
+        setup.faceName = job.faceName;
+        setup.fontSize = job.fontSize;
+        setup.slotTable = job.slotTable;
+        setup.prompt = job.prompt;
+        err = renderPages(writer, first, last, draw, setup);
+    }
+    if (!err.isEmpty() || file.size() == 0 || !file.commit()) {
+        file.cancelWriting();
+        return QStringLiteral("Die PDF-Datei %1 konnte nicht geschrieben werden.").arg(QDir::toNativeSeparators(job.path));
+    }
+    return QString();
+}

@@ -1,0 +1,124 @@
+#pragma once
+// Base of every self-drawn report window: a preview sheet at the page's aspect ratio inside the
+// window, page paging, printing through the program's printer and saving as PDF. The report
+// fills it with its page routine; the routine draws the same page for all three outputs.
+#include "output/fontslots.h"
+#include "output/pagewriter.h"
+#include "model/settings.h"
+
+#include <QDialog>
+#include <QPointer>
+
+class QLabel;
+class QMenuBar;
+class QPagedPaintDevice;
+class QPrinter;
+class QPushButton;
+class QWidget;
+
+class ReportWindowBase;
+
+// The sheet the preview is drawn on; a child of the report window.
+class PreviewSheet : public QWidget {
+    Q_OBJECT
+public:
+    explicit PreviewSheet(ReportWindowBase* owner);
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+
+private:
+    ReportWindowBase* m_owner;
+};
+
+class ReportWindowBase : public QDialog {
+    Q_OBJECT
+public:
+    // reportName: "Monatsbericht", "Jahresbericht", "Statistik", "Tagesprotokoll", "Jahresgrafik", ...
+    explicit ReportWindowBase(const QString& reportName, QWidget* parent = nullptr);
+    ~ReportWindowBase() override;
+
+    const QString& reportName() const { return m_reportName; }
+
+    // Settings the main window hands over before showing.
+    void setReportFormat(const ReportFormat& f) { m_format = f; }
+    const ReportFormat& reportFormat() const { return m_format; }
+    void setFaceName(const QString& face) { m_face = face; }
+    const QString& faceName() const { return m_face; }
+    // "Grafikhintergrund weiß" of the main window.
+    void setWhiteBackground(bool on);
+    bool whiteBackground() const { return m_white; }
+    // The annual report window keeps a narrower margin around its sheet.
+    void setNarrowMargin(bool on) { m_narrow = on; }
+    // Where the page's drawing errors are shown to the operator; may stay null.
+    void setPrompt(Prompt* prompt) { m_prompt = prompt; }
+
+    // The program's current printer (chosen in the printer selection); shared by every window.
+    static QPrinter& printer();
+    // Printable area of the current printer, or 284 x 199 mm when it cannot tell.
+    static PaperSize printerPaperSize();
+
+    int currentPage() const { return m_page; }
+    void setCurrentPage(int page);
+    QWidget* sheet() const { return m_sheet; }
+    QWidget* toolPanel() const { return m_panel; }
+    FontSlotTable& fontTable() { return m_fonts; }
+
+    // Places the preview sheet for the current window size and paper.
+    void FitPreviewSheet();
+
+    // Draws pages first..last on an opened paged device with the print font size.
+    QString printPages(QPagedPaintDevice& device, int first, int last);
+    // Writes the current page or the whole report as PDF. Empty string or the German reason.
+    QString savePdf(const QString& path, bool wholeReport);
+
+    // Screen font size of the sheet's canvas; the report decides which size key applies.
+    virtual int screenFontSize() const { return m_format.screenFontSize(false); }
+
+public slots:
+    void print();       // "Drucken": print dialog, then all pages on the chosen printer
+    void askSavePdf();  // "Als PDF speichern"
+    void nextPage();
+    void previousPage();
+
+protected:
+    // The page routine. `printing` is false for the preview sheet.
+    virtual void drawPage(PageCanvas& canvas, int page, bool printing) = 0;
+    virtual int pageCount() const { return 1; }
+    // Builds the report's slot fonts for a canvas font size (screen size on show, print size
+    // before printing); the base keeps none.
+    virtual void buildFonts(int canvasFontSize, bool printing) {}
+    // True refuses printing (a report may still be busy with an earlier print).
+    virtual bool printerBusy() const { return false; }
+
+    void showEvent(QShowEvent*) override;
+    // Every way of closing (button, frame, Escape) ends here: the sheet and the fonts go.
+    void done(int result) override;
+    void resizeEvent(QResizeEvent*) override;
+
+    QMenuBar* menuBar() const { return m_menu; }
+    // Buttons a report adds to the tool panel go after the standard ones.
+    void addToolButton(QPushButton* button);
+
+private:
+    friend class PreviewSheet;
+    void paintSheet(QPainter& p);
+    void layoutChrome();
+    void updatePageLabel();
+    QString defaultPdfName() const;
+
+    QString m_reportName;
+    ReportFormat m_format;
+    QString m_face = QStringLiteral("Arial");
+    bool m_white = true;
+    bool m_narrow = false;
+    Prompt* m_prompt = nullptr;
+    int m_page = 1;
+    FontSlotTable m_fonts;
+    QMenuBar* m_menu = nullptr;
+    QWidget* m_panel = nullptr;
+    QLabel* m_pageLabel = nullptr;
+    QPushButton* m_prev = nullptr;
+    QPushButton* m_next = nullptr;
+    QPointer<PreviewSheet> m_sheet;
+};

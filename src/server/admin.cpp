@@ -1,0 +1,482 @@
+#include "server/admin.h"
+#include "logbook/rechte.h"
+#include "model/catalogue.h"
+#include "model/cp1252.h"
+#include "server/demo.h"
+#include "server/handler.h"
+#include "server/inifile.h"
+#include "server/passwords.h"
+#include "server/serverlog.h"
+#include "server/settings.h"
+#include "server/storage.h"
+#include "serverlink/TCP_Defs.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <cmath>
+#include <map>
+#include <set>
+#include <termios.h>
+#include <unistd.h>
+
+namespace server {
+
+namespace {
+
+const QString kServerIni = QStringLiteral("SERVER.INI");
+
+struct Failure {
+    QString text;
+};
+
+// Value of "--name VALUE" in args, removed from args; empty when absent.
+QString takeOption(QStringList& args, const QString& name)
+{
+    const qsizetype i = args.indexOf(name);
+    if (i < 0)
+        return {};
+    if (i + 1 >= args.size())
+        throw Failure{QStringLiteral("Wert für %1 fehlt.").arg(name)};
+    const QString v = args.at(i + 1);
+    args.remove(i, 2);
+    return v;
+}
+
+int plantOption(QStringList& args, Storage& db)
+{
+    bool ok = false;
+    const int n = takeOption(args, QStringLiteral("--plant")).toInt(&ok);
+    if (!ok || !db.plant(n))
+        throw Failure{QStringLiteral("Die Anlage existiert nicht (--plant N, siehe \"plant list\").")};
+    return n;
+}
+
+QDate dateArg(const QString& text)
+{
+    const QDate d = QDate::fromString(text.trimmed(), QStringLiteral("d.M.yyyy"));
+    if (!d.isValid())
+        throw Failure{QStringLiteral("Ungültiges Datum \"%1\" (TT.MM.JJJJ).").arg(text)};
+    return d;
+}
+
+QByteArray readFileOrFail(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        throw Failure{QStringLiteral("Datei %1 kann nicht gelesen werden.").arg(path)};
+    return f.readAll();
+}
+
+void writeFileOrFail(const QString& path, const QByteArray& content)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(content) != content.size() || !f.flush())
+        throw Failure{QStringLiteral("Datei %1 kann nicht geschrieben werden.").arg(path)};
+}
+
+QString readPassword(AdminIo& io, const QString& prompt)
+{
+    termios saved{};
+    const bool tty = io.interactive && tcgetattr(STDIN_FILENO, &saved) == 0;
+    if (tty) {
+        io.err << prompt << Qt::flush;
+        termios quiet = saved;
+        quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+        tcsetattr(STDIN_FILENO, TCSANOW, &quiet);
+    }
+    const QString pw = io.in.readLine();
+    if (tty) {
+        tcsetattr(STDIN_FILENO, TCSANOW, &saved);
+        io.err << "\n" << Qt::flush;
+    }
+    return pw;
+}
+
+QByteArray newPasswordHash(AdminIo& io)
+{
+    const QString pw = readPassword(io, QStringLiteral("Kennwort: "));
+    if (pw.size() < 2)
+        throw Failure{QStringLiteral("Das Kennwort muß mindestens zwei Zeichen lang sein !")};
+    if (cp1252::decode(cp1252::encode(pw)) != pw)
+        throw Failure{QStringLiteral("Das Kennwort enthält Zeichen, die die Arbeitsplätze nicht senden können.")};
+    const QByteArray h = passwords::hash(passwords::normalize(pw));
+    if (h.isEmpty())
+        throw Failure{QStringLiteral("Kennwort konnte nicht verschlüsselt werden.")};
+    return h;
+}
+
+QString userName(const QString& typed)
+{
+    // The workstation sends the name upper-cased in a 40-character field.
+    const QString n = typed.trimmed().toUpper();
+    if (n.isEmpty() || n.size() > 40 || cp1252::decode(cp1252::encode(n)) != n)
+        throw Failure{QStringLiteral("Ungültiger Benutzername.")};
+    return n;
+}
+
+QString formatValue(double v)
+{
+    if (isMissing(v))
+        return {};
+    QString s = QString::number(v, 'g', 15);
+    return s.replace(QLatin1Char('.'), QLatin1Char(','));
+}
+
+// ---- import / export ------------------------------------------------------------------------
+
+int importCsv(Storage& db, int plantNo, const QString& path, AdminIo& io)
+{
+    const QString text = cp1252::decode(readFileOrFail(path));
+    QStringList lines = text.split(QLatin1Char('\n'));
+    for (QString& l : lines)
+        if (l.endsWith(QLatin1Char('\r')))
+            l.chop(1);
+    while (!lines.isEmpty() && lines.last().trimmed().isEmpty())
+        lines.removeLast();
+    if (lines.isEmpty())
+        throw Failure{QStringLiteral("Die Datei ist leer.")};
+    const QStringList head = lines.first().split(QLatin1Char(';'));
+    std::vector<int> columns;
+    for (qsizetype i = 1; i < head.size(); ++i) {
+        bool ok = false;
+        const int n = head[i].trimmed().toInt(&ok);
+        if (!ok || n < 1 || n > DayRecord::kParameters)
+            throw Failure{QStringLiteral("Kopfzeile, Spalte %1: \"%2\" ist kein Parameterindex (1..249).")
+                              .arg(i + 1)
+                              .arg(head[i])};
+        columns.push_back(n);
+    }
+    const QDate t = today();
+    std::map<QDate, std::vector<double>> rows;
+    for (qsizetype li = 1; li < lines.size(); ++li) {
+        if (lines[li].trimmed().isEmpty())
+            continue;
+        const QStringList cells = lines[li].split(QLatin1Char(';'));
+        const QDate d = QDate::fromString(cells[0].trimmed(), QStringLiteral("dd.MM.yyyy"));
+        if (!d.isValid())
+            throw Failure{QStringLiteral("Zeile %1: ungültiges Datum \"%2\".").arg(li + 1).arg(cells[0])};
+        if (d > t)
+            throw Failure{QStringLiteral("Zeile %1: %2 liegt in der Zukunft.").arg(li + 1).arg(cells[0])};
+        if (cells.size() - 1 > static_cast<qsizetype>(columns.size()))
+            throw Failure{QStringLiteral("Zeile %1: mehr Spalten als in der Kopfzeile.").arg(li + 1)};
+        if (rows.count(d))
+            throw Failure{QStringLiteral("Zeile %1: Datum %2 kommt doppelt vor.").arg(li + 1).arg(cells[0])};
+        std::vector<double> vals(columns.size(), kMissing);
+        for (qsizetype c = 1; c < cells.size(); ++c) {
+            QString cell = cells[c].trimmed();
+            if (cell.isEmpty())
+                continue;
+            cell.replace(QLatin1Char(','), QLatin1Char('.'));
+            bool ok = false;
+            const double v = cell.toDouble(&ok);
+            if (!ok || !std::isfinite(v))
+                throw Failure{QStringLiteral("Zeile %1, Spalte %2: \"%3\" ist keine Zahl.").arg(li + 1).arg(c + 1).arg(cells[c])};
+            vals[c - 1] = v;
+        }
+        rows.emplace(d, std::move(vals));
+    }
+    if (rows.empty())
+        throw Failure{QStringLiteral("Die Datei enthält keine Tage.")};
+
+    const PlantInfo before = *db.plant(plantNo);
+    db.transaction([&] {
+        db.extendTo(t);
+        db.extendBack(plantNo, rows.begin()->first);
+        const PlantInfo p = *db.plant(plantNo);
+        for (const auto& [d, vals] : rows) {
+            if (p.lockedUntil.isValid() && d <= p.lockedUntil)
+                throw Failure{QStringLiteral("Der Tag %1 ist gesperrt; nichts wurde eingelesen.").arg(wire::formatDate(d))};
+            DayRecord rec = db.day(plantNo, d).value_or(DayRecord());
+            rec.setDate(d);
+            for (size_t i = 0; i < columns.size(); ++i)
+                rec.setParam(columns[i], vals[i]);
+            db.putDay(plantNo, d, rec);
+        }
+        const PlantInfo after = *db.plant(plantNo);
+        if (after.firstDay != before.firstDay || after.lastDay != before.lastDay)
+            db.addNotice(QStringLiteral("DATE"), QStringLiteral("Der Zeitraum des Tagebuchs hat sich geändert."));
+        db.addNotice(QStringLiteral("AKTU"), QStringLiteral("Neue Daten wurden eingelesen."));
+    });
+    io.out << rows.size() << " Tage eingelesen.\n";
+    log::line(QStringLiteral("import: %1 Tage aus %2 in Anlage %3").arg(rows.size()).arg(path).arg(plantNo));
+    return 0;
+}
+
+int exportCsv(Storage& db, int plantNo, const QDate& from, const QDate& to, const QString& path, AdminIo& io)
+{
+    if (from > to)
+        throw Failure{QStringLiteral("Das Anfangsdatum liegt nach dem Enddatum.")};
+    QString out = QStringLiteral("Datum");
+    for (int n = 1; n <= DayRecord::kParameters; ++n)
+        out += QLatin1Char(';') + QString::number(n);
+    out += QStringLiteral("\r\n");
+    int count = 0;
+    for (const DayRecord& r : db.days(plantNo, from, to)) {
+        out += wire::formatDate(r.date().value_or(QDate()));
+        for (int n = 1; n <= DayRecord::kParameters; ++n)
+            out += QLatin1Char(';') + formatValue(r.param(n));
+        out += QStringLiteral("\r\n");
+        ++count;
+    }
+    writeFileOrFail(path, cp1252::encode(out));
+    io.out << count << " Tage ausgegeben.\n";
+    return 0;
+}
+
+const char* kUsage =
+    "Aufruf: vazaduvizozid [serve] [--data DIR] [--listen ADRESSE] [--port N]\n"
+    "        vazaduvizozid BEFEHL --data DIR ...\n"
+    "Befehle:\n"
+    "  init [--demo]\n"
+    "  user add NAME STUFE | user passwd NAME | user del NAME | user list   (Kennwort von stdin)\n"
+    "  plant list\n"
+    "  plant add NAME --catalogue XNAM32.VMR --groups XGRUP.VMR --limits LIMITS.INI [--from TT.MM.JJJJ]\n"
+    "  import --plant N DATEI.csv\n"
+    "  export --plant N --from TT.MM.JJJJ --to TT.MM.JJJJ DATEI.csv\n"
+    "  lock --plant N --until TT.MM.JJJJ\n"
+    "  message TEXT\n"
+    "  file list [--plant N] | file get [--plant N] NAME DATEI | file put [--plant N] NAME DATEI\n"
+    "  backup DATEI\n";
+
+} // namespace
+
+void initInstallation(Storage& db, const ServerSettings& settings, bool demo)
+{
+    settings.writeDefaultsIfMissing();
+    db.transaction([&] {
+        if (!db.file(kInstallation, QStringLiteral("RECHTE.VMR"))) {
+            rechte::RightsTable t;
+            // Reading is open to all; entering values from level 3; results from level 2;
+            // settings only for level 1.
+            t.entries[rechte::MonatsprotokollSpeichern - 1].level = 2;
+            t.entries[rechte::JahresberichtSpeichern - 1].level = 2;
+            t.entries[rechte::MesswerteEingeben - 1].level = 3;
+            t.entries[rechte::Schnelleingabe - 1].level = 3;
+            t.entries[rechte::AqsWerteEingeben - 1].level = 3;
+            t.entries[rechte::OnlineDatenAbrufen - 1].level = 3;
+            db.putFile(kInstallation, QStringLiteral("RECHTE.VMR"), t.toFile());
+        }
+        if (db.users().empty()) {
+            const QByteArray h = passwords::hash(passwords::normalize(settings.defaultAdminPassword));
+            if (h.isEmpty())
+                throw StorageError("Kennwort konnte nicht verschlüsselt werden.");
+            db.putUser(settings.defaultAdminName.trimmed().toUpper(), 1, h);
+        }
+        if (demo && db.plants().empty())
+            installDemo(db, today());
+        if (!db.file(kInstallation, kServerIni)) {
+            IniFile ini;
+            ini.set(QStringLiteral("Anlage"), QStringLiteral("Klaerwerk"), QStringLiteral("Kläranlage"));
+            db.putFile(kInstallation, kServerIni, ini.save());
+        }
+    });
+}
+
+int runAdmin(const QStringList& argsIn, const ServerSettings& settings, AdminIo& io)
+{
+    QStringList args = argsIn;
+    if (args.isEmpty()) {
+        io.err << kUsage;
+        return 2;
+    }
+    try {
+        Storage db;
+        db.open(settings.dataDir);
+        const QString cmd = args.takeFirst();
+        const QString sub = args.isEmpty() ? QString() : args.first();
+
+        if (cmd == QLatin1String("init")) {
+            const bool demo = args.removeAll(QStringLiteral("--demo")) > 0;
+            const bool wasEmpty = db.isEmpty();
+            initInstallation(db, settings, demo);
+            io.out << (wasEmpty ? "Installation angelegt" : "Installation war schon vorhanden")
+                   << (demo && wasEmpty ? " (mit Demo-Anlagen).\n" : ".\n");
+            return 0;
+        }
+        if (cmd == QLatin1String("user")) {
+            args.removeFirst();
+            if (sub == QLatin1String("list")) {
+                for (const UserInfo& u : db.users())
+                    io.out << u.name << "\t" << u.level << "\n";
+                return 0;
+            }
+            if (args.isEmpty())
+                throw Failure{QStringLiteral("Benutzername fehlt.")};
+            const QString name = userName(args.first());
+            if (sub == QLatin1String("add")) {
+                bool ok = false;
+                const int level = args.size() > 1 ? args.at(1).toInt(&ok) : 0;
+                if (!ok || level < 1 || level > 4)
+                    throw Failure{QStringLiteral("Die Stufe muß 1 … 4 sein.")};
+                if (db.user(name))
+                    throw Failure{QStringLiteral("Benutzer %1 gibt es schon.").arg(name)};
+                db.transaction([&] {
+                    db.putUser(name, level, newPasswordHash(io));
+                    db.addNotice(QStringLiteral("USER"), QStringLiteral("Benutzer %1 angelegt.").arg(name));
+                });
+                io.out << "Benutzer " << name << " angelegt.\n";
+                return 0;
+            }
+            if (sub == QLatin1String("passwd")) {
+                if (!db.user(name))
+                    throw Failure{QStringLiteral("Benutzer %1 gibt es nicht.").arg(name)};
+                db.transaction([&] {
+                    db.setUserHash(name, newPasswordHash(io));
+                    db.addNotice(QStringLiteral("USER"), QStringLiteral("Kennwort von %1 geändert.").arg(name));
+                });
+                io.out << "Kennwort von " << name << " geändert.\n";
+                return 0;
+            }
+            if (sub == QLatin1String("del")) {
+                bool found = false;
+                db.transaction([&] {
+                    found = db.deleteUser(name);
+                    if (found)
+                        db.addNotice(QStringLiteral("USER"), QStringLiteral("Benutzer %1 gelöscht.").arg(name));
+                });
+                if (!found)
+                    throw Failure{QStringLiteral("Benutzer %1 gibt es nicht.").arg(name)};
+                io.out << "Benutzer " << name << " gelöscht.\n";
+                return 0;
+            }
+        }
+        if (cmd == QLatin1String("plant")) {
+            args.removeFirst();
+            if (sub == QLatin1String("list")) {
+                for (const PlantInfo& p : db.plants())
+                    io.out << p.id << "\t@_ANL" << p.id << "\t" << p.name << "\t" << wire::formatDate(p.firstDay)
+                           << " - " << wire::formatDate(p.lastDay)
+                           << (p.lockedUntil.isValid() ? "\tgesperrt bis " + wire::formatDate(p.lockedUntil) : QString())
+                           << "\n";
+                return 0;
+            }
+            if (sub == QLatin1String("add")) {
+                const QString cat = takeOption(args, QStringLiteral("--catalogue"));
+                const QString grp = takeOption(args, QStringLiteral("--groups"));
+                const QString lim = takeOption(args, QStringLiteral("--limits"));
+                const QString from = takeOption(args, QStringLiteral("--from"));
+                if (args.size() != 1 || cat.isEmpty() || grp.isEmpty() || lim.isEmpty())
+                    throw Failure{QStringLiteral("plant add NAME --catalogue DATEI --groups DATEI --limits DATEI")};
+                const QString name = args.first().trimmed();
+                if (name.isEmpty())
+                    throw Failure{QStringLiteral("Der Anlagenname fehlt.")};
+                const QByteArray catData = readFileOrFail(cat), grpData = readFileOrFail(grp),
+                                 limData = readFileOrFail(lim);
+                const auto defs = xnam::decodeFile(catData);
+                if (!defs)
+                    throw Failure{QStringLiteral("%1 ist keine Parameterdatei (Größe kein Vielfaches von 178).").arg(cat)};
+                std::set<int> seen;
+                for (const ParameterDef& d : *defs)
+                    if (d.index != 0 && !seen.insert(d.index).second)
+                        throw Failure{QStringLiteral("%1: Index %2 ist doppelt vorhanden.").arg(cat).arg(d.index)};
+                const QDate t = today();
+                const QDate first = from.isEmpty() ? t : dateArg(from);
+                if (first > t)
+                    throw Failure{QStringLiteral("Der erste Tag liegt in der Zukunft.")};
+                int id = 0;
+                db.transaction([&] {
+                    id = db.addPlant(name, first, t);
+                    db.putFile(id, QStringLiteral("XNAM32.VMR"), catData);
+                    db.putFile(id, QStringLiteral("XGRUP.VMR"), grpData);
+                    db.putFile(id, QStringLiteral("LIMITS.INI"), limData);
+                });
+                io.out << "Anlage " << id << " (@_ANL" << id << ") \"" << name << "\" angelegt.\n";
+                return 0;
+            }
+        }
+        if (cmd == QLatin1String("import")) {
+            const int n = plantOption(args, db);
+            if (args.size() != 1)
+                throw Failure{QStringLiteral("import --plant N DATEI.csv")};
+            return importCsv(db, n, args.first(), io);
+        }
+        if (cmd == QLatin1String("export")) {
+            const int n = plantOption(args, db);
+            const QDate from = dateArg(takeOption(args, QStringLiteral("--from")));
+            const QDate to = dateArg(takeOption(args, QStringLiteral("--to")));
+            if (args.size() != 1)
+                throw Failure{QStringLiteral("export --plant N --from DATUM --to DATUM DATEI.csv")};
+            return exportCsv(db, n, from, to, args.first(), io);
+        }
+        if (cmd == QLatin1String("lock")) {
+            const int n = plantOption(args, db);
+            const QString until = takeOption(args, QStringLiteral("--until"));
+            const QDate d = until == QLatin1String("-") ? QDate() : dateArg(until);
+            db.transaction([&] {
+                db.setLockedUntil(n, d);
+                db.addNotice(QStringLiteral("AKTU"), QStringLiteral("Gesperrte Tage geändert."));
+            });
+            io.out << (d.isValid() ? "Anlage gesperrt bis " + wire::formatDate(d) : QStringLiteral("Sperre aufgehoben"))
+                   << ".\n";
+            return 0;
+        }
+        if (cmd == QLatin1String("message")) {
+            const QString text = args.join(QLatin1Char(' ')).trimmed();
+            if (text.isEmpty())
+                throw Failure{QStringLiteral("Der Nachrichtentext fehlt.")};
+            db.addNotice(QStringLiteral("TEXT"), text);
+            io.out << "Nachricht hinterlegt.\n";
+            return 0;
+        }
+        if (cmd == QLatin1String("file")) {
+            args.removeFirst();
+            int owner = kInstallation;
+            if (args.contains(QStringLiteral("--plant")))
+                owner = plantOption(args, db);
+            if (sub == QLatin1String("list")) {
+                for (const QString& f : db.fileNames(owner))
+                    io.out << f << "\n";
+                return 0;
+            }
+            if (args.size() != 2 || !RequestHandler::isPlainFileName(args.at(0)))
+                throw Failure{QStringLiteral("file get|put [--plant N] NAME DATEI")};
+            if (sub == QLatin1String("get")) {
+                const auto c = db.file(owner, args.at(0));
+                if (!c)
+                    throw Failure{QStringLiteral("Datei %1 gibt es nicht.").arg(args.at(0))};
+                writeFileOrFail(args.at(1), *c);
+                return 0;
+            }
+            if (sub == QLatin1String("put")) {
+                const QByteArray content = readFileOrFail(args.at(1));
+                const QString name = args.at(0);
+                db.transaction([&] {
+                    db.putFile(owner, name, content);
+                    // The plant list in [Multi] always follows the plants the server really has.
+                    if (owner == kInstallation && name.compare(kServerIni, Qt::CaseInsensitive) == 0)
+                        db.syncServerIni();
+                    if (name.endsWith(QLatin1String(".CxP"), Qt::CaseInsensitive) ||
+                        name.endsWith(QLatin1String(".CxG"), Qt::CaseInsensitive))
+                        RequestHandler::refreshSelectionList(db, owner,
+                                                             name.endsWith(QLatin1String(".CxP"), Qt::CaseInsensitive));
+                    if (name.compare(QLatin1String("RECHTE.VMR"), Qt::CaseInsensitive) == 0)
+                        db.addNotice(QStringLiteral("USER"), QStringLiteral("Benutzerrechte geändert."));
+                });
+                io.out << "Datei " << name << " gespeichert.\n";
+                return 0;
+            }
+        }
+        if (cmd == QLatin1String("backup")) {
+            if (args.size() != 1)
+                throw Failure{QStringLiteral("backup DATEI")};
+            const QString target = QFileInfo(args.first()).absoluteFilePath();
+            const QString live = QFileInfo(Storage::databaseFile(settings.dataDir)).absoluteFilePath();
+            if (target == live || target == live + QLatin1String("-wal") || target == live + QLatin1String("-shm") ||
+                QFileInfo(target).canonicalFilePath() == QFileInfo(live).canonicalFilePath())
+                throw Failure{QStringLiteral("Die Sicherung darf nicht die Datenbank selbst überschreiben.")};
+            db.backupTo(args.first());
+            io.out << "Sicherung in " << args.first() << " geschrieben.\n";
+            return 0;
+        }
+        io.err << kUsage;
+        return 2;
+    } catch (const Failure& f) {
+        io.err << "Fehler: " << f.text << "\n";
+        return 1;
+    } catch (const std::exception& e) {
+        io.err << "Fehler: " << QString::fromUtf8(e.what()) << "\n";
+        return 1;
+    }
+}
+
+} // namespace server

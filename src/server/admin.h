@@ -1,0 +1,26 @@
+#pragma once
+// The administrator's subcommands. They open the database directly (a running server shares
+// it through SQLite's WAL) and leave a notice that a running server passes on to workstations.
+#include <QStringList>
+#include <QTextStream>
+
+namespace server {
+
+class Storage;
+struct ServerSettings;
+
+struct AdminIo {
+    QTextStream& in;  // passwords
+    QTextStream& out; // results
+    QTextStream& err; // German error messages
+    bool interactive = false; // stdin is a terminal: prompt and switch echo off
+};
+
+// args: the subcommand and its arguments, without --data. Returns the process exit code.
+int runAdmin(const QStringList& args, const ServerSettings& settings, AdminIo& io);
+
+// A new installation: settings file, rights table, SERVER.INI and the default administrator.
+// With demo, the demonstration plants too. Does nothing to what already exists.
+void initInstallation(Storage& db, const ServerSettings& settings, bool demo);
+
+} // namespace server

@@ -1,0 +1,214 @@
+#include "server/dataserver.h"
+#include "model/cp1252.h"
+#include "server/serverlog.h"
+#include "server/storage.h"
+
+#include <QHostAddress>
+#include <QTcpServer>
+#include <QTcpSocket>
+
+namespace server {
+
+namespace {
+// A workstation that stops reading its replies is dropped rather than buffered without end.
+constexpr qint64 kMaxUnsent = 4 * 1024 * 1024;
+constexpr qint64 kReadChunk = 65536;
+} // namespace
+
+DataServer::DataServer(Storage& storage, const ServerSettings& settings, QObject* parent)
+    : QObject(parent), m_db(storage), m_settings(settings), m_handler(storage, settings)
+{
+    m_server = new QTcpServer(this);
+    connect(m_server, &QTcpServer::newConnection, this, &DataServer::onNewConnection);
+    m_timer.setInterval(1000);
+    connect(&m_timer, &QTimer::timeout, this, &DataServer::tick);
+}
+
+DataServer::~DataServer()
+{
+    for (auto& c : m_conns)
+        c->socket->abort();
+}
+
+bool DataServer::listen(QString* error)
+{
+    QHostAddress addr;
+    if (!addr.setAddress(m_settings.listenAddress)) {
+        if (error)
+            *error = QStringLiteral("Ungültige Adresse: %1").arg(m_settings.listenAddress);
+        return false;
+    }
+    m_server->setMaxPendingConnections(m_settings.maxConnections);
+    if (!m_server->listen(addr, m_settings.port)) {
+        if (error)
+            *error = m_server->errorString();
+        return false;
+    }
+    try {
+        m_lastNotice = m_db.lastNoticeId();
+        m_today = today();
+        m_db.extendTo(m_today);
+    } catch (const std::exception& e) {
+        if (error)
+            *error = QString::fromUtf8(e.what());
+        m_server->close();
+        return false;
+    }
+    m_timer.start();
+    return true;
+}
+
+quint16 DataServer::port() const { return m_server->serverPort(); }
+
+DataServer::Connection* DataServer::find(QTcpSocket* s)
+{
+    for (auto& c : m_conns)
+        if (c->socket == s)
+            return c.get();
+    return nullptr;
+}
+
+void DataServer::onNewConnection()
+{
+    while (QTcpSocket* s = m_server->nextPendingConnection()) {
+        if (static_cast<int>(m_conns.size()) >= m_settings.maxConnections) {
+            log::line(QStringLiteral("Verbindung von %1 abgewiesen: zu viele Verbindungen.")
+                          .arg(s->peerAddress().toString()));
+            s->abort();
+            s->deleteLater();
+            continue;
+        }
+        auto c = std::make_unique<Connection>();
+        c->socket = s;
+        c->session.peer = s->peerAddress().toString();
+        c->lastActivity.start();
+        c->connectedAt.start();
+        Connection* raw = c.get();
+        m_conns.push_back(std::move(c));
+        connect(s, &QTcpSocket::readyRead, this, [this, s] {
+            if (Connection* c = find(s))
+                onReadyRead(c);
+        });
+        connect(s, &QTcpSocket::disconnected, this, [this, s] {
+            if (Connection* c = find(s))
+                drop(c, QStringLiteral("getrennt"));
+        });
+        log::line(QStringLiteral("Verbindung von %1:%2").arg(s->peerAddress().toString()).arg(s->peerPort()));
+        if (s->bytesAvailable() > 0)
+            onReadyRead(raw);
+    }
+}
+
+void DataServer::drop(Connection* c, const QString& why)
+{
+    QTcpSocket* s = c->socket;
+    log::line(QStringLiteral("Verbindung %1:%2 beendet (%3).").arg(s->peerAddress().toString()).arg(s->peerPort()).arg(why));
+    s->disconnect(this);
+    std::erase_if(m_conns, [c](const auto& p) { return p.get() == c; });
+    s->abort();
+    s->deleteLater();
+}
+
+void DataServer::onReadyRead(Connection* c)
+{
+    QTcpSocket* s = c->socket;
+    while (s->bytesAvailable() > 0) {
+        const QByteArray chunk = s->read(kReadChunk);
+        if (chunk.isEmpty())
+            break;
+        c->lastActivity.restart();
+        for (auto& ev : c->decoder.feed(chunk)) {
+            if (ev.kind == wire::FrameDecoder::Event::BadHeader) {
+                drop(c, QStringLiteral("%1 fehlerhafte Headerbytes").arg(ev.bytes));
+                return;
+            }
+            if (ev.kind == wire::FrameDecoder::Event::Oversize) {
+                drop(c, QStringLiteral("angekündigte Größe %1 zu groß").arg(ev.bytes));
+                return;
+            }
+            c->served = true;
+            HandlerResult r;
+            try {
+                r = m_handler.handle(c->session, ev.frame);
+            } catch (const std::exception& e) {
+                log::line(QStringLiteral("Fehler ! %1: %2").arg(ev.frame.header.command, QString::fromUtf8(e.what())));
+                r.reply = wire::buildReply(ev.frame.header.command, ev.frame.header.plant, false, {},
+                                           QStringLiteral("Interner Serverfehler."));
+            }
+            s->write(r.reply);
+            if (r.close) {
+                s->flush();
+                drop(c, QStringLiteral("Anfrage abgewiesen"));
+                return;
+            }
+        }
+        if (s->bytesToWrite() > kMaxUnsent) {
+            drop(c, QStringLiteral("Antworten werden nicht abgeholt"));
+            return;
+        }
+    }
+    const bool partial = !c->decoder.idle();
+    if (partial && !c->partial)
+        c->partialSince.restart();
+    c->partial = partial;
+    flushNotices(c);
+}
+
+void DataServer::flushNotices(Connection* c)
+{
+    // A notice must never land where the workstation awaits a reply: only between requests.
+    if (c->partial)
+        return;
+    while (!c->pendingNotices.empty()) {
+        c->socket->write(c->pendingNotices.front());
+        c->pendingNotices.pop_front();
+    }
+}
+
+void DataServer::broadcast(const QString& kind, const QString& text)
+{
+    const QByteArray frame = wire::buildReply(QStringLiteral("XX"), QStringLiteral("@_ANL0"), true,
+                                              cp1252::encode(text), kind);
+    log::line(QStringLiteral("Nachricht %1 an %2 Verbindungen: %3").arg(kind).arg(m_conns.size()).arg(text));
+    for (auto& c : m_conns) {
+        c->pendingNotices.push_back(frame);
+        flushNotices(c.get());
+    }
+}
+
+void DataServer::tick()
+{
+    try {
+        for (const Notice& n : m_db.noticesAfter(m_lastNotice)) {
+            m_lastNotice = n.id;
+            broadcast(n.kind, n.text);
+        }
+        const QDate t = today();
+        if (t != m_today) {
+            m_today = t;
+            const auto changed = m_db.extendTo(t);
+            if (!changed.empty()) {
+                log::line(QStringLiteral("Tageswechsel: Tagebücher bis %1 verlängert.").arg(wire::formatDate(t)));
+                broadcast(QStringLiteral("DATE"), QStringLiteral("Neuer Tag: %1").arg(wire::formatDate(t)));
+            }
+        }
+    } catch (const std::exception& e) {
+        log::line(QStringLiteral("Fehler ! tick: %1").arg(QString::fromUtf8(e.what())));
+    }
+    std::vector<std::pair<Connection*, QString>> stale;
+    for (auto& c : m_conns) {
+        const qint64 frameLimit = qint64(m_settings.frameTimeoutSecs) * 1000;
+        if (c->partial && c->partialSince.elapsed() > frameLimit)
+            stale.push_back({c.get(), QStringLiteral("unvollständige Anfrage")});
+        // A workstation sends its first request right after connecting; a connection that
+        // says nothing only holds a place that others need.
+        else if (!c->served && c->connectedAt.elapsed() > frameLimit)
+            stale.push_back({c.get(), QStringLiteral("keine Anfrage")});
+        else if (c->lastActivity.elapsed() > qint64(m_settings.idleTimeoutSecs) * 1000)
+            stale.push_back({c.get(), QStringLiteral("Leerlauf")});
+    }
+    for (auto& [c, why] : stale)
+        drop(c, why);
+}
+
+} // namespace server

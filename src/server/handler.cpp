@@ -1,0 +1,418 @@
+#include "server/handler.h"
+#include "logbook/rechte.h"
+#include "model/cp1252.h"
+#include "server/inifile.h"
+#include "server/passwords.h"
+#include "server/serverlog.h"
+#include "server/settings.h"
+#include "server/storage.h"
+
+#include <QDateTime>
+#include <QRegularExpression>
+#include <cmath>
+#include <functional>
+
+namespace server {
+
+namespace {
+
+const QString kServerIni = QStringLiteral("SERVER.INI");
+const QString kLimitsIni = QStringLiteral("LIMITS.INI");
+const QString kRightsFile = QStringLiteral("RECHTE.VMR");
+const QString kReportListFile = QStringLiteral("CxP.TXT");
+const QString kGraphicListFile = QStringLiteral("CxG.TXT");
+constexpr int kReportSelectionSize = 253;
+constexpr int kGraphicSelectionSize = 253 * 28;
+
+QString noPlantText(const QString& plantId) { return QStringLiteral("Die Anlage %1 existiert nicht.").arg(plantId); }
+
+bool endsWithNoCase(const QString& s, const char* suffix) { return s.endsWith(QLatin1String(suffix), Qt::CaseInsensitive); }
+
+// Files that only the administrator changes (through the admin commands): a workstation able
+// to write them could, for instance, raise its own rights.
+bool isAdminOwned(const QString& name)
+{
+    static const char* const names[] = {"SERVER.INI", "RECHTE.VMR", "XNAM32.VMR", "XGRUP.VMR", "JPARM32.VMR",
+                                        "EigUebOnline_neu.TXT", "CxP.TXT", "CxG.TXT"};
+    for (const char* n : names)
+        if (name.compare(QLatin1String(n), Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+} // namespace
+
+bool RequestHandler::isPlainFileName(const QString& name)
+{
+    if (name.isEmpty() || name.size() > 40)
+        return false;
+    if (name.contains(QLatin1Char('/')) || name.contains(QLatin1Char('\\')) || name.contains(QLatin1String("..")))
+        return false;
+    for (QChar c : name)
+        if (c.unicode() < 32 || c.unicode() == 127)
+            return false;
+    return name != QLatin1String(".");
+}
+
+int RequestHandler::plantNumber(const QString& plantId)
+{
+    // Numbers above 20 are well-formed: such a plant simply does not exist.
+    static const QRegularExpression re(QStringLiteral("^@_ANL([0-9]{1,2})$"));
+    const auto m = re.match(plantId);
+    return m.hasMatch() ? m.captured(1).toInt() : -1;
+}
+
+QString RequestHandler::remarksFileName(const QDate& date, const QString& plantId)
+{
+    return QStringLiteral("B_%1%2%3.VMR")
+        .arg(date.month(), 2, 10, QLatin1Char('0'))
+        .arg(date.year(), 4, 10, QLatin1Char('0'))
+        .arg(plantId);
+}
+
+void RequestHandler::refreshSelectionList(Storage& db, int plant, bool report)
+{
+    const char* suffix = report ? ".CxP" : ".CxG";
+    QStringList lines;
+    for (const QString& n : db.fileNames(plant))
+        if (endsWithNoCase(n, suffix))
+            lines << n.left(n.size() - 4);
+    QByteArray content;
+    for (const QString& l : lines)
+        content += cp1252::encode(l) + "\r\n";
+    db.putFile(plant, report ? kReportListFile : kGraphicListFile, content);
+}
+
+bool RequestHandler::logonThrottled(const QString& peer)
+{
+    const auto it = m_lastFailedLogon.find(peer);
+    return it != m_lastFailedLogon.end() && QDateTime::currentMSecsSinceEpoch() - it->second < kLogonPauseMs;
+}
+
+void RequestHandler::noteFailedLogon(const QString& peer)
+{
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    if (m_lastFailedLogon.size() > 1000)
+        std::erase_if(m_lastFailedLogon, [now](const auto& e) { return now - e.second >= kLogonPauseMs; });
+    m_lastFailedLogon[peer] = now;
+}
+
+QString RequestHandler::internalVariablesFile()
+{
+    IniFile ini;
+    if (const auto content = m_db.file(kInstallation, kServerIni))
+        ini.load(*content);
+    const QString n = ini.get(QStringLiteral("Dateien"), QStringLiteral("InterneVariable")).trimmed();
+    return n.isEmpty() ? QStringLiteral("TAROLOG_VARIABLE.VMR") : n;
+}
+
+HandlerResult RequestHandler::handle(Session& session, const wire::Frame& frame)
+{
+    const WireHeader& h = frame.header;
+    const QString cmd = h.command;
+    const QString plantId = h.plant;
+    const QByteArray& payload = frame.payload;
+
+    auto reply = [&](bool ok, const QByteArray& data = {}, const QString& name = {}) {
+        return HandlerResult{wire::buildReply(cmd, plantId, ok, data, name), false};
+    };
+    auto refuse = [&](const QString& reason) {
+        log::line(QStringLiteral("%1 %2 %3: abgelehnt: %4").arg(cmd, plantId, h.name, reason));
+        return reply(false, {}, reason);
+    };
+
+    // The size text must be a number: a lenient reading would let payload bytes pass for a header.
+    static const QRegularExpression digits(QStringLiteral("^[0-9]{1,8}$"));
+    if (!digits.match(h.size).hasMatch()) {
+        HandlerResult r = refuse(QStringLiteral("Fehlerhafte Größenangabe."));
+        r.close = true;
+        return r;
+    }
+    if (std::fabs(wire::byteSum(payload) - h.checksum) > 0.0001)
+        return refuse(QStringLiteral("Checksumme falsch !"));
+
+    const int plantNo = plantNumber(plantId);
+    if (plantNo < 0)
+        return refuse(QStringLiteral("Ungültige Anlagenkennung."));
+    const std::optional<PlantInfo> plant =
+        (plantNo > 0 && plantNo <= kMaxPlants) ? m_db.plant(plantNo) : std::nullopt;
+    const QDate date = wire::parseDate(h.date);
+
+    rechte::RightsTable rights;
+    auto loadRights = [&] {
+        const auto content = m_db.file(kInstallation, kRightsFile);
+        if (!content || !rechte::readFile(*content, rights).ok)
+            rights.setAllLevels(1); // a missing or faulty table leaves rights to level-1 users only
+    };
+    // Empty optional: allowed; otherwise the German reason of the refusal.
+    auto needRight = [&](int entry) -> std::optional<QString> {
+        if (!session.loggedOn)
+            return QStringLiteral("Nicht angemeldet.");
+        loadRights();
+        if (!rights.allows(entry, session.level))
+            return QStringLiteral("Sie haben keine ausreichenden Rechte !");
+        return std::nullopt;
+    };
+    auto needPlant = [&]() -> std::optional<QString> {
+        if (!plant)
+            return noPlantText(plantId);
+        return std::nullopt;
+    };
+    auto needDate = [&]() -> std::optional<QString> {
+        if (!date.isValid())
+            return QStringLiteral("Ungültiges Datum.");
+        return std::nullopt;
+    };
+    auto fileReply = [&](int owner, const QString& name) {
+        const auto content = m_db.file(owner, name);
+        // "No such file" is an empty "OK": a refusal would read as a network error.
+        return reply(true, content.value_or(QByteArray()));
+    };
+    auto inLogbook = [&](const QDate& d) { return plant && d.isValid() && d >= plant->firstDay && d <= plant->lastDay; };
+
+    // ---- reading files ----
+    if (cmd == QLatin1String("CA")) {
+        if (plantNo == 0)
+            return fileReply(kInstallation, kServerIni);
+        if (auto e = needPlant())
+            return refuse(*e);
+        return fileReply(plantNo, kLimitsIni);
+    }
+    static const std::pair<const char*, const char*> fixedFiles[] = {
+        {"CN", "XNAM32.VMR"}, {"CG", "XGRUP.VMR"}, {"CJ", "JPARM32.VMR"}, {"C1", "CxP.TXT"}, {"C2", "CxG.TXT"}};
+    for (const auto& [code, file] : fixedFiles) {
+        if (cmd == QLatin1String(code)) {
+            if (auto e = needPlant())
+                return refuse(*e);
+            return fileReply(plantNo, QLatin1String(file));
+        }
+    }
+    if (cmd == QLatin1String("CX")) {
+        if (!isPlainFileName(h.name))
+            return refuse(QStringLiteral("Unzulässiger Dateiname."));
+        if (plantNo == 0)
+            return fileReply(kInstallation, h.name);
+        if (auto e = needPlant())
+            return refuse(*e);
+        return fileReply(plantNo, h.name);
+    }
+    if (cmd == QLatin1String("RX")) {
+        if (auto e = needPlant())
+            return refuse(*e);
+        if (auto e = needDate())
+            return refuse(*e);
+        const QDate first(date.year(), date.month(), 1);
+        const QDate last = first.addMonths(1).addDays(-1);
+        QByteArray out;
+        for (const DayRecord& r : m_db.days(plantNo, std::max(first, plant->firstDay), std::min(last, plant->lastDay)))
+            out += r.toBytes();
+        return reply(true, out);
+    }
+    if (cmd == QLatin1String("RB")) {
+        if (auto e = needPlant())
+            return refuse(*e);
+        if (auto e = needDate())
+            return refuse(*e);
+        return fileReply(plantNo, remarksFileName(date, plantId));
+    }
+
+    // ---- the logbook ----
+    if (cmd == QLatin1String("DI")) {
+        if (auto e = needPlant())
+            return refuse(*e);
+        wire::DataInfo info;
+        info.firstDay = wire::DataInfo::toDayNumber(plant->firstDay);
+        info.lastDay = wire::DataInfo::toDayNumber(plant->lastDay);
+        info.count = static_cast<qint32>(plant->firstDay.daysTo(plant->lastDay) + 1);
+        return reply(true, info.encode());
+    }
+    if (cmd == QLatin1String("DR") || cmd == QLatin1String("HR")) {
+        if (auto e = needPlant())
+            return refuse(*e);
+        if (auto e = needDate())
+            return refuse(*e);
+        if (!inLogbook(date)) {
+            if (cmd == QLatin1String("HR")) {
+                // The day before the logbook's first day: a day without values.
+                // The workstation drops a day reply whose name is not a whole number.
+                DayRecord empty;
+                empty.setDate(date);
+                return reply(true, empty.toBytes(), QString::number(plant->firstDay.daysTo(date)));
+            }
+            return refuse(QStringLiteral("Tag liegt außerhalb des Tagebuchs."));
+        }
+        const auto rec = m_db.day(plantNo, date);
+        if (!rec)
+            return refuse(QStringLiteral("Tag nicht gefunden."));
+        return reply(true, rec->toBytes(), QString::number(plant->firstDay.daysTo(date)));
+    }
+    if (cmd == QLatin1String("DW") || cmd == QLatin1String("DZ")) {
+        if (auto e = needPlant())
+            return refuse(*e);
+        if (auto e = needRight(cmd == QLatin1String("DW") ? rechte::MesswerteEingeben : rechte::Schnelleingabe))
+            return refuse(*e);
+        if (auto e = needDate())
+            return refuse(*e);
+        if (payload.size() != DayRecord::kSize)
+            return refuse(QStringLiteral("Falsche Datensatzgröße."));
+        DayRecord rec;
+        rec.fromBytes(payload);
+        if (rec.date() != date)
+            return refuse(QStringLiteral("Datum im Datensatz passt nicht."));
+        if (!inLogbook(date))
+            return refuse(QStringLiteral("Tag liegt außerhalb des Tagebuchs."));
+        if (plant->lockedUntil.isValid() && date <= plant->lockedUntil)
+            return refuse(QStringLiteral("Der Tag ist gesperrt."));
+        for (int i = 0; i < DayRecord::kParameters; ++i)
+            if (!std::isfinite(rec.v[i]))
+                return refuse(QStringLiteral("Ungültiger Wert im Datensatz."));
+        // The lock marker is the server's: a workstation cannot set or clear it.
+        rec.v[DayRecord::kLockElement] = kMissing;
+        m_db.putDay(plantNo, date, rec);
+        log::line(QStringLiteral("%1 %2 %3 gespeichert (%4)").arg(cmd, plantId, wire::formatDate(date), session.user));
+        return reply(true);
+    }
+
+    // ---- results ----
+    if (cmd == QLatin1String("WM") || cmd == QLatin1String("WJ")) {
+        const bool month = cmd == QLatin1String("WM");
+        if (auto e = needPlant())
+            return refuse(*e);
+        if (auto e = needRight(month ? rechte::MonatsprotokollSpeichern : rechte::JahresberichtSpeichern))
+            return refuse(*e);
+        if (auto e = needDate())
+            return refuse(*e);
+        if (payload.size() != (month ? kMonthResultSize : kAnnualRecordSize))
+            return refuse(QStringLiteral("Falsche Satzgröße."));
+        if (month)
+            m_db.putMonthResult(plantNo, date.year(), date.month(), payload);
+        else
+            m_db.putAnnualRecord(plantNo, date.year(), payload);
+        return reply(true);
+    }
+    if (cmd == QLatin1String("RM") || cmd == QLatin1String("RJ")) {
+        if (auto e = needPlant())
+            return refuse(*e);
+        if (auto e = needDate())
+            return refuse(*e);
+        const auto rec = cmd == QLatin1String("RM") ? m_db.monthResult(plantNo, date.year(), date.month())
+                                                    : m_db.annualRecord(plantNo, date.year());
+        if (!rec)
+            return reply(true);
+        return reply(true, *rec, cmd);
+    }
+
+    // ---- writing files ----
+    if (cmd == QLatin1String("WX")) {
+        const QString name = h.name;
+        if (!isPlainFileName(name))
+            return refuse(QStringLiteral("Unzulässiger Dateiname."));
+        if (plantNo > 0 && !plant)
+            return refuse(noPlantText(plantId));
+        if (isAdminOwned(name))
+            return refuse(QStringLiteral("Datei nur über die Serververwaltung."));
+        const bool reportSel = endsWithNoCase(name, ".CxP");
+        const bool graphicSel = endsWithNoCase(name, ".CxG");
+        std::optional<QString> e;
+        if (reportSel || graphicSel) {
+            // Written without log-on, so only well-formed selections are taken.
+            if (plantNo == 0 || name.size() <= 4 || name.left(name.size() - 4).contains(QLatin1Char('.')))
+                return refuse(QStringLiteral("Unzulässiger Auswahlname."));
+            if (payload.size() != (reportSel ? kReportSelectionSize : kGraphicSelectionSize))
+                return refuse(QStringLiteral("Falsche Größe der Auswahldatei."));
+        } else if (name.compare(kLimitsIni, Qt::CaseInsensitive) == 0 ||
+                   name.compare(QLatin1String("LEISTXT.VMR"), Qt::CaseInsensitive) == 0 ||
+                   name.compare(QLatin1String("LEISTUNG32.VMR"), Qt::CaseInsensitive) == 0) {
+            e = needRight(rechte::GrenzwerteAendern);
+        } else if (name.startsWith(QLatin1String("AQS"), Qt::CaseInsensitive)) {
+            e = needRight(rechte::AqsWerteEingeben);
+        } else if (name.compare(QLatin1String("EKVO_Hessen.VMR"), Qt::CaseInsensitive) == 0) {
+            e = needRight(rechte::ParameterIndizesEinstellen);
+        } else if (name.compare(QLatin1String("Monat_Opt_1.vmr"), Qt::CaseInsensitive) == 0) {
+            e = needRight(rechte::MonatsprotokollEinstellen);
+        } else if (name.startsWith(QLatin1String("MOTXT_"), Qt::CaseInsensitive)) {
+            e = needRight(rechte::MonatsprotokollSpeichern);
+        } else if (plantNo == 0 && name.compare(internalVariablesFile(), Qt::CaseInsensitive) == 0) {
+            e = needRight(rechte::ParameterIndizesEinstellen);
+        } else if (!session.loggedOn) {
+            e = QStringLiteral("Nicht angemeldet.");
+        }
+        if (e)
+            return refuse(*e);
+        m_db.transaction([&] {
+            m_db.putFile(plantNo, name, payload);
+            if (reportSel || graphicSel)
+                refreshSelectionList(m_db, plantNo, reportSel);
+        });
+        log::line(QStringLiteral("WX %1 %2 gespeichert (%3 Bytes, %4)")
+                      .arg(plantId, name)
+                      .arg(payload.size())
+                      .arg(session.loggedOn ? session.user : QStringLiteral("ohne Anmeldung")));
+        return reply(true);
+    }
+    if (cmd == QLatin1String("WB")) {
+        if (auto e = needPlant())
+            return refuse(*e);
+        if (auto e = needRight(rechte::MesswerteEingeben))
+            return refuse(*e);
+        if (auto e = needDate())
+            return refuse(*e);
+        if (!h.name.isEmpty() && !isPlainFileName(h.name))
+            return refuse(QStringLiteral("Unzulässiger Dateiname."));
+        // Stored under the name "RB" looks for, whatever the workstation called its copy.
+        m_db.putFile(plantNo, remarksFileName(date, plantId), payload);
+        return reply(true);
+    }
+
+    // ---- users ----
+    if (cmd == QLatin1String("PP")) {
+        session.loggedOn = false;
+        if (logonThrottled(session.peer)) {
+            ++session.failedLogons;
+            noteFailedLogon(session.peer);
+            HandlerResult r = reply(false, {}, QStringLiteral("Zu viele Anmeldeversuche."));
+            r.close = session.failedLogons >= kMaxFailedLogons;
+            return r;
+        }
+        const QString user = h.name.trimmed().toUpper();
+        QByteArray oldPw, newPw;
+        bool hasNew = false;
+        passwords::splitLogon(payload, oldPw, newPw, hasNew);
+        const auto info = m_db.user(user);
+        const auto hash = m_db.userHash(user);
+        // An unknown user costs as much time as a known one, so the answer time does not tell
+        // which names exist.
+        static const QByteArray unknownUserHash = passwords::hash(QByteArrayLiteral("-"));
+        const bool ok = passwords::verify(hash.value_or(unknownUserHash), oldPw) && info.has_value();
+        if (!ok) {
+            ++session.failedLogons;
+            noteFailedLogon(session.peer);
+            log::line(QStringLiteral("PP: Anmeldung von %1 abgelehnt.").arg(user));
+            HandlerResult r = reply(false, {}, QStringLiteral("Falsches Kennwort !"));
+            r.close = session.failedLogons >= kMaxFailedLogons;
+            return r;
+        }
+        if (hasNew) {
+            if (!passwords::acceptableNew(newPw))
+                return refuse(QStringLiteral("Neues Kennwort unzulässig."));
+            const QByteArray newHash = passwords::hash(newPw);
+            if (newHash.isEmpty())
+                return refuse(QStringLiteral("Kennwort konnte nicht gespeichert werden."));
+            m_db.setUserHash(info->name, newHash);
+            log::line(QStringLiteral("PP: Kennwort von %1 geändert.").arg(user));
+        }
+        session.loggedOn = true;
+        session.level = info->level;
+        session.user = info->name;
+        session.failedLogons = 0;
+        log::line(QStringLiteral("PP: %1 angemeldet, Attribut %2.").arg(user).arg(info->level));
+        return reply(true, QByteArray(1, static_cast<char>(info->level)), user);
+    }
+
+    if (cmd == QLatin1String("DE") || cmd == QLatin1String("DK"))
+        return refuse(QStringLiteral("Keine Online-Datenerfassung angeschlossen."));
+
+    return refuse(QStringLiteral("Unbekannter Befehl %1.").arg(cmd.left(2)));
+}
+
+} // namespace server

@@ -1,0 +1,59 @@
+#pragma once
+// Answers one request frame of a workstation. No socket here: the connection code feeds frames
+// in and sends the reply out, so every command can also be exercised directly.
+#include "serverlink/TCP_Defs.h"
+
+#include <QByteArray>
+#include <QString>
+#include <map>
+
+namespace server {
+
+class Storage;
+struct ServerSettings;
+
+// The log-on lives with the connection.
+struct Session {
+    QString peer; // address of the workstation
+    bool loggedOn = false;
+    int level = 4;
+    QString user;
+    int failedLogons = 0;
+};
+
+struct HandlerResult {
+    QByteArray reply;   // one complete frame
+    bool close = false; // the connection is to be dropped after the reply
+};
+
+class RequestHandler {
+public:
+    RequestHandler(Storage& storage, const ServerSettings& settings) : m_db(storage), m_settings(settings) {}
+
+    HandlerResult handle(Session& session, const wire::Frame& frame);
+
+    // A file name a workstation may use: a plain name, at most 40 characters.
+    static bool isPlainFileName(const QString& name);
+    // Plant number of "@_ANL{n}", or −1.
+    static int plantNumber(const QString& plantId);
+    static QString remarksFileName(const QDate& date, const QString& plantId);
+
+    static constexpr int kMaxFailedLogons = 5;
+    // After a failed log-on, an address must wait this long before the next one is checked:
+    // each check costs a slow hash on the server's only thread.
+    static constexpr qint64 kLogonPauseMs = 1000;
+
+    // Rewrites CxP.TXT (report) or CxG.TXT (graphic) of a plant from its stored selections.
+    static void refreshSelectionList(Storage& db, int plant, bool report);
+
+private:
+    QString internalVariablesFile();
+    bool logonThrottled(const QString& peer);
+    void noteFailedLogon(const QString& peer);
+
+    Storage& m_db;
+    const ServerSettings& m_settings;
+    std::map<QString, qint64> m_lastFailedLogon; // peer → ms since the epoch
+};
+
+} // namespace server

@@ -1,0 +1,63 @@
+#include "server/passwords.h"
+#include "logbook/rechte.h"
+#include "model/cp1252.h"
+
+#include <sodium.h>
+
+namespace server::passwords {
+
+namespace {
+const QString kUnchanged = QStringLiteral("@pyxe");
+
+bool initSodium()
+{
+    static const bool ok = sodium_init() >= 0;
+    return ok;
+}
+} // namespace
+
+QByteArray normalize(const QString& typed)
+{
+    return cp1252::encode(typed == kUnchanged ? typed : typed.toUpper());
+}
+
+QByteArray hash(const QByteArray& password)
+{
+    if (!initSodium())
+        return {};
+    char out[crypto_pwhash_STRBYTES];
+    if (crypto_pwhash_str(out, password.constData(), static_cast<unsigned long long>(password.size()),
+                          crypto_pwhash_OPSLIMIT_INTERACTIVE, crypto_pwhash_MEMLIMIT_INTERACTIVE) != 0)
+        return {};
+    return QByteArray(out);
+}
+
+bool verify(const QByteArray& storedHash, const QByteArray& password)
+{
+    if (!initSodium() || storedHash.isEmpty())
+        return false;
+    return crypto_pwhash_str_verify(storedHash.constData(), password.constData(),
+                                    static_cast<unsigned long long>(password.size())) == 0;
+}
+
+bool acceptableNew(const QByteArray& password)
+{
+    if (password == cp1252::encode(kUnchanged))
+        return true;
+    if (password.size() < 2)
+        return false;
+    for (char c : password)
+        if (!((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')))
+            return false;
+    return true;
+}
+
+void splitLogon(const QByteArray& payload, QByteArray& oldPassword, QByteArray& newPassword, bool& hasNew)
+{
+    const qsizetype sep = payload.indexOf(rechte::kNewPasswordSeparator);
+    hasNew = sep >= 0;
+    oldPassword = rechte::unscramble(hasNew ? payload.left(sep) : payload);
+    newPassword = hasNew ? rechte::unscramble(payload.mid(sep + 1)) : QByteArray();
+}
+
+} // namespace server::passwords

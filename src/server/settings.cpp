@@ -1,0 +1,86 @@
+#include "server/settings.h"
+#include "server/inifile.h"
+#include "serverlink/TCP_Defs.h"
+
+#include <QDir>
+#include <QFile>
+#include <QStandardPaths>
+
+namespace server {
+
+QString ServerSettings::defaultDataDir()
+{
+    return QDir::homePath() + QStringLiteral("/.local/share/tarolog-server");
+}
+
+QString ServerSettings::iniFile(const QString& dir) { return QDir(dir).filePath(QStringLiteral("vazaduvizozid.ini")); }
+
+bool ServerSettings::ensureDataDir(const QString& dir)
+{
+    if (QDir(dir).exists())
+        return true;
+    if (!QDir().mkpath(dir))
+        return false;
+    QFile::setPermissions(dir, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    return true;
+}
+
+void ServerSettings::load()
+{
+    IniFile ini;
+    if (!ini.loadFile(iniFile(dataDir)))
+        return;
+    auto num = [&](const char* sec, const char* key, int fallback) {
+        bool ok = false;
+        const int v = ini.get(QLatin1String(sec), QLatin1String(key)).trimmed().toInt(&ok);
+        return ok ? v : fallback;
+    };
+    listenAddress = ini.get(QStringLiteral("Server"), QStringLiteral("Adresse"), listenAddress).trimmed();
+    const int p = num("Server", "Port", port);
+    if (p > 0 && p < 65536)
+        port = static_cast<quint16>(p);
+    maxConnections = std::max(1, num("Server", "MaxVerbindungen", maxConnections));
+    idleTimeoutSecs = std::max(10, num("Server", "Leerlaufzeit", idleTimeoutSecs));
+    frameTimeoutSecs = std::max(1, num("Server", "Anfragezeit", frameTimeoutSecs));
+    defaultAdminName = ini.get(QStringLiteral("Verwaltung"), QStringLiteral("Standardbenutzer"), defaultAdminName);
+    defaultAdminPassword =
+        ini.get(QStringLiteral("Verwaltung"), QStringLiteral("Standardkennwort"), defaultAdminPassword);
+}
+
+void ServerSettings::writeDefaultsIfMissing() const
+{
+    const QString path = iniFile(dataDir);
+    if (QFile::exists(path))
+        return;
+    IniFile ini;
+    ini.set(QStringLiteral("Server"), QStringLiteral("Adresse"), listenAddress);
+    ini.set(QStringLiteral("Server"), QStringLiteral("Port"), QString::number(port));
+    ini.set(QStringLiteral("Server"), QStringLiteral("MaxVerbindungen"), QString::number(maxConnections));
+    ini.set(QStringLiteral("Server"), QStringLiteral("Leerlaufzeit"), QString::number(idleTimeoutSecs));
+    ini.set(QStringLiteral("Server"), QStringLiteral("Anfragezeit"), QString::number(frameTimeoutSecs));
+    ini.set(QStringLiteral("Verwaltung"), QStringLiteral("Standardbenutzer"), defaultAdminName);
+    ini.set(QStringLiteral("Verwaltung"), QStringLiteral("Standardkennwort"), defaultAdminPassword);
+    ensureDataDir(dataDir);
+    QFile f(path);
+    if (f.open(QIODevice::WriteOnly)) {
+        // It names the first administrator's initial password.
+        f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        f.write(ini.save());
+    }
+}
+
+QDate today()
+{
+    const QString file = qEnvironmentVariable("VAZADUVIZOZID_TODAY_FILE");
+    if (!file.isEmpty()) {
+        QFile f(file);
+        if (f.open(QIODevice::ReadOnly)) {
+            const QDate d = wire::parseDate(QString::fromLatin1(f.readAll()).trimmed());
+            if (d.isValid())
+                return d;
+        }
+    }
+    return QDate::currentDate();
+}
+
+} // namespace server

@@ -1,0 +1,35 @@
+#pragma once
+// The server's own settings: "vazaduvizozid.ini" in the data directory; command-line flags win.
+#include <QDate>
+#include <QString>
+
+namespace server {
+
+struct ServerSettings {
+    QString dataDir;
+    QString listenAddress = QStringLiteral("127.0.0.1");
+    quint16 port = 28160;
+    int maxConnections = 64;
+    int idleTimeoutSecs = 24 * 3600; // a workstation may sit idle overnight
+    int frameTimeoutSecs = 30;        // a request begun, or the first one, must arrive within this time
+    // The installation's first administrator, created by "init". These are settings so that
+    // an installation can choose its own; the workstation's log-on dialog names these defaults.
+    QString defaultAdminName = QStringLiteral("agrclrv");
+    QString defaultAdminPassword = QStringLiteral("kiwam");
+
+    static QString defaultDataDir();
+    static QString iniFile(const QString& dir);
+    // Creates the data directory when missing, readable by its owner only: it holds password
+    // hashes and the plants' data. False when it cannot be created.
+    static bool ensureDataDir(const QString& dir);
+    // Reads the INI in dataDir over the defaults.
+    void load();
+    // Writes the INI with the current values when it does not exist yet.
+    void writeDefaultsIfMissing() const;
+};
+
+// "Today" for the logbooks. Tests point VAZADUVIZOZID_TODAY_FILE at a file holding a date
+// ("dd.mm.yyyy") so that a day change can be brought about without waiting for midnight.
+QDate today();
+
+} // namespace server

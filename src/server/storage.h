@@ -1,0 +1,161 @@
+#pragma once
+// Everything the data server keeps lives in one SQLite database: plants and their logbooks,
+// plant and installation files, monthly and annual results, users and pending notices.
+// Every write is one transaction committed with full sync, so an acknowledged write survives
+// a crash of the process or the machine.
+#include "model/dayrecord.h"
+
+#include <QByteArray>
+#include <QDate>
+#include <QString>
+#include <QStringList>
+#include <optional>
+#include <vector>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace server {
+
+// Plant 0 addresses what the whole installation shares ("@_ANL0").
+inline constexpr int kInstallation = 0;
+inline constexpr int kMaxPlants = 20;
+inline constexpr int kMonthResultSize = 11881;
+inline constexpr int kAnnualRecordSize = 11132;
+
+struct PlantInfo {
+    int id = 0;
+    QString name;
+    QDate firstDay;
+    QDate lastDay;
+    QDate lockedUntil; // invalid: nothing locked
+};
+
+struct UserInfo {
+    QString name;
+    int level = 4;
+};
+
+struct Notice {
+    qint64 id = 0;
+    QString kind; // wire name of the "XX" frame
+    QString text;
+};
+
+class StorageError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+class Storage {
+public:
+    Storage() = default;
+    ~Storage();
+    Storage(const Storage&) = delete;
+    Storage& operator=(const Storage&) = delete;
+
+    static QString databaseFile(const QString& dir);
+    // Opens (creating when missing) the database in dir. Throws StorageError.
+    void open(const QString& dir);
+    bool isOpen() const { return m_db != nullptr; }
+    void close();
+    // True when the database holds no plant and no installation file yet.
+    bool isEmpty();
+
+    // Runs fn inside one write transaction; rolls back when it throws.
+    template <class Fn>
+    void transaction(Fn&& fn)
+    {
+        begin();
+        try {
+            fn();
+        } catch (...) {
+            rollback();
+            throw;
+        }
+        commit();
+    }
+
+    // Plants
+    std::vector<PlantInfo> plants();
+    std::optional<PlantInfo> plant(int id);
+    // Creates the plant with its logbook from firstDay through lastDay, every day missing.
+    // Keeps SERVER.INI [Multi] in step. Returns the new plant's number.
+    int addPlant(const QString& name, const QDate& firstDay, const QDate& lastDay);
+    // Extends every logbook to `today`; returns the plants whose range changed.
+    std::vector<int> extendTo(const QDate& today);
+    // Moves a logbook's first day earlier (import of older data).
+    void extendBack(int plant, const QDate& firstDay);
+    void setLockedUntil(int plant, const QDate& until);
+    // Rewrites SERVER.INI [Multi] from the plant table, keeping its other sections.
+    void syncServerIni();
+
+    // Days
+    std::optional<DayRecord> day(int plant, const QDate& date);
+    std::vector<DayRecord> days(int plant, const QDate& from, const QDate& to);
+    // Stores the record as given; the caller has checked it.
+    void putDay(int plant, const QDate& date, const DayRecord& rec);
+
+    // Files
+    std::optional<QByteArray> file(int plant, const QString& name);
+    void putFile(int plant, const QString& name, const QByteArray& content);
+    void deleteFile(int plant, const QString& name);
+    QStringList fileNames(int plant);
+
+    // Results
+    std::optional<QByteArray> monthResult(int plant, int year, int month);
+    void putMonthResult(int plant, int year, int month, const QByteArray& record);
+    std::optional<QByteArray> annualRecord(int plant, int year);
+    void putAnnualRecord(int plant, int year, const QByteArray& record);
+
+    // Users (names kept upper-case, as the workstation sends them)
+    std::vector<UserInfo> users();
+    std::optional<UserInfo> user(const QString& name);
+    std::optional<QByteArray> userHash(const QString& name);
+    void putUser(const QString& name, int level, const QByteArray& hash);
+    void setUserHash(const QString& name, const QByteArray& hash);
+    bool deleteUser(const QString& name);
+
+    // Notices for connected workstations
+    qint64 addNotice(const QString& kind, const QString& text);
+    std::vector<Notice> noticesAfter(qint64 id);
+    qint64 lastNoticeId();
+
+    // A consistent copy of the whole database, also while others write.
+    void backupTo(const QString& file);
+
+private:
+    void exec(const char* sql);
+    void begin();
+    void commit();
+    void rollback();
+    [[noreturn]] void fail(const char* what);
+    void ensureDays(int plant, const QDate& from, const QDate& to);
+
+    sqlite3* m_db = nullptr;
+    int m_txDepth = 0;
+};
+
+// Prepared statement with bound parameters; finalized on scope exit.
+class Stmt {
+public:
+    Stmt(sqlite3* db, const char* sql);
+    ~Stmt();
+    Stmt(const Stmt&) = delete;
+    Stmt& operator=(const Stmt&) = delete;
+    Stmt& bind(int i, qint64 v);
+    Stmt& bind(int i, const QString& v);
+    Stmt& bind(int i, const QByteArray& blob);
+    bool step(); // true: a row is there
+    void run();  // step to completion
+    void reset(); // ready to run again with new bindings
+    qint64 i64(int col);
+    QString text(int col);
+    QByteArray blob(int col);
+
+private:
+    sqlite3* m_db;
+    sqlite3_stmt* m_st = nullptr;
+};
+
+} // namespace server

@@ -1,0 +1,257 @@
+#pragma once
+// The workstation's one connection to the data server and everything that hangs on it: the
+// request/reply exchange, the records and files the replies fill, the server's own notices, the
+// log-on state, the logbook's date range and the month cache. Lives on the UI thread; every
+// request is synchronous for its caller and only one is ever outstanding.
+#include "logbook/rechte.h"
+#include "model/dayrecord.h"
+#include "serverlink/TCP_Defs.h"
+#include "serverlink/tcpsettings.h"
+
+#include <QByteArray>
+#include <QDate>
+#include <QDateTime>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <QTimer>
+#include <array>
+#include <functional>
+#include <optional>
+
+class Prompt;
+class QEventLoop;
+class QTcpSocket;
+
+class ServerLink : public QObject {
+    Q_OBJECT
+public:
+    static constexpr int kMonthResultSize = 11881;
+    static constexpr int kAnnualRecordSize = 11132;
+    static constexpr int kMaxPlants = 20;
+
+    explicit ServerLink(QObject* parent = nullptr);
+    ~ServerLink() override;
+
+    // --- wiring -------------------------------------------------------------------------------
+    void setSettings(const TcpSettings& s);
+    const TcpSettings& settings() const { return m_settings; }
+    void setPrompt(Prompt* p) { m_prompt = p; }
+    void setQuickStop(bool on) { m_quickStop = on; }
+    bool quickStop() const { return m_quickStop; }
+    // Length of one NetTimer tick; the reply time-out counts these ticks. One second in the
+    // program, shorter in tests.
+    void setTickInterval(int ms);
+    int tickInterval() const { return m_tickMs; }
+    // The one-second timer that acts on the server's notices. Started by the constructor.
+    void setNoticeTimerEnabled(bool on);
+
+    // --- requests -----------------------------------------------------------------------------
+    // Sends one request and returns when its reply has been handled, the time-out expired or
+    // nothing could be sent. Returns !requestFailed().
+    bool ServerBefehl(const QString& command, const QString& plant, const QDate& date);
+    bool requestFailed() const { return m_requestFailed; }
+    bool busy() const { return m_busy; }
+    // False when the last request was not handed to the server at all (date outside the
+    // logbook, file to send missing, no connection).
+    bool lastRequestSent() const { return m_sent; }
+    // Status of the last reply handled ("OK", "NO", …).
+    QString lastReplyStatus() const { return m_lastStatus; }
+    // True when the last request was refused by the server (any status other than "OK").
+    bool lastReplyRefused() const { return m_lastRefused; }
+    void close();
+    bool isConnected() const;
+
+    // Current transfer file name: the file the next file command concerns.
+    void setTransferFile(const QString& name) { m_transferFile = name; }
+    QString transferFile() const { return m_transferFile; }
+    // Local path of a transfer file: always inside the working directory.
+    static QString localPath(const QString& name);
+
+    // --- state the replies fill ---------------------------------------------------------------
+    QString plant() const { return m_plant; }
+    void setPlant(const QString& id) { m_plant = id; }
+    QDate currentDay() const { return m_currentDay; }
+    void setCurrentDay(const QDate& d) { m_currentDay = d; }
+
+    DayRecord currentRecord;  // "DR"
+    DayRecord previousRecord; // "HR", or all missing when "DR" carries record number 0
+    DayRecord savedRecord;    // copy the day view takes after each read
+    qint64 recordNumber = 0;  // record number of the last "DR"
+    QByteArray monthResult;   // current monthly result, 11,881 bytes
+    QByteArray annualRecord;  // current annual record, 11,132 bytes
+    wire::DataInfo dataInfo;  // payload of the last accepted "DI" reply
+
+    // Logbook range as stored by Aktualisiere_DATA.
+    QDate firstDay() const { return m_firstDay; }
+    QDate lastDay() const { return m_lastDay; }
+    qint32 recordCount() const { return m_recordCount; }
+    void setDateRange(const QDate& first, const QDate& last, qint32 count = 0);
+
+    QString lastSubCommand() const { return m_lastSub; }
+    void clearLastSubCommand() { m_lastSub.clear(); }
+
+    // Server notices ("XX").
+    QString serverText() const { return m_serverText; }
+    bool newDataFlag = false;          // "AKTU"
+    bool rightsChangedFlag = false;    // "USER"
+    bool dateRangeChangedFlag = false; // "DATE"
+    bool messageWaitingFlag = false;   // anything else
+
+    bool initialised() const { return m_initialised; }
+    void setInitialised(bool on) { m_initialised = on; }
+    int lastConnectError() const { return m_lastConnectError; }
+
+    // --- users and rights ---------------------------------------------------------------------
+    // Sends "PP" with the upper-cased user name and the scrambled password field (old password,
+    // optionally separator 0xFF and the new one). Returns the logged-on state afterwards.
+    bool sendLogon(const QString& user, const QByteArray& scrambledField);
+    // The same in the shape the log-on dialog's logic asks for: the granted level (1 … 4), or
+    // nullopt when the server refused or the request failed.
+    std::optional<int> sendeAnmeldung(const QString& userUpper, const QByteArray& passwordField);
+    bool loggedIn() const { return m_loggedIn; }
+    void setLoggedIn(bool on);
+    int rightsLevel() const { return m_level; }
+    void setRightsLevel(int level) { m_level = level; }
+    QString userName() const { return m_user; }
+    rechte::RightsTable rights;
+    // Fetches RECHTE.VMR: 0 = read, 1 = missing or faulty (every level 1), -1 = transfer failed.
+    int Rechte_senden();
+
+    // --- lifecycle ----------------------------------------------------------------------------
+    void Startserver(int mode);
+    void StartDirect();
+    // Path of the local server program actually started.
+    QString serverProgram() const;
+    int ConnectToServer(int mode);
+    // The connection steps of program launch: local server, first contact, rights. 0 or -1
+    // (then quitRequested has been emitted).
+    int Verbindungsaufbau();
+    void Aktualisiere_DATA();
+    // Reads the plant names from SERVER.INI [Multi]; they also become plantList().
+    QStringList Anlagen_eintragen();
+    QStringList plantList() const { return m_plants; }
+    // Switches to plant index (0-based position in the plant list).
+    void Anlage_wechseln(int index);
+    // The plant combo box changed: saves LIMITS.INI first when the user may change limits.
+    void plantSelected(int index);
+    // Sends the current plant's LIMITS.INI back ("WX").
+    bool LimitsSenden();
+    // "ONDAX-Daten neu abrufen" ("DE") and "Kanaldaten abrufen" ("DK"): rights check, question,
+    // request. rightGranted runs the main window's guard (log-on dialog, "Sie haben keine
+    // ausreichenden Rechte !"); without it the link checks its own rights table and level.
+    bool onlineNeuAbrufen(const QString& command, const QDate& day, const std::function<bool()>& rightGranted = {});
+    // Hooks of the main window for a plant switch.
+    // Empties the parameter, selection and graphic selection lists and runs
+    // Init_Names_und_Groups for the new plant; returns its status (> 0 = fault).
+    std::function<int()> reloadCatalogue;
+    std::function<void()> afterPlantSwitch;   // rebuild group box, read the day, first group
+    std::function<bool()> canRefreshDay;      // "Messwerte" page active and no entry running
+    std::function<void()> refreshDay;         // read the current day again
+    void timer1Tick();
+    void netTimerTick();
+
+    // --- network settings (menu items under the settings menu) --------------------------------
+    // Each asks through the prompt, repeats after "Fehlerhafte Eingabe !", and on a new value
+    // emits settingsEdited with what TAROLOG.INI [TCP/IP] shall hold. Time-out and refresh
+    // interval apply at once; address, port and program path at the next start.
+    bool ServerPort1Click();
+    bool TimeOut1Click();
+    bool Aktualisierung1Click();
+    // chooseProgram is the file dialog "VazaduvIzozid suchen", started in the given folder;
+    // it returns the chosen file or an empty text.
+    bool ServerAdresse1Click(const std::function<QString(const QString& startDir)>& chooseProgram);
+    void ExterneServer1Click();
+
+    // --- month data ---------------------------------------------------------------------------
+    QString monthFileName(int month, int year) const;
+    int Monat_Holen(int month, int year);
+    // first and last are the first days of their months. 0 = built, -1 = a month could not be
+    // fetched, -2 = unexpected error.
+    int Monate_Lesen(const QString& target, const QDate& first, const QDate& last);
+    // Reads the days of selected month up to endDay into days (each first set to all missing).
+    // Returns the number of days read, or -1 after a fault (the days read so far stay).
+    int Monat_Lesen(const QDate& month, const QDate& endDay, std::array<DayRecord, 31>& days);
+    // One row of the quick-entry grid: parameter number and one cell per day column.
+    struct GridRow {
+        int parameter = 0;
+        QStringList cells;
+    };
+    // Empty, "x" or "X" → missing; "." and "," both read as decimal separator.
+    static std::optional<double> parseGridCell(const QString& text);
+    // Writes day columns 1 … dayColumns back with "DZ", starting at firstDay. recompute is one
+    // pass of the formula engine; it runs three times on each day before the day is sent. 0 = all written, -1 = stopped.
+    int Monat_Schreiben(const QDate& firstDay, int dayColumns, const QList<GridRow>& rows,
+                        std::array<DayRecord, 31>& days, const std::function<void(DayRecord&)>& recompute);
+    // Writes the current-day record: "DW" for the day shown, "DZ" for a given day.
+    bool Tag_Schreiben(const QString& command, const QDate& date);
+
+signals:
+    void busyChanged(bool busy);                 // disable the main window, hourglass
+    void barNetRangeChanged(int maximum);
+    void barNetChanged(int position);
+    void quitRequested();                        // ConnectToServer gave up at launch
+    void statusText(const QString& text);
+    void frameHandled(const QString& command);   // after every accepted reply or notice
+    void settingsEdited(const TcpSettings& values); // write these to TAROLOG.INI
+
+private:
+    void SendMyData(const QByteArray& frame, const QString& command);
+    void onReadyRead();
+    void onConnected();
+    void onDisconnected();
+    void onSocketError();
+    void CliSocketSessionConnected(int code);
+    void handleFrame(const wire::Frame& f);
+    void handleRefusal(const wire::Frame& f);
+    bool writeReceivedFile(const QString& name, const QByteArray& payload);
+    void endWait();
+    void failRequest();
+    bool ensureConnected();
+    bool exchange(const QByteArray& frame, const QString& command);
+    bool buildPayload(const QString& command, QByteArray& payload, QString& name, bool& abort);
+    void relogonIfNeeded();
+    std::optional<int> askWholeNumber(const QString& question, int proposal, int minimum, int maximum);
+
+    TcpSettings m_settings;
+    TcpSettings m_edited; // values for TAROLOG.INI; may differ from the active ones until restart
+    bool m_haveEdited = false;
+    Prompt* m_prompt = nullptr;
+    QTcpSocket* m_socket = nullptr;
+    wire::FrameDecoder m_decoder;
+    QTimer m_netTimer;
+    QTimer m_timer1;
+    QEventLoop* m_loop = nullptr;
+    int m_tickMs = 1000;
+    int m_ticks = 0;
+    bool m_quickStop = false;
+    bool m_awaiting = false;
+    bool m_requestFailed = false;
+    bool m_busy = false;
+    bool m_sent = false;
+    bool m_inTimer1 = false;
+    bool m_connecting = false;
+    bool m_quietClose = false;
+    bool m_initialised = false;
+    QString m_pending;   // command of the request awaiting its reply
+    QString m_lastStatus;
+    bool m_lastRefused = false;
+    int m_lastConnectError = 0;
+    QString m_transferFile;
+    QString m_plant = QStringLiteral("@_ANL0");
+    QDate m_currentDay = QDate::currentDate();
+    QDate m_firstDay, m_lastDay;
+    qint32 m_recordCount = 0;
+    QString m_lastSub;
+    QString m_serverText;
+    QStringList m_plants;
+    bool m_loggedIn = false;
+    int m_level = 4;
+    QString m_user = QStringLiteral("Gast");
+    QString m_ppUser;
+    QByteArray m_ppField;
+    QByteArray m_relogonPassword;
+    bool m_relogonDue = false;
+    bool m_relogging = false;
+};

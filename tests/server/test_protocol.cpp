@@ -1,0 +1,589 @@
+// The data server driven over loopback as a workstation drives it: every command, rights,
+// file names, frames cut and glued, malformed input and two clients at once.
+#include "logbook/rechte.h"
+#include "model/cp1252.h"
+#include "model/dayrecord.h"
+#include "support/server_process.h"
+
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QThread>
+#include <cmath>
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString P1 = QStringLiteral("@_ANL1");
+const QString P0 = QStringLiteral("@_ANL0");
+
+bool ok(const std::optional<wire::Frame>& f) { return f && f->header.status == QLatin1String("OK"); }
+bool refused(const std::optional<wire::Frame>& f) { return f && f->header.status == QLatin1String("NO"); }
+
+QByteArray writeTemp(const QString& dir, const QString& name, const QByteArray& content)
+{
+    QFile f(dir + QLatin1Char('/') + name);
+    f.open(QIODevice::WriteOnly);
+    f.write(content);
+    return QFile::encodeName(f.fileName());
+}
+
+// The next notice of that name; notices left over from earlier admin commands are skipped.
+std::optional<wire::Frame> notice(ServerClient& c, const char* name, int timeoutMs = 5000)
+{
+    QDeadlineTimer deadline(timeoutMs);
+    while (!deadline.hasExpired()) {
+        auto f = c.nextFrame(static_cast<int>(deadline.remainingTime()));
+        if (f && f->header.command == QLatin1String("XX") && f->header.name == QLatin1String(name))
+            return f;
+    }
+    return std::nullopt;
+}
+
+DayRecord dayWith(const QDate& d, double v1)
+{
+    DayRecord r;
+    r.setDate(d);
+    r.setParam(1, v1);
+    r.setParam(42, v1 * 10.5);
+    return r;
+}
+
+// One bare installation with one plant whose logbook began on the 20th of the month before
+// last; users of every level; short time-outs so stuck connections end within the test.
+class Protocol : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        srv = new ServerProcess;
+        ASSERT_EQ(srv->runAdmin({"init"}).exitCode, 0);
+        {
+            QFile ini(srv->dataDir() + "/vazaduvizozid.ini");
+            ASSERT_TRUE(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            ini.write("[Server]\r\nAnfragezeit=4\r\nMaxVerbindungen=12\r\n");
+        }
+        const QString d = srv->dataDir();
+        writeTemp(d, "cat.vmr", QByteArray(178, 'c'));
+        writeTemp(d, "grp.vmr", QByteArray(40, 'g'));
+        writeTemp(d, "lim.ini", "[Anlage]\r\nEinwohner=30000\r\n");
+        first = QDate::currentDate().addMonths(-2);
+        first = QDate(first.year(), first.month(), 20);
+        auto r = srv->runAdmin({"plant", "add", "Testwerk", "--catalogue", d + "/cat.vmr", "--groups", d + "/grp.vmr",
+                                "--limits", d + "/lim.ini", "--from", wire::formatDate(first)});
+        ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+        for (const auto& [name, level] : {std::pair{"CHEF", "1"}, {"SCHICHT", "3"}, {"LESER", "4"}})
+            ASSERT_EQ(srv->runAdmin({"user", "add", name, level}, "pw12\n").exitCode, 0);
+        ASSERT_TRUE(srv->start());
+    }
+    static void TearDownTestSuite()
+    {
+        delete srv;
+        srv = nullptr;
+    }
+    void SetUp() override { ASSERT_TRUE(c.connectTo(srv->port())); }
+
+    static inline ServerProcess* srv = nullptr;
+    static inline QDate first;
+    ServerClient c;
+};
+
+TEST_F(Protocol, FileRequestsAnswerTheStoredFileOrAnEmptyOk)
+{
+    struct Case {
+        const char* cmd;
+        QString plant;
+        QString name;
+        QByteArray expect; // empty: no such file
+    };
+    const Case cases[] = {
+        {"CN", P1, {}, QByteArray(178, 'c')},
+        {"CG", P1, {}, QByteArray(40, 'g')},
+        {"CJ", P1, {}, {}},
+        {"CA", P1, {}, "[Anlage]\r\nEinwohner=30000\r\n"},
+        {"CX", P1, "limits.ini", "[Anlage]\r\nEinwohner=30000\r\n"}, // names without case, as on Windows
+        {"CX", P1, "Monat_Opt_1.vmr", {}},
+        {"CX", P0, "NICHTDA.TXT", {}},
+    };
+    for (const Case& k : cases) {
+        const auto r = c.request(k.cmd, k.plant, QDate::currentDate(), {}, k.name);
+        ASSERT_TRUE(ok(r)) << k.cmd;
+        EXPECT_EQ(r->payload, k.expect) << k.cmd << " " << k.name.toStdString();
+        EXPECT_EQ(r->header.checksum, wire::byteSum(r->payload));
+        EXPECT_EQ(r->header.command, QString::fromLatin1(k.cmd));
+    }
+    const auto ca = c.request("CA", P0, QDate::currentDate());
+    ASSERT_TRUE(ok(ca));
+    EXPECT_EQ(ca->header.plant, P0);
+    EXPECT_TRUE(ca->payload.contains("Anlage1=Testwerk")) << ca->payload.toStdString();
+
+    rechte::RightsTable t;
+    const auto rights = c.request("CX", P0, QDate::currentDate(), {}, "RECHTE.VMR");
+    ASSERT_TRUE(ok(rights));
+    EXPECT_TRUE(rechte::readFile(rights->payload, t).ok);
+    EXPECT_EQ(t.level(rechte::MesswerteEingeben), 3);
+    EXPECT_EQ(t.level(rechte::GrenzwerteAendern), 1);
+}
+
+TEST_F(Protocol, UnknownPlantsAndCommandsAreRefusedWithAReason)
+{
+    const auto r = c.request("CX", "@_ANL21", QDate::currentDate(), {}, "LIMITS.INI");
+    ASSERT_TRUE(refused(r));
+    EXPECT_EQ(r->header.name, "Die Anlage @_ANL21 existiert nicht.");
+    EXPECT_TRUE(refused(c.request("CA", "@_ANL2", QDate::currentDate())));
+    EXPECT_TRUE(refused(c.request("DI", "XYZ", QDate::currentDate())));
+    const auto q = c.request("QQ", P1, QDate::currentDate());
+    ASSERT_TRUE(refused(q));
+    EXPECT_FALSE(q->header.name.isEmpty());
+    for (const char* cmd : {"DE", "DK"}) {
+        const auto o = c.request(cmd, P1, QDate::currentDate());
+        ASSERT_TRUE(refused(o));
+        EXPECT_FALSE(o->header.name.isEmpty());
+    }
+}
+
+TEST_F(Protocol, DataInfoAndDayReadsFollowTheLogbook)
+{
+    const QDate today = QDate::currentDate();
+    const auto di = c.request("DI", P1, today);
+    ASSERT_TRUE(ok(di));
+    ASSERT_EQ(di->payload.size(), 21);
+    const auto info = wire::DataInfo::decode(di->payload);
+    EXPECT_EQ(wire::DataInfo::fromDayNumber(info.firstDay), first);
+    EXPECT_EQ(wire::DataInfo::fromDayNumber(info.lastDay), today);
+    EXPECT_EQ(info.count, first.daysTo(today) + 1);
+
+    const auto d0 = c.request("DR", P1, first);
+    ASSERT_TRUE(ok(d0));
+    EXPECT_EQ(d0->header.name, "0");
+    DayRecord rec;
+    ASSERT_TRUE(rec.fromBytes(d0->payload));
+    EXPECT_EQ(rec.date(), first);
+    EXPECT_TRUE(isMissing(rec.param(1)));
+    EXPECT_DOUBLE_EQ(d0->header.checksum, rec.valueSum());
+
+    const auto d5 = c.request("DR", P1, first.addDays(5));
+    ASSERT_TRUE(ok(d5));
+    EXPECT_EQ(d5->header.name, "5");
+
+    EXPECT_TRUE(refused(c.request("DR", P1, first.addDays(-1))));
+    EXPECT_TRUE(refused(c.request("DR", P1, today.addDays(1))));
+    // The day before the first: a day without values rather than an error.
+    const auto hr = c.request("HR", P1, first.addDays(-1));
+    ASSERT_TRUE(ok(hr));
+    ASSERT_TRUE(rec.fromBytes(hr->payload));
+    EXPECT_EQ(rec.date(), first.addDays(-1));
+    bool whole = false;
+    hr->header.name.toInt(&whole);
+    EXPECT_TRUE(whole) << "a day reply needs a whole number as its name";
+}
+
+TEST_F(Protocol, MonthFileHoldsOnlyLogbookDaysInDateOrder)
+{
+    const auto r = c.request("RX", P1, QDate(first.year(), first.month(), 1));
+    ASSERT_TRUE(ok(r));
+    const int n = first.daysInMonth() - 19;
+    ASSERT_EQ(r->payload.size(), n * DayRecord::kSize);
+    DayRecord rec;
+    for (int i = 0; i < n; ++i) {
+        ASSERT_TRUE(rec.fromBytes(r->payload, i * DayRecord::kSize));
+        EXPECT_EQ(rec.date(), first.addDays(i));
+    }
+    const QDate full = first.addMonths(1);
+    const auto m = c.request("RX", P1, QDate(full.year(), full.month(), 1));
+    ASSERT_TRUE(ok(m));
+    EXPECT_EQ(m->payload.size(), full.daysInMonth() * DayRecord::kSize);
+    EXPECT_EQ(c.request("RX", P1, first.addYears(-3))->payload.size(), 0);
+}
+
+TEST_F(Protocol, DayWritesAreCheckedBeforeTheyChangeAnything)
+{
+    const QDate d = first.addDays(3);
+    const QByteArray good = dayWith(d, 2.0).toBytes();
+    // Not logged on, then logged on too low.
+    EXPECT_EQ(c.request("DW", P1, d, good)->header.name, "Nicht angemeldet.");
+    ASSERT_EQ(c.logon("leser", "pw12"), 4);
+    EXPECT_EQ(c.request("DW", P1, d, good)->header.name, "Sie haben keine ausreichenden Rechte !");
+    ASSERT_EQ(c.logon("schicht", "pw12"), 3);
+
+    DayRecord nan = dayWith(d, 2.0);
+    nan.setParam(7, std::nan(""));
+    struct Bad {
+        const char* what;
+        QDate date;
+        QByteArray payload;
+    };
+    const Bad bad[] = {
+        {"date fields differ", d, dayWith(d.addDays(1), 1.0).toBytes()},
+        {"short payload", d, good.left(2016)},
+        {"long payload", d, good + QByteArray(8, '\0')},
+        {"before the logbook", first.addDays(-1), dayWith(first.addDays(-1), 1.0).toBytes()},
+        {"after today", QDate::currentDate().addDays(1), dayWith(QDate::currentDate().addDays(1), 1.0).toBytes()},
+        {"not a number", d, nan.toBytes()},
+    };
+    for (const Bad& b : bad)
+        EXPECT_TRUE(refused(c.request("DW", P1, b.date, b.payload))) << b.what;
+    DayRecord back;
+    ASSERT_TRUE(back.fromBytes(c.request("DR", P1, d)->payload));
+    EXPECT_TRUE(isMissing(back.param(1))) << "a refused write changed the day";
+
+    ASSERT_TRUE(ok(c.request("DW", P1, d, good)));
+    ASSERT_TRUE(ok(c.request("DZ", P1, d.addDays(1), dayWith(d.addDays(1), 3.5).toBytes())));
+    ASSERT_TRUE(back.fromBytes(c.request("DR", P1, d)->payload));
+    EXPECT_EQ(back.param(1), 2.0);
+    EXPECT_EQ(back.param(42), 21.0);
+    ASSERT_TRUE(back.fromBytes(c.request("HR", P1, d.addDays(1))->payload));
+    EXPECT_EQ(back.param(1), 3.5);
+}
+
+TEST_F(Protocol, LockedDaysCarryTheMarkerAndRefuseWrites)
+{
+    const QDate d = first.addDays(10);
+    ASSERT_EQ(srv->runAdmin({"lock", "--plant", "1", "--until", wire::formatDate(d)}).exitCode, 0);
+    ASSERT_EQ(c.logon("chef", "pw12"), 1);
+    DayRecord rec;
+    ASSERT_TRUE(rec.fromBytes(c.request("DR", P1, d)->payload));
+    EXPECT_TRUE(rec.isLocked());
+    const auto r = c.request("DW", P1, d, dayWith(d, 1.0).toBytes());
+    ASSERT_TRUE(refused(r));
+    EXPECT_EQ(r->header.name, "Der Tag ist gesperrt.");
+    // The day after is open, and a workstation cannot set the marker itself.
+    DayRecord next = dayWith(d.addDays(1), 1.0);
+    next.v[DayRecord::kLockElement] = DayRecord::kLockMarker;
+    ASSERT_TRUE(ok(c.request("DW", P1, d.addDays(1), next.toBytes())));
+    ASSERT_TRUE(rec.fromBytes(c.request("DR", P1, d.addDays(1))->payload));
+    EXPECT_FALSE(rec.isLocked());
+    ASSERT_EQ(srv->runAdmin({"lock", "--plant", "1", "--until", "-"}).exitCode, 0);
+    ASSERT_TRUE(rec.fromBytes(c.request("DR", P1, d)->payload));
+    EXPECT_FALSE(rec.isLocked());
+}
+
+TEST_F(Protocol, FileWritesNeedTheRightOfTheirKind)
+{
+    struct Case {
+        const char* user; // nullptr: not logged on
+        QString plant;
+        QString name;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {"schicht", P1, "LIMITS.INI", false},  {"chef", P1, "LIMITS.INI", true},
+        {"schicht", P1, "AQS_2024.VMR", true}, {"leser", P1, "AQS_2024.VMR", false},
+        {"schicht", P1, "Monat_Opt_1.vmr", false}, {"chef", P1, "Monat_Opt_1.vmr", true},
+        {"schicht", P0, "TAROLOG_VARIABLE.VMR", false}, {"chef", P0, "TAROLOG_VARIABLE.VMR", true},
+        {"leser", P1, "Notiz.txt", true},      {nullptr, P1, "Notiz.txt", false},
+        // What the administrator owns is refused to everybody, level 1 included.
+        {"chef", P0, "RECHTE.VMR", false},     {"chef", P0, "SERVER.INI", false},
+        {"chef", P1, "XNAM32.VMR", false},     {"chef", P1, "jparm32.vmr", false},
+        {"chef", P1, "CxP.TXT", false},
+    };
+    const QByteArray content("inhalt");
+    for (const Case& k : cases) {
+        ServerClient w;
+        ASSERT_TRUE(w.connectTo(srv->port()));
+        if (k.user) {
+            ASSERT_GT(w.logon(k.user, "pw12"), 0);
+        }
+        const auto before = w.request("CX", k.plant, QDate::currentDate(), {}, k.name);
+        const auto r = w.request("WX", k.plant, QDate::currentDate(), content, k.name);
+        ASSERT_TRUE(r);
+        EXPECT_EQ(ok(r), k.accepted) << (k.user ? k.user : "-") << " " << k.name.toStdString() << " "
+                                     << r->header.name.toStdString();
+        const auto after = w.request("CX", k.plant, QDate::currentDate(), {}, k.name);
+        if (k.accepted)
+            EXPECT_EQ(after->payload, content);
+        else
+            EXPECT_EQ(after->payload, before->payload) << "refused write changed " << k.name.toStdString();
+    }
+}
+
+TEST_F(Protocol, ChangedRightsApplyToTheNextWriteAndAreAnnounced)
+{
+    const QDate d = first.addDays(30);
+    ASSERT_EQ(c.logon("leser", "pw12"), 4);
+    ASSERT_FALSE(ok(c.request("DW", P1, d, dayWith(d, 1.0).toBytes())));
+
+    rechte::RightsTable t;
+    ASSERT_TRUE(rechte::readFile(c.request("CX", P0, QDate::currentDate(), {}, "RECHTE.VMR")->payload, t).ok);
+    t.entries[rechte::MesswerteEingeben - 1].level = 4;
+    const QString file = srv->dataDir() + "/rechte_neu.vmr";
+    writeTemp(srv->dataDir(), "rechte_neu.vmr", t.toFile());
+    ASSERT_EQ(srv->runAdmin({"file", "put", "RECHTE.VMR", file}).exitCode, 0);
+    ASSERT_TRUE(notice(c, "USER"));
+    EXPECT_TRUE(ok(c.request("DW", P1, d, dayWith(d, 1.0).toBytes())));
+
+    t.entries[rechte::MesswerteEingeben - 1].level = 3;
+    writeTemp(srv->dataDir(), "rechte_neu.vmr", t.toFile());
+    ASSERT_EQ(srv->runAdmin({"file", "put", "RECHTE.VMR", file}).exitCode, 0);
+    EXPECT_FALSE(ok(c.request("DW", P1, d, dayWith(d, 2.0).toBytes())));
+}
+
+TEST_F(Protocol, FileNamesMustBePlain)
+{
+    ASSERT_EQ(c.logon("chef", "pw12"), 1);
+    // (The name field holds at most 40 characters, so a longer name cannot even be sent.)
+    const QString bad[] = {"../tarolog.db", "a/b.txt", "a\\b.txt", "..", "x\x01y", "x\x7fy", ""};
+    for (const QString& n : bad) {
+        EXPECT_TRUE(refused(c.request("CX", P1, QDate::currentDate(), {}, n))) << n.toStdString();
+        EXPECT_TRUE(refused(c.request("WX", P1, QDate::currentDate(), "x", n))) << n.toStdString();
+    }
+    EXPECT_TRUE(ok(c.request("WX", P1, QDate::currentDate(), "x", QString(40, 'A'))));
+}
+
+TEST_F(Protocol, SelectionsNeedNoLogOnAndKeepTheListsInStep)
+{
+    const QByteArray marks(253, '\1');
+    ASSERT_TRUE(ok(c.request("WX", P1, QDate::currentDate(), marks, "Zulauf.CxP")));
+    ASSERT_TRUE(ok(c.request("WX", P1, QDate::currentDate(), marks, "Ablauf.CxP")));
+    ASSERT_TRUE(ok(c.request("WX", P1, QDate::currentDate(), QByteArray(253 * 28, '\0'), "Grafik1.CxG")));
+    EXPECT_EQ(c.request("C1", P1, QDate::currentDate())->payload, "Ablauf\r\nZulauf\r\n");
+    EXPECT_EQ(c.request("C2", P1, QDate::currentDate())->payload, "Grafik1\r\n");
+    EXPECT_EQ(c.request("CX", P1, QDate::currentDate(), {}, "Zulauf.CxP")->payload, marks);
+    // Malformed selections are refused, since nobody has to log on to send them.
+    EXPECT_TRUE(refused(c.request("WX", P1, QDate::currentDate(), marks.left(100), "Kurz.CxP")));
+    EXPECT_TRUE(refused(c.request("WX", P1, QDate::currentDate(), marks, "a.b.CxP")));
+    EXPECT_TRUE(refused(c.request("WX", P0, QDate::currentDate(), marks, "Alle.CxP")));
+}
+
+TEST_F(Protocol, RemarksAreFiledByMonthAndPlant)
+{
+    const QDate d = first.addMonths(1).addDays(3);
+    EXPECT_TRUE(refused(c.request("WB", P1, d, "{\\rtf1 x}", "B_x.VMR")));
+    ASSERT_EQ(c.logon("schicht", "pw12"), 3);
+    const QString name = QStringLiteral("B_%1%2@_ANL1.VMR").arg(d.month(), 2, 10, QLatin1Char('0')).arg(d.year());
+    ASSERT_TRUE(ok(c.request("WB", P1, d, "{\\rtf1 Gebläse 2 ausgefallen}", name)));
+    EXPECT_EQ(c.request("RB", P1, QDate(d.year(), d.month(), 1))->payload, "{\\rtf1 Gebläse 2 ausgefallen}");
+    EXPECT_EQ(c.request("CX", P1, d, {}, name)->payload, "{\\rtf1 Gebläse 2 ausgefallen}");
+    const auto other = c.request("RB", P1, d.addMonths(-1));
+    ASSERT_TRUE(ok(other));
+    EXPECT_TRUE(other->payload.isEmpty());
+}
+
+TEST_F(Protocol, ResultsRoundTripAndAnswerAbsenceInTheName)
+{
+    const QDate m(first.year(), first.month(), 1);
+    const auto none = c.request("RM", P1, m);
+    ASSERT_TRUE(ok(none));
+    EXPECT_TRUE(none->header.name.isEmpty());
+    EXPECT_TRUE(none->payload.isEmpty());
+
+    QByteArray month(11881, '\0'), year(11132, '\0');
+    for (int i = 0; i < month.size(); ++i)
+        month[i] = static_cast<char>(i * 7);
+    for (int i = 0; i < year.size(); ++i)
+        year[i] = static_cast<char>(i * 3);
+    EXPECT_TRUE(refused(c.request("WM", P1, m, month))) << "not logged on";
+    ASSERT_EQ(c.logon("schicht", "pw12"), 3);
+    EXPECT_TRUE(refused(c.request("WM", P1, m, month))) << "level 3 may not store results";
+    ASSERT_EQ(c.logon("chef", "pw12"), 1);
+    EXPECT_TRUE(refused(c.request("WM", P1, m, month.left(11880))));
+    ASSERT_TRUE(ok(c.request("WM", P1, m, month)));
+    ASSERT_TRUE(ok(c.request("WJ", P1, QDate(m.year(), 6, 15), year)));
+
+    const auto rm = c.request("RM", P1, m);
+    EXPECT_EQ(rm->header.name, "RM");
+    EXPECT_EQ(rm->payload, month);
+    const auto rj = c.request("RJ", P1, QDate(m.year(), 1, 1));
+    EXPECT_EQ(rj->header.name, "RJ");
+    EXPECT_EQ(rj->payload, year);
+    EXPECT_TRUE(c.request("RJ", P1, QDate(m.year() - 1, 1, 1))->header.name.isEmpty());
+}
+
+TEST_F(Protocol, LogOnChecksTheHashAndChangesThePassword)
+{
+    srv->runAdmin({"user", "add", "WECHSEL", "2"}, "alt1\n");
+    EXPECT_EQ(c.logon("wechsel", "falsch"), 0);
+    EXPECT_EQ(c.logon("niemand", "alt1"), 0);
+    EXPECT_EQ(c.logon("wechsel", "alt1"), 2);
+    // Old and new password together, as the workstation sends a change.
+    const QByteArray change = rechte::scramble("ALT1") + char(0xFF) + rechte::scramble("NEU2");
+    const auto r = c.request("PP", P1, QDate::currentDate(), change, "WECHSEL", 20000);
+    ASSERT_TRUE(ok(r));
+    EXPECT_EQ(r->payload, QByteArray(1, '\2'));
+    EXPECT_EQ(c.logon("wechsel", "alt1"), 0);
+    EXPECT_EQ(c.logon("wechsel", "neu2"), 2);
+    // A new password against the workstation's rules changes nothing.
+    const QByteArray bad = rechte::scramble("NEU2") + char(0xFF) + rechte::scramble("A-B");
+    EXPECT_TRUE(refused(c.request("PP", P1, QDate::currentDate(), bad, "WECHSEL", 20000)));
+    EXPECT_EQ(c.logon("wechsel", "neu2"), 2);
+    EXPECT_FALSE(srv->log().contains("NEU2")) << "a password reached the log";
+}
+
+TEST_F(Protocol, AFailedLogOnMakesTheAddressWait)
+{
+    EXPECT_EQ(c.logon("chef", "falsch"), 0);
+    ServerClient other;
+    ASSERT_TRUE(other.connectTo(srv->port()));
+    const QByteArray pw = rechte::scramble("PW12");
+    const auto r = other.request("PP", P1, QDate::currentDate(), pw, "CHEF");
+    ASSERT_TRUE(refused(r));
+    EXPECT_EQ(r->header.name, "Zu viele Anmeldeversuche.");
+    QThread::msleep(1100);
+    EXPECT_TRUE(ok(other.request("PP", P1, QDate::currentDate(), pw, "CHEF")));
+}
+
+TEST_F(Protocol, RepeatedFailedLogOnsCloseTheConnection)
+{
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(c.logon("chef", "falsch"), 0);
+    EXPECT_TRUE(c.waitClosed(5000));
+}
+
+TEST_F(Protocol, FramesMayArriveInPiecesOrSeveralInOneWrite)
+{
+    const QByteArray req = wire::buildRequest("DI", P1, QDate::currentDate());
+    for (int i = 0; i < req.size(); ++i) {
+        c.sendRaw(req.mid(i, 1));
+        QThread::usleep(200);
+    }
+    ASSERT_TRUE(ok(c.nextFrame()));
+    const QByteArray two = wire::buildRequest("DR", P1, first) + wire::buildRequest("CN", P1, QDate::currentDate()) +
+                           wire::buildRequest("DI", P1, QDate::currentDate());
+    c.sendRaw(two.left(150));
+    QThread::msleep(50);
+    c.sendRaw(two.mid(150));
+    const auto a = c.nextFrame(), b = c.nextFrame(), d = c.nextFrame();
+    ASSERT_TRUE(a && b && d);
+    EXPECT_EQ(a->header.command, "DR");
+    EXPECT_EQ(b->header.command, "CN");
+    EXPECT_EQ(d->header.command, "DI");
+}
+
+TEST_F(Protocol, MalformedInputClosesOnlyThatConnection)
+{
+    ServerClient bystander;
+    ASSERT_TRUE(bystander.connectTo(srv->port()));
+    ASSERT_TRUE(ok(bystander.request("DI", P1, QDate::currentDate())));
+
+    QByteArray badSize = wire::buildRequest("DI", P1, QDate::currentDate());
+    badSize.replace(WireHeader::kOffSize + 1, 8, "12ab5678");
+    WireHeader big;
+    big.plant = P1;
+    big.command = "WX";
+    big.size = "00099999";
+    QByteArray wrongSum = wire::buildRequest("WX", P1, QDate::currentDate(), "abc", "x.txt");
+    wrongSum[WireHeader::kOffChecksum + 1] = 0x7f;
+
+    struct Case {
+        const char* what;
+        QByteArray bytes;
+        bool closes;
+    };
+    const Case cases[] = {
+        {"wrong magic", QByteArray("GET / HTTP/1.0\r\n\r\n") + QByteArray(100, 'x'), true},
+        {"size not a number", badSize, true},
+        {"more than 64000 bytes announced", big.encode(), true},
+        {"checksum mismatch", wrongSum, false},
+    };
+    for (const Case& k : cases) {
+        ServerClient w;
+        ASSERT_TRUE(w.connectTo(srv->port()));
+        w.sendRaw(k.bytes);
+        if (k.closes) {
+            EXPECT_TRUE(w.waitClosed()) << k.what;
+        } else {
+            EXPECT_TRUE(refused(w.nextFrame())) << k.what;
+            EXPECT_TRUE(ok(w.request("DI", P1, QDate::currentDate()))) << k.what;
+        }
+    }
+    // A request that never completes is dropped after the frame time-out (4 s here), and so
+    // is a connection that never sends anything.
+    ServerClient stuck;
+    ASSERT_TRUE(stuck.connectTo(srv->port()));
+    stuck.sendRaw(wire::buildRequest("DW", P1, first, QByteArray(2024, '\0')).left(500));
+    ServerClient silent;
+    ASSERT_TRUE(silent.connectTo(srv->port()));
+    EXPECT_TRUE(stuck.waitClosed(10000));
+    EXPECT_TRUE(silent.waitClosed(5000));
+
+    EXPECT_TRUE(ok(bystander.request("DI", P1, QDate::currentDate())));
+}
+
+TEST_F(Protocol, ConnectionsAreBounded)
+{
+    std::vector<std::unique_ptr<ServerClient>> many;
+    for (int i = 0; i < 20; ++i) {
+        auto w = std::make_unique<ServerClient>();
+        ASSERT_TRUE(w->connectTo(srv->port()));
+        many.push_back(std::move(w));
+    }
+    int served = 0;
+    for (auto& w : many)
+        served += ok(w->request("DI", P1, QDate::currentDate(), {}, {}, 2000)) ? 1 : 0;
+    EXPECT_GT(served, 0);
+    EXPECT_LE(served, 12);
+    many.clear();
+    QThread::msleep(300);
+    EXPECT_TRUE(ok(c.request("DI", P1, QDate::currentDate())));
+}
+
+TEST_F(Protocol, TwoClientsWriteAndReadAtOnce)
+{
+    ServerClient a, b;
+    ASSERT_TRUE(a.connectTo(srv->port()) && b.connectTo(srv->port()));
+    ASSERT_EQ(a.logon("schicht", "pw12"), 3);
+    ASSERT_EQ(b.logon("chef", "pw12"), 1);
+    const QDate base = first.addDays(20);
+    for (int i = 0; i < 10; ++i) {
+        const QDate da = base.addDays(2 * i), db = base.addDays(2 * i + 1);
+        a.sendRaw(wire::buildRequest("DW", P1, da, dayWith(da, 100 + i).toBytes()));
+        b.sendRaw(wire::buildRequest("DW", P1, db, dayWith(db, 200 + i).toBytes()));
+        ASSERT_TRUE(ok(a.nextFrame()));
+        ASSERT_TRUE(ok(b.nextFrame()));
+    }
+    DayRecord r;
+    for (int i = 0; i < 10; ++i) {
+        ASSERT_TRUE(r.fromBytes(b.request("DR", P1, base.addDays(2 * i))->payload));
+        EXPECT_EQ(r.param(1), 100 + i);
+        ASSERT_TRUE(r.fromBytes(a.request("DR", P1, base.addDays(2 * i + 1))->payload));
+        EXPECT_EQ(r.param(1), 200 + i);
+    }
+}
+
+TEST_F(Protocol, AdminChangesReachConnectedWorkstationsAsNotices)
+{
+    ServerClient other;
+    ASSERT_TRUE(other.connectTo(srv->port()));
+    ASSERT_TRUE(ok(other.request("DI", P1, QDate::currentDate())));
+
+    // While a request is half sent nothing may arrive, or it would pass for the reply.
+    const QByteArray req = wire::buildRequest("DI", P1, QDate::currentDate());
+    c.sendRaw(req.left(40));
+    ASSERT_EQ(srv->runAdmin({"message", "Wartung um 14 Uhr"}).exitCode, 0);
+    const auto n = other.nextFrame(5000);
+    ASSERT_TRUE(n);
+    EXPECT_EQ(n->header.command, "XX");
+    EXPECT_EQ(n->header.name, "TEXT");
+    EXPECT_EQ(cp1252::decode(n->payload), "Wartung um 14 Uhr");
+    EXPECT_FALSE(c.nextFrame(1200)) << "a notice arrived inside a request";
+    c.sendRaw(req.mid(40));
+    const auto reply = c.nextFrame();
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(reply->header.command, "DI");
+    const auto late = c.nextFrame();
+    ASSERT_TRUE(late);
+    EXPECT_EQ(late->header.name, "TEXT");
+
+    struct Case {
+        QStringList args;
+        QByteArray stdinText;
+        const char* kind;
+    };
+    const QString csv = srv->dataDir() + "/neu.csv";
+    writeTemp(srv->dataDir(), "neu.csv", ("Datum;1;3\r\n" + wire::formatDate(first.addDays(40)) + ";1;12,5\r\n").toLatin1());
+    const Case cases[] = {
+        {{"user", "add", "NEULING", "3"}, "abc1\n", "USER"},
+        {{"user", "passwd", "NEULING"}, "abc2\n", "USER"},
+        {{"user", "del", "NEULING"}, {}, "USER"},
+        {{"import", "--plant", "1", csv}, {}, "AKTU"},
+    };
+    for (const Case& k : cases) {
+        const auto r = srv->runAdmin(k.args, k.stdinText);
+        ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+        EXPECT_TRUE(notice(other, k.kind)) << k.kind;
+        EXPECT_TRUE(notice(c, k.kind)) << k.kind;
+    }
+    DayRecord r;
+    ASSERT_TRUE(r.fromBytes(other.request("DR", P1, first.addDays(40))->payload));
+    EXPECT_EQ(r.param(3), 12.5);
+}
+
+} // namespace

@@ -1,0 +1,200 @@
+#include "support/server_process.h"
+#include "logbook/rechte.h"
+#include "model/cp1252.h"
+
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QTcpServer>
+#include <QThread>
+#include <csignal>
+
+#ifndef TAROLOG_SERVER_BIN
+#define TAROLOG_SERVER_BIN ""
+#endif
+
+ServerProcess::ServerProcess() = default;
+
+ServerProcess::~ServerProcess()
+{
+    if (running() && !stop(5000))
+        kill();
+}
+
+QString ServerProcess::binary() { return QStringLiteral(TAROLOG_SERVER_BIN); }
+
+QString ServerProcess::dataDir() const { return m_tmp.filePath(QStringLiteral("data")); }
+
+quint16 ServerProcess::freePort()
+{
+    QTcpServer probe;
+    if (!probe.listen(QHostAddress::LocalHost, 0))
+        return 0;
+    return probe.serverPort();
+}
+
+static QProcessEnvironment serverEnv(const QTemporaryDir& tmp)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("VAZADUVIZOZID_TODAY_FILE"), tmp.filePath(QStringLiteral("today.txt")));
+    return env;
+}
+
+bool ServerProcess::start(int timeoutMs)
+{
+    if (running())
+        return false;
+    m_proc = std::make_unique<QProcess>();
+    m_proc->setProcessEnvironment(serverEnv(m_tmp));
+    m_proc->setStandardOutputFile(QProcess::nullDevice());
+    // A file, not a pipe: a test that never reads the log must not stall a talkative server.
+    m_proc->setStandardErrorFile(m_tmp.filePath(QStringLiteral("stderr.txt")), QIODevice::Append);
+    QDeadlineTimer deadline(timeoutMs);
+    const qsizetype readyBefore = log().count(QLatin1String("bereit auf"));
+    for (int attempt = 0; attempt < 5 && !deadline.hasExpired(); ++attempt) {
+        m_port = freePort();
+        m_proc->start(binary(), {QStringLiteral("serve"), QStringLiteral("--data"), dataDir(), QStringLiteral("--listen"),
+                                 QStringLiteral("127.0.0.1"), QStringLiteral("--port"), QString::number(m_port)});
+        if (!m_proc->waitForStarted(5000))
+            return false;
+        while (!deadline.hasExpired() && m_proc->state() == QProcess::Running) {
+            QTcpSocket probe;
+            probe.connectToHost(QHostAddress::LocalHost, m_port);
+            if (probe.waitForConnected(200) && log().count(QLatin1String("bereit auf")) > readyBefore) {
+                probe.abort();
+                return true;
+            }
+            probe.abort();
+            m_proc->waitForFinished(100);
+        }
+        // Lost the port to somebody else between probing and binding: try another one.
+        m_proc->waitForFinished(2000);
+    }
+    return false;
+}
+
+QString ServerProcess::log()
+{
+    QFile f(m_tmp.filePath(QStringLiteral("stderr.txt")));
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+}
+
+bool ServerProcess::running() const { return m_proc && m_proc->state() != QProcess::NotRunning; }
+
+bool ServerProcess::stop(int timeoutMs)
+{
+    if (!running())
+        return false;
+    ::kill(static_cast<pid_t>(m_proc->processId()), SIGTERM);
+    if (!m_proc->waitForFinished(timeoutMs))
+        return false;
+    return m_proc->exitStatus() == QProcess::NormalExit && m_proc->exitCode() == 0;
+}
+
+void ServerProcess::kill()
+{
+    if (!running())
+        return;
+    ::kill(static_cast<pid_t>(m_proc->processId()), SIGKILL);
+    m_proc->waitForFinished(10000);
+}
+
+ServerProcess::AdminResult ServerProcess::runAdmin(const QStringList& args, const QByteArray& stdinText, int timeoutMs)
+{
+    QProcess p;
+    p.setProcessEnvironment(serverEnv(m_tmp));
+    p.start(binary(), args + QStringList{QStringLiteral("--data"), dataDir()});
+    AdminResult r;
+    if (!p.waitForStarted(5000))
+        return r;
+    p.write(stdinText);
+    p.closeWriteChannel();
+    if (!p.waitForFinished(timeoutMs)) {
+        p.kill();
+        p.waitForFinished(2000);
+        return r;
+    }
+    r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    r.out = QString::fromUtf8(p.readAllStandardOutput());
+    r.err = QString::fromUtf8(p.readAllStandardError());
+    return r;
+}
+
+void ServerProcess::setToday(const QDate& d)
+{
+    QFile f(m_tmp.filePath(QStringLiteral("today.txt")));
+    if (f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        f.write(wire::formatDate(d).toLatin1());
+}
+
+// ---- ServerClient ------------------------------------------------------------------------------
+
+bool ServerClient::connectTo(quint16 port, int timeoutMs)
+{
+    m_sock.connectToHost(QHostAddress::LocalHost, port);
+    return m_sock.waitForConnected(timeoutMs);
+}
+
+void ServerClient::sendRaw(const QByteArray& bytes)
+{
+    m_sock.write(bytes);
+    m_sock.waitForBytesWritten(5000);
+}
+
+std::optional<wire::Frame> ServerClient::nextFrame(int timeoutMs)
+{
+    QDeadlineTimer deadline(timeoutMs);
+    for (;;) {
+        if (!m_ready.empty()) {
+            wire::Frame f = std::move(m_ready.front());
+            m_ready.erase(m_ready.begin());
+            return f;
+        }
+        if (m_sock.bytesAvailable() == 0) {
+            if (deadline.hasExpired() || m_sock.state() != QAbstractSocket::ConnectedState)
+                return std::nullopt;
+            m_sock.waitForReadyRead(static_cast<int>(std::max<qint64>(1, deadline.remainingTime())));
+            if (m_sock.bytesAvailable() == 0)
+                continue;
+        }
+        for (auto& ev : m_decoder.feed(m_sock.read(8000)))
+            if (ev.kind == wire::FrameDecoder::Event::FrameReady)
+                m_ready.push_back(std::move(ev.frame));
+    }
+}
+
+std::optional<wire::Frame> ServerClient::request(const QString& command, const QString& plant, const QDate& date,
+                                                 const QByteArray& payload, const QString& name, int timeoutMs)
+{
+    sendRaw(wire::buildRequest(command, plant, date, payload, name));
+    QDeadlineTimer deadline(timeoutMs);
+    for (;;) {
+        auto f = nextFrame(static_cast<int>(std::max<qint64>(0, deadline.remainingTime())));
+        if (!f || f->header.command != QLatin1String("XX") || command == QLatin1String("XX"))
+            return f;
+        m_notices.push_back(std::move(*f));
+    }
+}
+
+bool ServerClient::waitClosed(int timeoutMs)
+{
+    QDeadlineTimer deadline(timeoutMs);
+    while (m_sock.state() == QAbstractSocket::ConnectedState && !deadline.hasExpired()) {
+        m_sock.waitForReadyRead(50);
+        m_sock.readAll();
+    }
+    return m_sock.state() != QAbstractSocket::ConnectedState;
+}
+
+int ServerClient::logon(const QString& user, const QString& password, const QString& plant)
+{
+    const QByteArray pw = rechte::scramble(cp1252::encode(password.toUpper()));
+    auto r = request(QStringLiteral("PP"), plant, QDate::currentDate(), pw, user.toUpper(), 20000);
+    // The server makes an address wait a second after a failed log-on.
+    if (r && r->header.status != QLatin1String("OK") && r->header.name.startsWith(QLatin1String("Zu viele"))) {
+        QThread::msleep(1100);
+        r = request(QStringLiteral("PP"), plant, QDate::currentDate(), pw, user.toUpper(), 20000);
+    }
+    if (!r || r->header.status != QLatin1String("OK") || r->payload.size() != 1)
+        return 0;
+    return static_cast<unsigned char>(r->payload.at(0));
+}

@@ -1,0 +1,87 @@
+#pragma once
+// Runs the real data server binary for a test: a temporary data directory, a free loopback
+// port, start and wait until it accepts, SIGTERM or SIGKILL at the end.
+//
+//   ServerProcess srv;                       // empty data directory: first start installs the demo
+//   srv.runAdmin({"init"});                  // … or a bare installation (admin user only)
+//   ASSERT_TRUE(srv.start());
+//   ServerClient c;  ASSERT_TRUE(c.connectTo(srv.port()));
+//   auto r = c.request("DI", "@_ANL1", QDate::currentDate());
+//   srv.runAdmin({"user", "add", "MEIER", "3"}, "geheim\n");
+#include "serverlink/TCP_Defs.h"
+
+#include <QByteArray>
+#include <QDate>
+#include <QProcess>
+#include <QStringList>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <memory>
+#include <optional>
+
+class ServerProcess {
+public:
+    ServerProcess();
+    ~ServerProcess(); // stops a running server (SIGTERM, then SIGKILL)
+
+    // Starts the server on a free port; true once the port accepts (at most timeoutMs).
+    bool start(int timeoutMs = 60000);
+    // SIGTERM and wait; true when it ended by itself with exit code 0.
+    bool stop(int timeoutMs = 10000);
+    // SIGKILL: the process gets no chance to clean up.
+    void kill();
+    bool running() const;
+
+    quint16 port() const { return m_port; }
+    QString dataDir() const;
+    // Everything the server wrote to stderr so far (all its runs in this data directory).
+    QString log();
+
+    struct AdminResult {
+        int exitCode = -1;
+        QString out;
+        QString err;
+    };
+    // Runs "vazaduvizozid ARGS --data DIR" with stdinText on its standard input.
+    AdminResult runAdmin(const QStringList& args, const QByteArray& stdinText = {}, int timeoutMs = 60000);
+
+    // The server's idea of today (takes effect within about a second while it runs).
+    void setToday(const QDate& d);
+
+    static QString binary();
+    static quint16 freePort();
+
+private:
+    QTemporaryDir m_tmp;
+    std::unique_ptr<QProcess> m_proc;
+    quint16 m_port = 0;
+};
+
+// A blocking workstation stand-in speaking frames through the project's own codec.
+class ServerClient {
+public:
+    bool connectTo(quint16 port, int timeoutMs = 5000);
+    void close() { m_sock.abort(); }
+    QTcpSocket& socket() { return m_sock; }
+
+    // Sends a request and returns its reply (nullopt on time-out). Notices ("XX") arriving
+    // before it are kept in notices().
+    std::optional<wire::Frame> request(const QString& command, const QString& plant, const QDate& date,
+                                       const QByteArray& payload = {}, const QString& name = {},
+                                       int timeoutMs = 10000);
+    void sendRaw(const QByteArray& bytes);
+    // Next frame from the server, or nullopt after timeoutMs.
+    std::optional<wire::Frame> nextFrame(int timeoutMs = 5000);
+    // True when the server closed the connection within timeoutMs.
+    bool waitClosed(int timeoutMs = 5000);
+    // Logs on with the workstation's scrambling ("PP"); returns the level or 0. Waits out the
+    // server's pause after a failed log-on from this address once.
+    std::vector<wire::Frame>& notices() { return m_notices; }
+    int logon(const QString& user, const QString& password, const QString& plant = QStringLiteral("@_ANL1"));
+
+private:
+    QTcpSocket m_sock;
+    wire::FrameDecoder m_decoder{wire::kMaxReplyPayload};
+    std::vector<wire::Frame> m_ready;
+    std::vector<wire::Frame> m_notices;
+};
