@@ -3,6 +3,7 @@
 // catalogue of the current plant, the formulas, the user and the day being shown.
 // Records, the logbook range and the log-on state live in the server link only.
 #include "calc/Formel.h"
+#include "calc/InterneVariablen.h"
 #include "logbook/benutzer.h"
 #include "logbook/ui/U1.h"
 #include "model/catalogue.h"
@@ -36,28 +37,30 @@ private:
     ServerLink& m_link;
 };
 
+struct TForm1Options {
+    // Program directory; empty = WorkDir as set by main().
+    QString workDir;
+    // Overrides TAROLOG.INI [TCP/IP] Server/Port when set (tests talk to a server of their own).
+    QString server;
+    int port = 0;
+    // Whether a local server may be started when none answers.
+    bool startServer = true;
+    // Questions and messages; null = message boxes.
+    Prompt* prompt = nullptr;
+    // Interval of the inactivity timer (one "minute") and of the link's reply tick.
+    int inactivityIntervalMs = 60000;
+    int linkTickMs = 1000;
+    // Runs the log-on dialog instead of showing TPasswordDlg (tests): fills in user and password.
+    std::function<bool(QString& user, QString& password, QString& newPassword)> logonInput;
+    // The information window as start screen.
+    TAboutBox* aboutBox = nullptr;
+    TFo_Meldungen* meldungenWindow = nullptr;
+};
+
 class TForm1 : public TForm1Layout {
     Q_OBJECT
 public:
-    struct Options {
-        // Program directory; empty = WorkDir as set by main().
-        QString workDir;
-        // Overrides TAROLOG.INI [TCP/IP] Server/Port when set (tests talk to a server of their own).
-        QString server;
-        int port = 0;
-        // Whether a local server may be started when none answers.
-        bool startServer = true;
-        // Questions and messages; null = message boxes.
-        Prompt* prompt = nullptr;
-        // Interval of the inactivity timer (one "minute") and of the link's reply tick.
-        int inactivityIntervalMs = 60000;
-        int linkTickMs = 1000;
-        // Runs the log-on dialog instead of showing TPasswordDlg (tests): fills in user and password.
-        std::function<bool(QString& user, QString& password, QString& newPassword)> logonInput;
-        // The information window as start screen.
-        TAboutBox* aboutBox = nullptr;
-        TFo_Meldungen* meldungenWindow = nullptr;
-    };
+    using Options = TForm1Options;
 
     explicit TForm1(Options options = {}, QWidget* parent = nullptr);
     ~TForm1() override;
@@ -80,6 +83,9 @@ public:
     formel::FormulaSet& formeln() { return m_formeln; }
     Prompt& prompt() { return *m_prompt; }
     Benutzer& benutzer() { return m_benutzer; }
+    InterneVariablen& interneVariablen() { return m_variablen; }
+    VariablenGrid& variablenGrid() { return m_variablenGrid; }
+    VariablenGrid& eigenueberwachungGrid() { return m_eigenGrid; }
     // Log-on when nobody is logged on, then the level check with its refusal message.
     bool rechtPruefen(int right);
     // The log-on dialog (logs the current user off first).
@@ -184,6 +190,9 @@ private:
     ParameterCatalogue m_catalogue;
     RoleIndices m_roles;
     formel::FormulaSet m_formeln;
+    InterneVariablen m_variablen;
+    VariablenGrid m_variablenGrid;
+    VariablenGrid m_eigenGrid;
     TPasswordDlg* m_passDlg = nullptr;
 
     bool m_started = false;
