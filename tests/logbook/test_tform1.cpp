@@ -1,4 +1,5 @@
 // The logbook window driven offscreen against the real data server and its demo installation.
+#include "logbook/ui/hilfe.h"
 #include "logbook/ui/tform1.h"
 #include "model/meldungen.h"
 #include "model/prompt.h"
@@ -12,7 +13,9 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScreen>
 #include <QTemporaryDir>
+#include <QTextBrowser>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -123,6 +126,12 @@ TEST_F(TForm1Test, StartLoadsMusterstadtAndOpensYesterdayInReadMode)
     EXPECT_EQ(w->Messnam->count(), w->katalog().visibleCount());
     EXPECT_TRUE(w->Panel_Satz->text().startsWith(QStringLiteral("Datensatz Nr.")));
     EXPECT_TRUE(prompt.messages.isEmpty()) << prompt.messages.join(QLatin1Char('|')).toStdString();
+    const QSize screen = QGuiApplication::primaryScreen()->size();
+    if (screen.width() < 1024 || screen.height() < 768)
+        EXPECT_DOUBLE_EQ(w->screenScale(), screen.width() / 1024.0);
+    else
+        EXPECT_DOUBLE_EQ(w->screenScale(), 1.0);
+    EXPECT_TRUE(QDir(work.filePath(QStringLiteral("export"))).exists());
 
     // Line: name padded, three blanks, value right-aligned in 14, three blanks, unit.
     const ParameterDef& d = w->katalog().byIndex(kBsbZulauf);
@@ -408,6 +417,77 @@ TEST_F(TForm1Test, CloseLogsOffFirstThenEnds)
     EXPECT_FALSE(QFile::exists(work.filePath(QStringLiteral("$aktiv"))));
     IniFile ini(work.filePath(QStringLiteral("TAROLOG.INI")));
     EXPECT_TRUE(ini.hasKey(QStringLiteral("Formen"), QStringLiteral("Form1_l")));
+}
+
+TEST_F(TForm1Test, PlantSwitchLoadsTheOtherCatalogue)
+{
+    auto w = open();
+    ASSERT_TRUE(w->started());
+    ASSERT_GE(w->lb_Subanlage->count(), 2);
+    const int musterstadt = w->katalog().visibleCount();
+    w->lb_SubanlageChange(1);
+    EXPECT_EQ(w->link().plant(), QStringLiteral("@_ANL2"));
+    EXPECT_NE(w->katalog().visibleCount(), musterstadt);
+    EXPECT_EQ(w->Messnam->count(), w->katalog().visibleCount());
+    EXPECT_GE(w->workingDate(), w->link().firstDay());
+    EXPECT_LE(w->workingDate(), w->link().lastDay());
+    EXPECT_EQ(w->link().currentRecord.date(), w->workingDate());
+    EXPECT_EQ(w->currentRow(), 0);
+    w->lb_SubanlageChange(0);
+    EXPECT_EQ(w->katalog().visibleCount(), musterstadt);
+}
+
+TEST_F(TForm1Test, QuickStopEndsAtOnceWithoutLogOffOrWindowPlace)
+{
+    auto w = open();
+    ASSERT_TRUE(w->started());
+    logOnAsAdmin(*w);
+    prompt.yesNoAnswers = {true};
+    prompt.messages.clear();
+    w->keineRueck1Click();
+    EXPECT_TRUE(w->quickStop());
+    EXPECT_EQ(prompt.messages, QStringList{QStringLiteral("Achten Sie darauf, ihre Daten nach der Eingabe immer zu Speichern !")});
+    enter(*w, kBsbZulauf, QStringLiteral("111"));
+    prompt.messages.clear();
+    prompt.questions.clear();
+    EXPECT_TRUE(w->close());
+    EXPECT_TRUE(prompt.questions.isEmpty());
+    EXPECT_TRUE(prompt.messages.isEmpty());
+    w.reset();
+    IniFile ini(work.filePath(QStringLiteral("TAROLOG.INI")));
+    EXPECT_FALSE(ini.hasKey(QStringLiteral("Formen"), QStringLiteral("Form1_l")));
+    EXPECT_TRUE(ini.readBool(QStringLiteral("Programm"), QStringLiteral("Schnellstop"), false));
+}
+
+TEST(TFo_HilfeTest, TopicsFromHilfeIni)
+{
+    QTemporaryDir dir;
+    WorkDir::set(dir.path());
+    {
+        IniFile ini(dir.filePath(QStringLiteral("hilfe.ini")));
+        ini.writeInteger(QStringLiteral("files"), QStringLiteral("number"), 3);
+        ini.writeInteger(QStringLiteral("files"), QStringLiteral("index"), 7);
+        ini.writeString(QStringLiteral("list"), QStringLiteral("entry1"), QStringLiteral("Start"));
+        ini.writeString(QStringLiteral("files"), QStringLiteral("entry1"), QStringLiteral("start.txt"));
+        ini.writeString(QStringLiteral("list"), QStringLiteral("entry2"), QStringLiteral("Ohne Datei"));
+        ini.writeString(QStringLiteral("list"), QStringLiteral("entry3"), QStringLiteral("Fehlt"));
+        ini.writeString(QStringLiteral("files"), QStringLiteral("entry3"), QStringLiteral("fehlt.txt"));
+    }
+    QFile f(dir.filePath(QStringLiteral("start.txt")));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("Erste Schritte");
+    f.close();
+
+    ScriptedPrompt prompt;
+    TFo_Hilfe h(nullptr, &prompt);
+    h.ladeThemen();
+    // The topic without a file is skipped; the first topic shown is clamped to the last one.
+    ASSERT_EQ(h.lb1->count(), 2);
+    EXPECT_EQ(h.lb1->currentRow(), 1);
+    EXPECT_TRUE(h.viewer->toPlainText().isEmpty());
+    EXPECT_EQ(prompt.messages, QStringList{QStringLiteral("Keine Hilfe zu diesem Thema vorhanden !")});
+    h.lb1->setCurrentRow(0);
+    EXPECT_EQ(h.viewer->toPlainText(), QStringLiteral("Erste Schritte"));
 }
 
 } // namespace

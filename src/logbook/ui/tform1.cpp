@@ -322,6 +322,7 @@ int TForm1::katalogNeuLaden()
     ctx.year = m_date.year();
     const CatalogueLoadResult r = Init_Names_und_Groups(ctx);
     m_limitsIni->reload();
+    xP->setVisible(m_plant.pumpstation);
     buildFormulas();
     m_afterLoad = true;
     // An ended load without status leaves the previous one, which is "loaded" at start-up.
