@@ -115,9 +115,9 @@ TEST(RechtPruefen, AsksForLogOnAndNeedsALoggedOnUser)
     EXPECT_EQ(prompt.messages.value(0), QStringLiteral("Sie haben keine ausreichenden Rechte !"));
 
     auto logOnAs = [&](int attribute) { return [&user, attribute] { user.loggedOn = true; user.attribute = attribute; }; };
-    user = Benutzer();
+    user = BenutzerDaten();
     EXPECT_TRUE(rechtPruefen(user, rights, rechte::GrenzwerteAendern, logOnAs(2), prompt));
-    user = Benutzer();
+    user = BenutzerDaten();
     EXPECT_FALSE(rechtPruefen(user, rights, rechte::GrenzwerteAendern, logOnAs(3), prompt));
     // Already logged on: no dialog.
     shown = 0;
