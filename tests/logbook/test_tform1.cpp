@@ -459,6 +459,30 @@ TEST_F(TForm1Test, QuickStopEndsAtOnceWithoutLogOffOrWindowPlace)
     EXPECT_TRUE(ini.readBool(QStringLiteral("Programm"), QStringLiteral("Schnellstop"), false));
 }
 
+TEST_F(TForm1Test, LockedDayShowsItsLabelAndTakesNoEntry)
+{
+    auto w = open();
+    ASSERT_TRUE(w->started());
+    const QDate first = w->link().firstDay();
+    const auto r = server->runAdmin({QStringLiteral("lock"), QStringLiteral("--plant"), QStringLiteral("1"),
+                                     QStringLiteral("--until"), first.addDays(2).toString(QStringLiteral("dd.MM.yyyy"))});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    logOnAsAdmin(*w);
+    goTo(*w, first.addDays(1));
+    EXPECT_TRUE(w->locked());
+    EXPECT_EQ(w->Panel_Modus->text(), QStringLiteral("Modus : GESPERRT"));
+    const double before = value(*w, kBsbZulauf);
+    prompt.messages.clear();
+    enter(*w, kBsbZulauf, QStringLiteral("5"));
+    EXPECT_EQ(value(*w, kBsbZulauf), before);
+    EXPECT_TRUE(prompt.messages.isEmpty());
+    EXPECT_FALSE(w->changed());
+
+    goTo(*w, first.addDays(5));
+    EXPECT_FALSE(w->locked());
+    EXPECT_EQ(w->Panel_Modus->text(), QStringLiteral("Modus : Ändern"));
+}
+
 TEST(TFo_HilfeTest, TopicsFromHilfeIni)
 {
     QTemporaryDir dir;

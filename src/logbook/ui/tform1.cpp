@@ -597,6 +597,12 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event)
         Panel5->setStyleSheet(QString());
     } else if (event->type() == QEvent::FocusOut && watched == Kalender) {
         KalenderClick();
+    } else if (event->type() == QEvent::FocusOut && watched == T_Messwert) {
+        T_Messwert->setStyleSheet(QString());
+    } else if (event->type() == QEvent::MouseButtonPress && watched == T_Messwert) {
+        m_count = 0;
+        T_Messwert->setStyleSheet(
+            QStringLiteral("QLineEdit { background: %1; }").arg(colorFromTColor(m_settings.hauptform.farbeP5).name()));
     }
     return TForm1Layout::eventFilter(watched, event);
 }
