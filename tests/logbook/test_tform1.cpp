@@ -184,6 +184,39 @@ TEST_F(TForm1Test, SecondCopyIsRefusedAndLeavesTheMarker)
     EXPECT_FALSE(QFile::exists(work.filePath(QStringLiteral("$aktiv"))));
 }
 
+TEST_F(TForm1Test, NoServerEndsTheStartAndRemovesTheMarker)
+{
+    TForm1Options o;
+    o.workDir = work.path();
+    o.server = QStringLiteral("127.0.0.1");
+    o.port = ServerProcess::freePort();
+    o.prompt = &prompt;
+    o.linkTickMs = 50;
+    {
+        IniFile ini(work.filePath(QStringLiteral("TAROLOG.INI")));
+        ini.writeInteger(QStringLiteral("TCP/IP"), QStringLiteral("TimeOut"), 1);
+    }
+    TForm1 w(o);
+    EXPECT_FALSE(w.started());
+    EXPECT_TRUE(prompt.messages.contains(QStringLiteral("Das Programm wird jetzt beendet."))) << prompt.log.join(QLatin1Char('|')).toStdString();
+    EXPECT_FALSE(QFile::exists(work.filePath(QStringLiteral("$aktiv"))));
+}
+
+TEST_F(TForm1Test, ExportDirectoryThatCannotBeCreatedIsReported)
+{
+    QFile blocker(work.filePath(QStringLiteral("datei")));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    const QString dir = work.filePath(QStringLiteral("datei/export"));
+    {
+        IniFile ini(work.filePath(QStringLiteral("TAROLOG.INI")));
+        ini.writeString(QStringLiteral("Programm"), QStringLiteral("Exportverzeichnis"), dir);
+    }
+    auto w = open();
+    ASSERT_TRUE(w->started());
+    EXPECT_EQ(prompt.messages, QStringList{QStringLiteral("Export-Verzeichnis  > %1 <  kann nicht erstellt werden !").arg(dir)});
+}
+
 TEST_F(TForm1Test, NavigationClampsAtTheLogbookEnds)
 {
     auto w = open();

@@ -32,6 +32,7 @@
 #include <QMenu>
 #include <QProgressBar>
 #include <QScreen>
+#include <QStatusBar>
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolButton>
@@ -255,6 +256,9 @@ void TForm1::FormCreate()
             const QSize sz = s->size();
             if (sz.height() < 768 || sz.width() < 1024) {
                 m_scale = sz.width() / 1024.0;
+                QFont f = font();
+                f.setPointSizeF(f.pointSizeF() * m_scale);
+                setFont(f);
                 resize(int(1024 * m_scale), int(766 * m_scale));
                 move(5, 5);
             }
@@ -529,6 +533,7 @@ void TForm1::connectHandlers()
         else
             QApplication::restoreOverrideCursor();
     });
+    connect(&m_link, &ServerLink::statusText, this, [this](const QString& t) { statusBar()->showMessage(t, 5000); });
     connect(&m_link, &ServerLink::barNetRangeChanged, BarNet, &QProgressBar::setMaximum);
     connect(&m_link, &ServerLink::barNetChanged, BarNet, &QProgressBar::setValue);
     connect(&m_link, &ServerLink::settingsEdited, this, [this](const TcpSettings& t) {
