@@ -92,7 +92,7 @@ PlantFormulas plantFormulas(Storage& db, int plant)
                          db.file(plant, QStringLiteral("LIMITS.INI")).value_or(QByteArray()));
 }
 
-RecomputeReport recompute(Storage& db, int plant, const QDate& fromIn)
+static RecomputeReport recomputeInTransaction(Storage& db, int plant, const QDate& fromIn)
 {
     const PlantInfo p = plantOrFail(db, plant);
     const PlantFormulas pf = plantFormulas(db, plant);
@@ -142,18 +142,25 @@ RecomputeReport recompute(Storage& db, int plant, const QDate& fromIn)
 
     if (changed.empty())
         return rep;
-    db.transaction([&] {
-        for (size_t k : changed) {
-            const auto d = days[k].date();
-            if (!d)
-                continue; // a record without a valid date cannot have come from the workstation
-            db.putDay(plant, *d, days[k]);
-            ++rep.written;
-        }
-        if (rep.written > 0)
-            db.addNotice(QStringLiteral("AKTU"),
-                         QStringLiteral("Die berechneten Werte wurden neu berechnet (%1 Tage).").arg(rep.written));
-    });
+    for (size_t k : changed) {
+        const auto d = days[k].date();
+        if (!d)
+            continue; // a record without a valid date cannot have come from the workstation
+        db.putDay(plant, *d, days[k]);
+        ++rep.written;
+    }
+    if (rep.written > 0)
+        db.addNotice(QStringLiteral("AKTU"),
+                     QStringLiteral("Die berechneten Werte wurden neu berechnet (%1 Tage).").arg(rep.written));
+    return rep;
+}
+
+RecomputeReport recompute(Storage& db, int plant, const QDate& fromIn)
+{
+    RecomputeReport rep;
+    // Reading, recomputing and writing are one write transaction: a day a workstation saves
+    // meanwhile waits for it instead of being overwritten with the values read before.
+    db.transaction([&] { rep = recomputeInTransaction(db, plant, fromIn); });
     return rep;
 }
 
