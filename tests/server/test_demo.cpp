@@ -167,48 +167,52 @@ TEST_F(Demo, CatalogueIsConsistentWithItsSettings)
 // and the formula engine.
 TEST_F(Demo, WorkstationCodeLoadsTheCatalogueAndEveryFormulaEvaluates)
 {
-    IniFile limits{QString()};
-    limits.setAutoSave(false);
-    limits.loadData(fetch("CX", "@_ANL1", "LIMITS.INI"));
-    ParameterCatalogue cat;
-    const auto x = cat.readXnamData(fetch("CN", "@_ANL1"), &limits, 30);
-    EXPECT_FALSE(x.unexpectedError);
-    EXPECT_EQ(x.status, CatalogueStatus::Loaded);
-    EXPECT_TRUE(x.messages.isEmpty()) << x.messages.join(" | ").toStdString();
-    const auto g = cat.readXgrupData(fetch("CG", "@_ANL1"));
-    EXPECT_EQ(g.status, CatalogueStatus::Loaded);
-    EXPECT_GE(cat.displayOrder().size(), 80);
-
-    RoleIndices roles;
-    EXPECT_EQ(roles::Indizes_lesen(limits, roles), 0) << "a role key is missing";
-    EXPECT_EQ(roles::catalogueCheck(roles, cat), 0) << "a role names a parameter the catalogue lacks";
-
-    // A weekday with laboratory values, and the day before it.
-    QDate d = kToday.addDays(-7);
-    while (d.dayOfWeek() != 3)
-        d = d.addDays(1);
-    DayRecord day, prev;
-    ASSERT_TRUE(day.fromBytes(client->request("DR", "@_ANL1", d)->payload));
-    ASSERT_TRUE(prev.fromBytes(client->request("DR", "@_ANL1", d.addDays(-1))->payload));
     std::set<formel::FormelArt> kinds;
     bool brackets = false;
-    for (int p = 1; p <= cat.positionCount(); ++p) {
-        const ParameterDef& def = cat.atPosition(p);
-        if (!def.isComputed())
-            continue;
-        const QString body = formel::rumpfAusSlot(def.formula);
-        kinds.insert(formel::artDesRumpfs(body));
-        brackets = brackets || body.contains('(');
-        formel::SammelMelder melder;
-        DayRecord again = day;
-        formel::FormulaSet one;
-        one.setParameter(def.index, def.formula, def.missingAsZero);
-        formel::Berechnung(again, prev, one, def.index, melder);
-        const double v = again.param(def.index);
-        EXPECT_TRUE(melder.zeilen().isEmpty()) << def.index << " " << melder.zeilen().join(" | ").toStdString();
-        EXPECT_FALSE(isMissing(v)) << def.index << " " << body.toStdString();
-        EXPECT_NE(v, formel::kArithmetikFehler) << def.index << " " << body.toStdString();
-        EXPECT_EQ(v, day.param(def.index)) << def.index << " " << body.toStdString();
+    for (const char* name : {"@_ANL1", "@_ANL2"}) {
+        SCOPED_TRACE(name);
+        const QString plant = QString::fromLatin1(name);
+        IniFile limits{QString()};
+        limits.setAutoSave(false);
+        limits.loadData(fetch("CX", plant, "LIMITS.INI"));
+        ParameterCatalogue cat;
+        const auto x = cat.readXnamData(fetch("CN", plant), &limits, 30);
+        EXPECT_FALSE(x.unexpectedError);
+        EXPECT_EQ(x.status, CatalogueStatus::Loaded);
+        EXPECT_TRUE(x.messages.isEmpty()) << x.messages.join(" | ").toStdString();
+        const auto g = cat.readXgrupData(fetch("CG", plant));
+        EXPECT_EQ(g.status, CatalogueStatus::Loaded);
+        EXPECT_EQ(cat.displayOrder().size(), cat.positionCount()) << "a parameter the day view does not show";
+
+        RoleIndices roles;
+        EXPECT_EQ(roles::Indizes_lesen(limits, roles), 0) << "a role key is missing";
+        EXPECT_EQ(roles::catalogueCheck(roles, cat), 0) << "a role names a parameter the catalogue lacks";
+
+        // A weekday with laboratory values, and the day before it.
+        QDate d = kToday.addDays(-7);
+        while (d.dayOfWeek() != 3)
+            d = d.addDays(1);
+        DayRecord day, prev;
+        ASSERT_TRUE(day.fromBytes(client->request("DR", plant, d)->payload));
+        ASSERT_TRUE(prev.fromBytes(client->request("DR", plant, d.addDays(-1))->payload));
+        for (int p = 1; p <= cat.positionCount(); ++p) {
+            const ParameterDef& def = cat.atPosition(p);
+            if (!def.isComputed())
+                continue;
+            const QString body = formel::rumpfAusSlot(def.formula);
+            kinds.insert(formel::artDesRumpfs(body));
+            brackets = brackets || body.contains('(');
+            formel::SammelMelder melder;
+            DayRecord again = day;
+            formel::FormulaSet one;
+            one.setParameter(def.index, def.formula, def.missingAsZero);
+            formel::Berechnung(again, prev, one, def.index, melder);
+            const double v = again.param(def.index);
+            EXPECT_TRUE(melder.zeilen().isEmpty()) << def.index << " " << melder.zeilen().join(" | ").toStdString();
+            EXPECT_FALSE(isMissing(v)) << def.index << " " << body.toStdString();
+            EXPECT_NE(v, formel::kArithmetikFehler) << def.index << " " << body.toStdString();
+            EXPECT_EQ(v, day.param(def.index)) << def.index << " " << body.toStdString();
+        }
     }
     for (auto k : {formel::FormelArt::Arithmetik, formel::FormelArt::Differenz, formel::FormelArt::Summe,
                    formel::FormelArt::Vergleich, formel::FormelArt::Logik})
