@@ -169,9 +169,9 @@ void BM_ServerLinkDayRoundTrip(benchmark::State& state)
     Responder responder(dayReply());
     ServerLink link;
     link.setNoticeTimerEnabled(false);
-    TcpSettings s;
-    s.Server = QStringLiteral("127.0.0.1");
-    s.Port = responder.port();
+    TcpIpSettings s;
+    s.server = QStringLiteral("127.0.0.1");
+    s.port = responder.port();
     link.setSettings(s);
     link.setPlant(QStringLiteral("@_ANL1"));
     link.setDateRange(QDate(2004, 1, 1), QDate(2004, 12, 31), 366);
@@ -237,9 +237,9 @@ void BM_RealServerDayRoundTrip(benchmark::State& state)
     {
         ServerLink link;
         link.setNoticeTimerEnabled(false);
-        TcpSettings s;
-        s.Server = QStringLiteral("127.0.0.1");
-        s.Port = port;
+        TcpIpSettings s;
+        s.server = QStringLiteral("127.0.0.1");
+        s.port = port;
         link.setSettings(s);
         link.setPlant(QStringLiteral("@_ANL1"));
         link.Aktualisiere_DATA();

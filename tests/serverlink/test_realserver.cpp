@@ -59,10 +59,10 @@ protected:
         link = std::make_unique<ServerLink>();
         link->setPrompt(&prompt);
         link->setNoticeTimerEnabled(false);
-        TcpSettings s;
-        s.Server = QStringLiteral("127.0.0.1");
-        s.Port = port;
-        s.TimeOut = 10;
+        TcpIpSettings s;
+        s.server = QStringLiteral("127.0.0.1");
+        s.port = port;
+        s.timeoutSeconds = 10;
         link->setSettings(s);
     }
     void TearDown() override
