@@ -1,6 +1,7 @@
 // The life of the connection: first contact, rights, date range, plant list and plant switch,
 // starting a local server, the online re-fetch.
 #include "serverlink/scripted_peer.h"
+#include "model/inifile.h"
 
 #include "logbook/rechte.h"
 #include "model/cp1252.h"
@@ -251,16 +252,21 @@ TEST_F(LinkTest, LocalServerIsStartedOnlyWhenItsLockIsFree)
     writeFile(QStringLiteral("fake-server.sh"),
               "#!/bin/sh\necho \"$@\" >> \"$(dirname \"$0\")/started.txt\"\n");
     QFile::setPermissions(prog, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    TcpIpSettings s = link->settings();
-    s.server = QStringLiteral("localhost");
-    s.serverpfad = prog;
-    s.serverdaten = file(QStringLiteral("daten"));
+    // Program path and data directory come from the workstation's settings file.
+    {
+        IniFile ini(file(QStringLiteral("TAROLOG.INI")));
+        ini.writeString(QStringLiteral("TCP/IP"), QStringLiteral("Server"), QStringLiteral("localhost"));
+        ini.writeInteger(QStringLiteral("TCP/IP"), QStringLiteral("Port"), link->settings().port);
+        ini.writeString(QStringLiteral("TCP/IP"), QStringLiteral("Serverpfad"), prog);
+        ini.writeString(QStringLiteral("tcp/ip"), QStringLiteral("SERVERDATEN"), file(QStringLiteral("daten")));
+    }
+    TcpIpSettings s = TcpIpSettings::read(IniFile(file(QStringLiteral("TAROLOG.INI"))));
     link->setSettings(s);
 
     link->Startserver(1);
     QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(file(QStringLiteral("started.txt"))), 5000);
     QTRY_COMPARE_WITH_TIMEOUT(readFile(QStringLiteral("started.txt")),
-                              QStringLiteral("serve --data %1 --port %2\n").arg(s.serverdaten).arg(s.port).toUtf8(), 5000);
+                              QStringLiteral("serve --data %1 --port %2\n").arg(file(QStringLiteral("daten"))).arg(s.port).toUtf8(), 5000);
 
     // A running server (its lock held) is left alone at launch, restarted after an unanswered contact.
     QFile::remove(file(QStringLiteral("started.txt")));
