@@ -316,6 +316,8 @@ bool ServerLink::exchange(const QByteArray& frame, const QString& command)
     m_lastRefused = false;
     m_sent = true;
     m_socket->write(frame);
+    // Out now rather than on the next pass of the event loop: one wake-up less per request.
+    m_socket->flush();
     QEventLoop loop;
     m_loop = &loop;
     if (m_awaiting)
