@@ -718,7 +718,7 @@ QString ServerLink::serverProgram() const
     // A Windows path from an old settings file means nothing here.
     const bool windowsPath = p.contains(QLatin1Char('\\')) || (p.size() >= 2 && p.at(1) == QLatin1Char(':'));
     if (p.isEmpty() || windowsPath)
-        return QCoreApplication::applicationDirPath() + QStringLiteral("/vazaduvizozid");
+        return settings::defaultServerPath();
     return p;
 }
 
