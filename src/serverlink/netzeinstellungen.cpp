@@ -1,4 +1,5 @@
 // The network settings the operator may change from the settings menu.
+#include "model/helpers.h"
 #include "model/prompt.h"
 #include "serverlink/serverlink.h"
 
@@ -33,7 +34,7 @@ bool ServerLink::ServerPort1Click()
 {
     if (!m_haveEdited)
         m_edited = m_settings;
-    const auto v = askWholeNumber(QStringLiteral("TCP-Portnummer (1000..28160) ?"), m_edited.port, 1, 65535);
+    const auto v = askWholeNumber(helpers::inputQuestion(helpers::InputKind::Port), m_edited.port, 1, 65535);
     if (!v)
         return false;
     m_edited.port = *v;
@@ -48,7 +49,7 @@ bool ServerLink::TimeOut1Click()
 {
     if (!m_haveEdited)
         m_edited = m_settings;
-    const auto v = askWholeNumber(QStringLiteral("TimeOut in Sekunden (10..60) ?"), m_settings.timeoutSeconds, 1, 3600);
+    const auto v = askWholeNumber(helpers::inputQuestion(helpers::InputKind::TimeOut), m_settings.timeoutSeconds, 1, 3600);
     if (!v)
         return false;
     m_settings.timeoutSeconds = m_edited.timeoutSeconds = *v;
@@ -62,7 +63,7 @@ bool ServerLink::Aktualisierung1Click()
 {
     if (!m_haveEdited)
         m_edited = m_settings;
-    const auto v = askWholeNumber(QStringLiteral("Aktualisierungszeit in Minuten (0..5) ?"), m_settings.aktualisierungMinutes,
+    const auto v = askWholeNumber(helpers::inputQuestion(helpers::InputKind::Aktualisierung), m_settings.aktualisierungMinutes,
                                   std::numeric_limits<int>::min(), std::numeric_limits<int>::max());
     if (!v)
         return false;
