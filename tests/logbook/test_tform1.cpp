@@ -257,6 +257,12 @@ TEST_F(TForm1Test, NavigationClampsAtTheLogbookEnds)
     EXPECT_EQ(w->currentRow(), 0);
     w->MessnamKeyDown(Qt::Key_Up);
     EXPECT_EQ(w->currentRow(), 0);
+
+    // The group box jumps to the group's first member.
+    w->CB_GruppeChange(1);
+    EXPECT_EQ(w->currentIndex(), w->katalog().members(w->katalog().groupAtCombo(2)).value(0));
+    EXPECT_EQ(w->Panel_Gruppe->text(), QStringLiteral("Gruppe %1").arg(w->katalog().groupAtCombo(2)));
+    EXPECT_EQ(w->Panel_Index->text(), QStringLiteral("Wert %1").arg(w->currentIndex()));
 }
 
 TEST_F(TForm1Test, ChangeModeNeedsAnAcceptedUserWithTheRight)
@@ -292,6 +298,10 @@ TEST_F(TForm1Test, ChangeModeNeedsAnAcceptedUserWithTheRight)
     EXPECT_FALSE(w->bt_Aendern->isEnabled());
     EXPECT_TRUE(w->BitBt_Spei->isEnabled());
     EXPECT_FALSE(w->lb_Subanlage->isEnabled());
+    // A click on a computed row shows its formula instead of the value.
+    w->Messnam->setCurrentRow(rowOf(*w, kBsbFrachtZul));
+    w->MessnamClick();
+    EXPECT_EQ(w->T_Messwert->text(), QStringLiteral("W00061*W00034/1000"));
     // Logged on now: new entry needs no second log-on.
     w->Neueingabe1Click();
     EXPECT_EQ(w->modus(), Modus::Neueingabe);

@@ -328,7 +328,7 @@ int TForm1::katalogNeuLaden()
     m_limitsIni->reload();
     xP->setVisible(m_plant.pumpstation);
     buildFormulas();
-    m_afterLoad = true;
+    emit katalogGeladen();
     // An ended load without status leaves the previous one, which is "loaded" at start-up.
     return r.status ? int(*r.status) : 0;
 }
@@ -543,6 +543,8 @@ void TForm1::connectHandlers()
         s.timeoutSeconds = t.TimeOut;
         s.aktualisierungMinutes = t.Aktualisierung;
         s.serverpfad = t.Serverpfad;
+        // Other windows write this file too; start from what is on disk.
+        m_tarologIni->reload();
         s.write(*m_tarologIni);
         m_settings.tcp = s;
     });

@@ -150,6 +150,10 @@ public:
     void FormShow();
     void FormActivate();
 
+signals:
+    // After every catalogue load (start, change of plant, reload): selection lists, counts.
+    void katalogGeladen();
+
 protected:
     void showEvent(QShowEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
@@ -198,7 +202,6 @@ private:
     bool m_started = false;
     bool m_ownsMarker = false;
     bool m_shownOnce = false;
-    bool m_closing = false;
     double m_scale = 1.0;
     QDate m_date = QDate::currentDate();
     Modus m_modus = Modus::Lesen;
@@ -206,7 +209,6 @@ private:
     bool m_locked = false;
     bool m_changed = false;
     bool m_autoSwitch = false;
-    bool m_afterLoad = false;
     int m_count = 0;
     int m_row = 0;
     int m_index = 0;
