@@ -402,6 +402,32 @@ TEST_F(TForm1Test, NewEntryWalksTheRowsAndSkipsComputedValues)
     EXPECT_DOUBLE_EQ(value(*w, kBsbZulauf), 300.0);
 }
 
+TEST_F(TForm1Test, KeysReachTheHandlers)
+{
+    auto w = open();
+    ASSERT_TRUE(w->started());
+    const QDate day = w->link().lastDay().addDays(-18);
+    goTo(*w, day.addDays(1));
+    QTest::keyClick(w->Messnam, Qt::Key_Left);
+    EXPECT_EQ(w->workingDate(), day);
+    logOnAsAdmin(*w);
+    w->selectRow(rowOf(*w, kBsbZulauf));
+    QTest::keyClick(w->Messnam, Qt::Key_Return);
+    EXPECT_EQ(w->T_Messwert->text(), w->katalog().displayValue(kBsbZulauf, value(*w, kBsbZulauf)));
+    w->T_Messwert->clear();
+    QTest::keyClicks(w->T_Messwert, QStringLiteral("250,5"));
+    QTest::keyClick(w->T_Messwert, Qt::Key_Return);
+    EXPECT_DOUBLE_EQ(value(*w, kBsbZulauf), 250.5);
+    EXPECT_TRUE(w->changed());
+    // Esc leaves the field without storing.
+    QTest::keyClick(w->Messnam, Qt::Key_Return);
+    QTest::keyClicks(w->T_Messwert, QStringLiteral("7"));
+    QTest::keyClick(w->T_Messwert, Qt::Key_Escape);
+    EXPECT_DOUBLE_EQ(value(*w, kBsbZulauf), 250.5);
+    prompt.yesNoAnswers = {false};
+    w->Lesen1Click();
+}
+
 TEST_F(TForm1Test, AliasKeyValuesStoreTheChosenNumber)
 {
     auto w = open();
