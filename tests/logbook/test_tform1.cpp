@@ -7,6 +7,7 @@
 #include "support/server_process.h"
 
 #include <QCalendarWidget>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
 #include <QLabel>
@@ -581,6 +582,24 @@ TEST(TFo_HilfeTest, TopicsFromHilfeIni)
     EXPECT_EQ(prompt.messages, QStringList{QStringLiteral("Keine Hilfe zu diesem Thema vorhanden !")});
     h.lb1->setCurrentRow(0);
     EXPECT_EQ(h.viewer->toPlainText(), QStringLiteral("Erste Schritte"));
+}
+
+} // namespace
+
+namespace {
+
+TEST(TFo_TipsTest, ClosingRemembersTheCheckBox)
+{
+    QTemporaryDir dir;
+    WorkDir::set(dir.path());
+    for (const bool genug : {true, false}) {
+        TFo_Tips tips;
+        tips.cbGenug->setChecked(genug);
+        tips.reject(); // the close box counts like "Ok"
+        IniFile ini(dir.filePath(QStringLiteral("TAROLOG.INI")));
+        EXPECT_EQ(ini.readString(QStringLiteral("Programm"), QStringLiteral("Tips")),
+                  genug ? QStringLiteral("Nein") : QStringLiteral("Ja"));
+    }
 }
 
 } // namespace
