@@ -44,9 +44,7 @@
 
 namespace {
 
-const QString kKeineRechte = QStringLiteral("Sie haben keine ausreichenden Rechte !");
 const QString kSpeichernFrage = QStringLiteral("Änderungen speichern ?");
-const QString kVenmarel = QStringLiteral("Bitte benachrichtigen Sie Venmarel Systems");
 
 // Plant files fetched from the server while a catalogue is loaded.
 class ServerCatalogueSource : public CatalogueSource {
@@ -237,7 +235,8 @@ void TForm1::FormCreate()
         RemoveTempFiles();
         readSettings();
         // 6. local server
-        m_link.Startserver(1);
+        if (m_opt.startServer)
+            m_link.Startserver(1);
         MeldungInfo(QStringLiteral("Server gestartet."));
         btLL7->setVisible(m_settings.programm.ll7Designer);
         // 7. working directory

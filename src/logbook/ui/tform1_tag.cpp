@@ -18,7 +18,6 @@
 #include <cmath>
 
 namespace {
-const QString kKeineRechte = QStringLiteral("Sie haben keine ausreichenden Rechte !");
 const QString kSpeichernFrage = QStringLiteral("Änderungen speichern ?");
 } // namespace
 
