@@ -479,9 +479,7 @@ TEST_F(TForm1Test, CloseLogsOffFirstThenEnds)
     EXPECT_TRUE(w->isVisible());
     EXPECT_FALSE(w->link().loggedIn());
     EXPECT_EQ(w->modus(), Modus::Lesen);
-    ASSERT_EQ(prompt.messages.size(), 1);
-    EXPECT_TRUE(prompt.messages[0].startsWith(QStringLiteral("Benutzer ")));
-    EXPECT_TRUE(prompt.messages[0].endsWith(QStringLiteral(" wurde abgemeldet.")));
+    EXPECT_EQ(prompt.messages, QStringList{QStringLiteral("Benutzer agrclrv wurde abgemeldet.")});
     EXPECT_TRUE(w->close());
     w.reset();
     EXPECT_FALSE(QFile::exists(work.filePath(QStringLiteral("$aktiv"))));

@@ -703,7 +703,7 @@ bool TForm1::FormCloseQuery()
         return true;
     }
     if (m_link.loggedIn()) {
-        const QString user = m_link.userName();
+        const QString user = m_benutzer.name();
         m_link.setLoggedIn(false);
         Lesen1Click();
         const QString text = QStringLiteral("Benutzer %1 wurde abgemeldet.").arg(user);

@@ -30,11 +30,16 @@ public:
     void setAngemeldet(bool on) override { m_link.setLoggedIn(on); }
     int attribut() const override { return m_link.rightsLevel(); }
     void setAttribut(int a) override { m_link.setRightsLevel(a); }
-    QString name() const override { return m_link.userName(); }
-    void setName(const QString&) override {} // the link takes the name from the accepted "PP"
+    // The link knows the user as the server does (upper case); messages name him as typed.
+    QString name() const override
+    {
+        return m_link.userName().compare(m_typed, Qt::CaseInsensitive) == 0 ? m_typed : m_link.userName();
+    }
+    void setName(const QString& typed) override { m_typed = typed; }
 
 private:
     ServerLink& m_link;
+    QString m_typed;
 };
 
 struct TForm1Options {
