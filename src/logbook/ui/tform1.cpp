@@ -11,7 +11,10 @@
 #include "model/prompt.h"
 #include "model/ui/fo_meldungen.h"
 #include "model/ui/formpos.h"
+#include "model/ui/datu.h"
 #include "model/ui/ind.h"
+#include "model/ui/msg.h"
+#include "model/ui/sdat.h"
 #include "model/ui/widgetprompt.h"
 #include "model/workdir.h"
 #include "output/pdfoutput.h"
@@ -135,6 +138,11 @@ TForm1::TForm1(Options options, QWidget* parent) : TForm1Layout(parent), m_opt(s
 
     connectHandlers();
     FormCreate();
+    if (m_started) {
+        m_foMsg = new TFo_Msg(this);
+        m_foDatum = new TFo_Datum(this, m_prompt);
+        m_foSDat = new TFo_SDat(this);
+    }
 #ifdef TAROLOG_HAVE_EINSTELLUNGEN
     if (m_started)
         Einstellungen_anschliessen(*this);

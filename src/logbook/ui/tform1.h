@@ -21,6 +21,9 @@ class QTimer;
 class TAboutBox;
 class TFo_Meldungen;
 class TPasswordDlg;
+class TFo_Datum;
+class TFo_Msg;
+class TFo_SDat;
 
 // The log-on state as the log-on steps see it, kept by the server link.
 class LinkBenutzer : public Benutzer {
@@ -96,6 +99,11 @@ public:
     // The log-on dialog (logs the current user off first).
     void showLogon();
     double screenScale() const { return m_scale; }
+    // Windows that live as long as the main window and are shown when needed.
+    TFo_Msg* foMsg() const { return m_foMsg; }
+    TFo_Datum* foDatum() const { return m_foDatum; }
+    TFo_SDat* foSDat() const { return m_foSDat; }
+    TPasswordDlg* passwordDlg() const { return m_passDlg; }
     bool quickStop() const { return m_link.quickStop(); }
     bool warnungen() const { return m_settings.programm.warnungen; }
     void setWarnungen(bool on) { m_settings.programm.warnungen = on; }
@@ -203,6 +211,9 @@ private:
     VariablenGrid m_variablenGrid;
     VariablenGrid m_eigenGrid;
     TPasswordDlg* m_passDlg = nullptr;
+    TFo_Msg* m_foMsg = nullptr;
+    TFo_Datum* m_foDatum = nullptr;
+    TFo_SDat* m_foSDat = nullptr;
 
     bool m_started = false;
     bool m_ownsMarker = false;
