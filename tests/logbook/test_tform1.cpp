@@ -403,6 +403,42 @@ TEST_F(TForm1Test, NewEntryWalksTheRowsAndSkipsComputedValues)
     EXPECT_DOUBLE_EQ(value(*w, kBsbZulauf), 300.0);
 }
 
+TEST_F(TForm1Test, NewEntryEmptyingAStoredValueIsSaved)
+{
+    auto w = open();
+    ASSERT_TRUE(w->started());
+    QDate day = w->link().lastDay().addDays(-20);
+    for (goTo(*w, day); isMissing(value(*w, kBsbZulauf)) && day > w->link().lastDay().addDays(-27);)
+        goTo(*w, day = day.addDays(-1));
+    ASSERT_FALSE(isMissing(value(*w, kBsbZulauf)));
+    logons.push_back({QStringLiteral("agrclrv"), QStringLiteral("kiwam")});
+    w->Neueingabe1Click();
+    ASSERT_EQ(w->modus(), Modus::Neueingabe);
+
+    // An empty row passed with Enter is no change.
+    int empty = -1;
+    for (int r = 0; r < w->Messnam->count() && empty < 0; ++r) {
+        const int index = w->katalog().indexAtDisplay(r + 1);
+        if (isMissing(value(*w, index)) && !w->formeln().hatFormel(index))
+            empty = r;
+    }
+    ASSERT_GE(empty, 0);
+    w->selectRow(empty);
+    w->T_Messwert->clear();
+    w->T_MesswertKeyPress(Qt::Key_Return);
+    EXPECT_FALSE(w->changed());
+
+    enter(*w, kBsbZulauf, QString());
+    EXPECT_EQ(value(*w, kBsbZulauf), kMissing);
+    EXPECT_TRUE(w->changed());
+    prompt.questions.clear();
+    prompt.yesNoAnswers = {true};
+    goTo(*w, day.addDays(1));
+    EXPECT_EQ(prompt.questions, QStringList{QStringLiteral("Änderungen speichern ?")});
+    goTo(*w, day);
+    EXPECT_EQ(value(*w, kBsbZulauf), kMissing);
+}
+
 TEST_F(TForm1Test, KeysReachTheHandlers)
 {
     auto w = open();

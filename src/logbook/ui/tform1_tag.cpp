@@ -577,6 +577,9 @@ void TForm1::T_MesswertKeyPress(int key)
             }
             value = *v;
         } else if (m_modus == Modus::Neueingabe) {
+            // Walking past an empty row changes nothing; emptying a stored value must reach the server.
+            if (!isMissing(m_link.currentRecord.param(index)))
+                m_changed = true;
             m_link.currentRecord.setParam(index, kMissing);
             Display_New();
             nextRowForEntry();
