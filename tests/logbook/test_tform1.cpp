@@ -64,11 +64,12 @@ protected:
         o.prompt = &prompt;
         o.inactivityIntervalMs = inactivityMs;
         o.linkTickMs = 100;
-        o.logonInput = [this](QString& u, QString& p, QString&) {
+        o.logonInput = [this](QString& u, QString& p, QString& neu) {
             if (logons.isEmpty())
                 return false;
             u = logons.front().first;
             p = logons.front().second;
+            neu = neuesKennwort;
             logons.pop_front();
             return true;
         };
@@ -107,6 +108,7 @@ protected:
     QTemporaryDir work;
     ScriptedPrompt prompt;
     QList<QPair<QString, QString>> logons;
+    QString neuesKennwort; // typed into "Neues Kennwort :" when a change was requested
 };
 
 ServerProcess* TForm1Test::server = nullptr;
@@ -311,6 +313,36 @@ TEST_F(TForm1Test, ChangeModeNeedsAnAcceptedUserWithTheRight)
     w->Lesen1Click();
     EXPECT_FALSE(w->BitBt_Spei->isEnabled());
     EXPECT_TRUE(w->lb_Subanlage->isEnabled());
+}
+
+TEST_F(TForm1Test, PasswordChangeReachesTheServer)
+{
+    const auto added = server->runAdmin(
+        {QStringLiteral("user"), QStringLiteral("add"), QStringLiteral("KLAERWART"), QStringLiteral("3")}, "alt1\n");
+    ASSERT_EQ(added.exitCode, 0) << added.err.toStdString();
+    auto w = open();
+    ASSERT_TRUE(w->started());
+    struct Case {
+        const char* password;
+        const char* neu; // nullptr: plain log-on
+        bool accepted;
+    };
+    const Case steps[] = {
+        {"alt1", "neu2", true},   // sent upper-cased and scrambled behind the old one
+        {"alt1", nullptr, false}, // the old password is gone
+        {"neu2", nullptr, true},
+    };
+    for (const Case& c : steps) {
+        logons.push_back({QStringLiteral("klaerwart"), QString::fromUtf8(c.password)});
+        neuesKennwort = c.neu ? QString::fromUtf8(c.neu) : QString();
+        if (c.neu)
+            w->PasswNeuClick();
+        else
+            w->showLogon();
+        EXPECT_EQ(w->link().loggedIn(), c.accepted) << c.password << " " << prompt.log.join(QLatin1Char('|')).toStdString();
+        if (!c.accepted)
+            QTest::qWait(1100); // the server makes the address wait after a wrong password
+    }
 }
 
 TEST_F(TForm1Test, EntryChecksLimitsRecomputesAndSaves)
