@@ -1,6 +1,9 @@
 // The logbook window driven offscreen against the real data server and its demo installation.
 #include "logbook/ui/hilfe.h"
 #include "logbook/ui/tform1.h"
+#include "model/ui/datepanel.h"
+#include "model/ui/datu.h"
+#include "model/ui/sdat.h"
 #include "model/meldungen.h"
 #include "model/prompt.h"
 #include "model/workdir.h"
@@ -15,6 +18,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QScreen>
+#include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTextBrowser>
 #include <QTest>
@@ -266,6 +270,29 @@ TEST_F(TForm1Test, NavigationClampsAtTheLogbookEnds)
     EXPECT_EQ(w->currentIndex(), w->katalog().members(w->katalog().groupAtCombo(2)).value(0));
     EXPECT_EQ(w->Panel_Gruppe->text(), QStringLiteral("Gruppe %1").arg(w->katalog().groupAtCombo(2)));
     EXPECT_EQ(w->Panel_Index->text(), QStringLiteral("Wert %1").arg(w->currentIndex()));
+}
+
+TEST_F(TForm1Test, DateDialogsFollowTheLogbookAndTheWorkingDate)
+{
+    auto w = open();
+    ASSERT_TRUE(w->started());
+    const QDate last = w->link().lastDay();
+    goTo(*w, last.addYears(-1));
+    TFo_Datum* datum = w->foDatum();
+    ASSERT_NE(datum, nullptr);
+    datum->show();
+    EXPECT_EQ(datum->panelVon->date(), std::max(QDate(last.year() - 1, 1, 1), w->link().firstDay()));
+    datum->panelBis->spJahr->setValue(last.year() + 1);
+    EXPECT_EQ(datum->panelBis->date(), last);
+    datum->hide();
+
+    TFo_SDat* sdat = w->foSDat();
+    ASSERT_NE(sdat, nullptr);
+    sdat->show();
+    EXPECT_EQ(sdat->panelVom->date(), w->workingDate());
+    sdat->panelVom->spJahr->setValue(last.year() + 1);
+    EXPECT_EQ(sdat->panelVom->date(), last);
+    sdat->hide();
 }
 
 TEST_F(TForm1Test, ChangeModeNeedsAnAcceptedUserWithTheRight)

@@ -154,6 +154,24 @@ TForm1::~TForm1()
     FormDestroy();
 }
 
+TFo_Datum* TForm1::foDatum()
+{
+    if (m_foDatum) {
+        m_foDatum->setLogbookRange(m_link.firstDay(), m_link.lastDay());
+        m_foDatum->setWorkingDate(m_date);
+    }
+    return m_foDatum;
+}
+
+TFo_SDat* TForm1::foSDat()
+{
+    if (m_foSDat) {
+        m_foSDat->setLogbookRange(m_link.firstDay(), m_link.lastDay());
+        m_foSDat->setWorkingDate(m_date);
+    }
+    return m_foSDat;
+}
+
 // ------------------------------------------------------------------------------------------------
 // Start-up
 

@@ -101,8 +101,9 @@ public:
     double screenScale() const { return m_scale; }
     // Windows that live as long as the main window and are shown when needed.
     TFo_Msg* foMsg() const { return m_foMsg; }
-    TFo_Datum* foDatum() const { return m_foDatum; }
-    TFo_SDat* foSDat() const { return m_foSDat; }
+    // The date dialogs, told the plant's logbook range and the working date as they are now.
+    TFo_Datum* foDatum();
+    TFo_SDat* foSDat();
     TPasswordDlg* passwordDlg() const { return m_passDlg; }
     bool quickStop() const { return m_link.quickStop(); }
     bool warnungen() const { return m_settings.programm.warnungen; }
