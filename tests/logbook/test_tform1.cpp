@@ -515,6 +515,14 @@ TEST_F(TForm1Test, KeysReachTheHandlers)
     QTest::keyClick(w->T_Messwert, Qt::Key_Return);
     EXPECT_DOUBLE_EQ(value(*w, kBsbZulauf), 250.5);
     EXPECT_TRUE(w->changed());
+    // Keys the list handles itself move the row a value is stored into.
+    QTest::keyClick(w->Messnam, Qt::Key_End);
+    const int lastIndex = w->katalog().indexAtDisplay(w->Messnam->count());
+    EXPECT_EQ(w->currentIndex(), lastIndex);
+    EXPECT_EQ(w->Panel_Index->text(), QStringLiteral("Wert %1").arg(lastIndex));
+    QTest::keyClick(w->Messnam, Qt::Key_Home);
+    EXPECT_EQ(w->currentIndex(), w->katalog().indexAtDisplay(1));
+    w->selectRow(rowOf(*w, kBsbZulauf));
     // Esc leaves the field without storing.
     QTest::keyClick(w->Messnam, Qt::Key_Return);
     QTest::keyClicks(w->T_Messwert, QStringLiteral("7"));

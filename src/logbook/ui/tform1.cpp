@@ -531,6 +531,14 @@ void TForm1::connectHandlers()
     connect(Kalender, &QCalendarWidget::activated, this, [this] { KalenderClick(); });
     connect(CB_Gruppe, &QComboBox::activated, this, &TForm1::CB_GruppeChange);
     connect(lb_Subanlage, &QComboBox::activated, this, &TForm1::lb_SubanlageChange);
+    // The list also moves its selection by itself (Home/End, typing a name, dragging the mouse): the
+    // highlighted row must be the row a confirmed value is stored into.
+    connect(Messnam, &QListWidget::currentRowChanged, this, [this](int row) {
+        if (row >= 0 && row != m_row) {
+            m_row = row;
+            Refresh_Anzeige();
+        }
+    });
     connect(Messnam, &QListWidget::itemClicked, this, [this] { MessnamClick(); });
     connect(Messnam, &QListWidget::itemDoubleClicked, this, [this] { MessnamDblClick(); });
     connect(lb_Alias, &QListWidget::itemClicked, this, [this](QListWidgetItem* it) { lb_AliasClick(lb_Alias->row(it)); });
