@@ -441,6 +441,40 @@ TEST_F(TForm1Test, EntryChecksLimitsRecomputesAndSaves)
     EXPECT_EQ(value(*w, kBsbZulauf), kMissing);
 }
 
+TEST_F(TForm1Test, FailedSaveKeepsTheDayAndItsValues)
+{
+    auto w = open();
+    ASSERT_TRUE(w->started());
+    const QDate day = w->link().firstDay().addDays(40);
+    goTo(*w, day);
+    logOnAsAdmin(*w);
+    enter(*w, kBsbZulauf, QStringLiteral("321"));
+    ASSERT_TRUE(w->changed());
+    // The server refuses the day from now on.
+    const auto lockUntil = [](const QString& until) {
+        return server->runAdmin({QStringLiteral("lock"), QStringLiteral("--plant"), QStringLiteral("1"),
+                                 QStringLiteral("--until"), until});
+    };
+    ASSERT_EQ(lockUntil(day.toString(QStringLiteral("dd.MM.yyyy"))).exitCode, 0);
+
+    prompt.messages.clear();
+    prompt.yesNoAnswers = {true};
+    w->SpeedButton2Click();
+    EXPECT_EQ(prompt.messages,
+              QStringList{QStringLiteral("Der Datensatz vom %1 wurde nicht gespeichert !").arg(day.toString(QStringLiteral("dd.MM.yyyy")))});
+    EXPECT_EQ(w->workingDate(), day);
+    EXPECT_EQ(w->Kalender->selectedDate(), day);
+    EXPECT_DOUBLE_EQ(value(*w, kBsbZulauf), 321.0);
+    EXPECT_TRUE(w->changed());
+
+    ASSERT_EQ(lockUntil(QStringLiteral("-")).exitCode, 0);
+    prompt.yesNoAnswers = {true};
+    w->SpeedButton2Click();
+    EXPECT_EQ(w->workingDate(), day.addDays(1));
+    goTo(*w, day);
+    EXPECT_DOUBLE_EQ(value(*w, kBsbZulauf), 321.0);
+}
+
 TEST_F(TForm1Test, NewEntryWalksTheRowsAndSkipsComputedValues)
 {
     auto w = open();

@@ -156,8 +156,9 @@ public:
     void Lies_und_Init();
     void Refresh_Anzeige();
     void Anlagen_eintragen();
-    // Offers to save pending changes ("Änderungen speichern ?").
-    void aenderungenAnbieten();
+    // Offers to save pending changes ("Änderungen speichern ?"). False when the operator wanted
+    // them saved and the server did not take them: the caller must not replace the day.
+    bool aenderungenAnbieten();
     bool speichern();
 
     // FormShow's steps (run once when the window is first shown; tests may call it directly).

@@ -203,13 +203,14 @@ bool TForm1::speichern()
     return true;
 }
 
-void TForm1::aenderungenAnbieten()
+bool TForm1::aenderungenAnbieten()
 {
     if (!m_locked && m_changed && m_prompt->question(kSpeichernFrage)) {
         if (!speichern())
-            return; // stays marked so the next offer asks again
+            return false; // stays marked so the next offer asks again
     }
     m_changed = false;
+    return true;
 }
 
 void TForm1::setModus(Modus m)
@@ -261,7 +262,8 @@ void TForm1::Aendern1Click()
     try {
         m_count = 0;
         TabbedNotebook1->setEnabled(true);
-        aenderungenAnbieten();
+        if (!aenderungenAnbieten())
+            return;
         if (!rechtPruefen(rechte::MesswerteEingeben))
             return;
         m_changed = false;
@@ -290,7 +292,8 @@ void TForm1::Neueingabe1Click()
         m_count = 0;
         T_Messwert->setText(QStringLiteral("0"));
         TabbedNotebook1->setEnabled(true);
-        aenderungenAnbieten();
+        if (!aenderungenAnbieten())
+            return;
         if (!rechtPruefen(rechte::MesswerteEingeben))
             return;
         m_changed = false;
@@ -391,7 +394,12 @@ void TForm1::KalenderClick()
             return;
         m_count = 0;
         const int row = m_row;
-        aenderungenAnbieten();
+        if (!aenderungenAnbieten()) {
+            // The operator's values are still unsaved: stay on their day.
+            const QSignalBlocker block(Kalender);
+            Kalender->setSelectedDate(m_date);
+            return;
+        }
         if (m_link.firstDay().isValid() && d < m_link.firstDay())
             d = m_link.firstDay();
         if (m_link.lastDay().isValid() && d > m_link.lastDay())
