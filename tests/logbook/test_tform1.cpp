@@ -168,6 +168,16 @@ TEST_F(TForm1Test, StartShiftChoosesTheFirstDay)
         EXPECT_EQ(w->workingDate(), std::min(QDate::currentDate(), w->link().lastDay()).addDays(-c.daysBack))
             << "Startverschiebung " << c.shift;
     }
+    // Far beyond the logbook's start: its first day, without a box for every day too many.
+    {
+        IniFile ini(work.filePath(QStringLiteral("TAROLOG.INI")));
+        ini.writeInteger(QStringLiteral("Programm"), QStringLiteral("Startverschiebung"), 5000);
+    }
+    prompt.messages.clear();
+    auto w = open();
+    ASSERT_TRUE(w->started());
+    EXPECT_EQ(w->workingDate(), w->link().firstDay());
+    EXPECT_EQ(prompt.messages.count(QStringLiteral("Erster Datensatz.")), 0);
 }
 
 TEST_F(TForm1Test, SecondCopyIsRefusedAndLeavesTheMarker)

@@ -323,7 +323,8 @@ void TForm1::FormCreate()
         if (m_settings.programm.startverschiebung < 1) {
             SpeedButton2Click();
         } else {
-            for (int i = 1; i < m_settings.programm.startverschiebung; ++i)
+            // A shift beyond the logbook's start ends on its first day, not in a box per day too many.
+            for (int i = 1; i < m_settings.programm.startverschiebung && m_date > m_link.firstDay(); ++i)
                 SpeedButton1Click();
         }
         // 15.
