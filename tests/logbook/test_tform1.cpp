@@ -12,6 +12,7 @@
 #include <QCalendarWidget>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialog>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -22,6 +23,7 @@
 #include <QTemporaryDir>
 #include <QTextBrowser>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 namespace {
@@ -614,6 +616,18 @@ TEST_F(TForm1Test, InactivityFallsBackToReadModeAndSavesWithoutAsking)
     goTo(*w, day.addDays(1));
     goTo(*w, day);
     EXPECT_DOUBLE_EQ(value(*w, kBsbZulauf), 123.0);
+
+    // A box the operator leaves open holds the fallback back until it is answered.
+    w->Aendern1Click();
+    ASSERT_EQ(w->modus(), Modus::Aendern);
+    enter(*w, kBsbZulauf, QStringLiteral("124"));
+    QDialog box(w.get());
+    box.setModal(true);
+    QTimer::singleShot(400, &box, &QDialog::accept);
+    box.exec();
+    EXPECT_EQ(w->modus(), Modus::Aendern);
+    EXPECT_TRUE(w->changed());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return w->modus() == Modus::Lesen; }, 5000));
 }
 
 TEST_F(TForm1Test, CloseLogsOffFirstThenEnds)

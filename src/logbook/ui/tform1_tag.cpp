@@ -4,6 +4,7 @@
 #include "model/meldungen.h"
 #include "model/prompt.h"
 
+#include <QApplication>
 #include <QCalendarWidget>
 #include <QComboBox>
 #include <QKeyEvent>
@@ -339,6 +340,10 @@ void TForm1::Timer_ModusTimer()
         ++m_count;
         lbcnt->setText(QString::number(m_count));
         if (m_count > m_settings.programm.aendernTimeout) {
+            // Not while a question is open or a request runs: the handler waiting for it would go on
+            // with a day that was saved and fetched anew under its feet. The next tick tries again.
+            if (QApplication::activeModalWidget() || m_link.busy())
+                return;
             m_count = 0;
             m_autoSwitch = true;
             Lesen1Click();
