@@ -8,5 +8,14 @@ apps="${XDG_DATA_HOME:-$HOME/.local/share}/applications"
 icons="${XDG_DATA_HOME:-$HOME/.local/share}/icons/hicolor/48x48/apps"
 mkdir -p "$apps" "$icons"
 cp src/resources/tarolog.xpm "$icons/tarolog.xpm"
-sed "s|^Exec=.*|Exec=$bin|" packaging/tarolog.desktop > "$apps/tarolog.desktop"
+# Exec is quoted so a checkout path with blanks works: first the quoting escapes (\ " ` $), then
+# every backslash once more for the file's string escaping.
+esc=${bin//\\/\\\\}
+esc=${esc//\"/\\\"}
+esc=${esc//\`/\\\`}
+esc=${esc//\$/\\\$}
+esc=${esc//\\/\\\\}
+while IFS= read -r line; do
+  if [[ $line == Exec=* ]]; then printf 'Exec="%s"\n' "$esc"; else printf '%s\n' "$line"; fi
+done < packaging/tarolog.desktop > "$apps/tarolog.desktop"
 echo "Eingetragen: $apps/tarolog.desktop"
