@@ -591,6 +591,14 @@ TEST_F(TForm1Test, AliasKeyValuesStoreTheChosenNumber)
     EXPECT_EQ(w->lb_Alias->item(1)->text(), QStringLiteral("1=trocken"));
     w->lb_AliasClick(3);
     EXPECT_DOUBLE_EQ(value(*w, kWetter), 3.0);
+    // A click into the field shows them again after a click on the list hid them.
+    w->Messnam->setCurrentRow(rowOf(*w, kWetter));
+    w->MessnamClick();
+    ASSERT_FALSE(w->lb_Alias->isVisibleTo(w.get()));
+    w->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+    w->T_Messwert->setFocus();
+    EXPECT_TRUE(w->lb_Alias->isVisibleTo(w.get()));
     const QStringList texte = w->aliasTexte(kWetter);
     EXPECT_TRUE(w->Messnam->item(rowOf(*w, kWetter))->text().contains(texte.value(3)));
 }

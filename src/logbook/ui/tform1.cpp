@@ -627,6 +627,8 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event)
         Panel5->setStyleSheet(QString());
     } else if (event->type() == QEvent::FocusOut && watched == Kalender) {
         KalenderClick();
+    } else if (event->type() == QEvent::FocusIn && watched == T_Messwert) {
+        schluesselwerteZeigen();
     } else if (event->type() == QEvent::FocusOut && watched == T_Messwert) {
         T_Messwert->setStyleSheet(QString());
     } else if (event->type() == QEvent::MouseButtonPress && watched == T_Messwert) {
