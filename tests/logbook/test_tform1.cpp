@@ -478,6 +478,12 @@ TEST_F(TForm1Test, FailedSaveKeepsTheDayAndItsValues)
     EXPECT_EQ(w->Kalender->selectedDate(), day);
     EXPECT_DOUBLE_EQ(value(*w, kBsbZulauf), 321.0);
     EXPECT_TRUE(w->changed());
+    // Going back to read mode would fetch the day anew: the mode stays.
+    prompt.yesNoAnswers = {true};
+    w->Lesen1Click();
+    EXPECT_EQ(w->modus(), Modus::Aendern);
+    EXPECT_DOUBLE_EQ(value(*w, kBsbZulauf), 321.0);
+    EXPECT_TRUE(w->changed());
 
     ASSERT_EQ(lockUntil(QStringLiteral("-")).exitCode, 0);
     prompt.yesNoAnswers = {true};

@@ -227,15 +227,16 @@ void TForm1::Lesen1Click()
     try {
         TabbedNotebook1->setEnabled(true);
         if (m_changed) {
+            // A save the server refused keeps the mode and the values; the operator (or the next
+            // timer round) tries again instead of the day being fetched anew over them.
             if (m_autoSwitch) {
-                if (speichern())
-                    m_changed = false;
+                m_autoSwitch = false;
+                if (!speichern())
+                    return;
                 MeldungZeit(QStringLiteral("Automatische Umschaltung in den Lesen-Modus !"));
             } else if (m_prompt->question(kSpeichernFrage)) {
-                if (speichern())
-                    m_changed = false;
-            } else {
-                m_changed = false;
+                if (!speichern())
+                    return;
             }
         }
         m_changed = false;
