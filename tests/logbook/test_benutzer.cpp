@@ -5,6 +5,7 @@
 
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -153,5 +154,21 @@ TEST(PasswordDialog, ShowLogsOffAndOkSendsTheFields)
     EXPECT_EQ(server.lastUser, QStringLiteral("MEIER"));
     EXPECT_EQ(server.lastField, rechte::scramble("ALT1") + '\xFF' + rechte::scramble("NEU2"));
     EXPECT_TRUE(dlg.Password->text().isEmpty());
+    EXPECT_FALSE(dlg.edNeuPass->isEnabled());
+}
+
+TEST(PasswordDialog, EscapeCancelsARequestedPasswordChange)
+{
+    BenutzerDaten user;
+    user.changeRequested = true;
+    rechte::RightsTable rights;
+    ScriptedPrompt prompt;
+    TPasswordDlg dlg(user, rights, prompt);
+    QTimer::singleShot(0, &dlg, [&] {
+        EXPECT_TRUE(dlg.edNeuPass->isEnabled());
+        QTest::keyClick(&dlg, Qt::Key_Escape);
+    });
+    EXPECT_EQ(dlg.exec(), QDialog::Rejected);
+    EXPECT_FALSE(user.changeRequested);
     EXPECT_FALSE(dlg.edNeuPass->isEnabled());
 }

@@ -81,8 +81,14 @@ void TPasswordDlg::OKBtnClick()
 
 void TPasswordDlg::CancelBtnClick()
 {
+    reject();
+}
+
+void TPasswordDlg::reject()
+{
+    // A requested password change must not stay pending for the next, ordinary log-on.
     m_user.changeRequested = false;
     edNeuPass->clear();
     edNeuPass->setEnabled(false);
-    reject();
+    QDialog::reject();
 }

@@ -15,6 +15,8 @@ public:
     // Runs the "PP" round trip; set by the owner of the server connection.
     void setSender(SendeAnmeldung send) { m_send = std::move(send); }
     AnmeldeErgebnis lastResult() const { return m_last; }
+    // Esc and the close box cancel like "Abbrechen".
+    void reject() override;
 
     QLineEdit* edUser;
     QLineEdit* Password;
