@@ -1,0 +1,65 @@
+#pragma once
+// One data server (demonstration installation) and any number of workstation links to it, each
+// with its own working directory; the working directory is program-wide, so a test switches to
+// a workstation's directory before acting as that workstation.
+#include "model/prompt.h"
+#include "model/workdir.h"
+#include "serverlink/serverlink.h"
+#include "support/server_process.h"
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <memory>
+
+struct Workstation {
+    QTemporaryDir dir;
+    ScriptedPrompt prompt;
+    ServerLink link;
+    void activate() { WorkDir::set(dir.path()); }
+};
+
+class WorkstationTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        server = new ServerProcess;
+        if (!QFileInfo::exists(ServerProcess::binary()) || !server->start()) {
+            delete server;
+            server = nullptr;
+        }
+    }
+    static void TearDownTestSuite()
+    {
+        delete server;
+        server = nullptr;
+    }
+    void SetUp() override
+    {
+        if (!server)
+            GTEST_SKIP() << "no data server";
+    }
+
+    // A connected workstation on plant n (1-based).
+    Workstation& workstation(int plant = 1)
+    {
+        auto ws = std::make_unique<Workstation>();
+        ws->activate();
+        ws->link.setPrompt(&ws->prompt);
+        ws->link.setNoticeTimerEnabled(false);
+        TcpSettings s;
+        s.Server = QStringLiteral("127.0.0.1");
+        s.Port = server->port();
+        s.TimeOut = 10;
+        ws->link.setSettings(s);
+        EXPECT_EQ(ws->link.Verbindungsaufbau(), 0) << ws->prompt.log.join('\n').toStdString();
+        ws->link.Anlagen_eintragen();
+        ws->link.Anlage_wechseln(plant - 1);
+        m_ws.push_back(std::move(ws));
+        return *m_ws.back();
+    }
+
+    static inline ServerProcess* server = nullptr;
+
+private:
+    std::vector<std::unique_ptr<Workstation>> m_ws;
+};
