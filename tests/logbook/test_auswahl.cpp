@@ -31,16 +31,6 @@ void selectRows(QListWidget* list, const QList<int>& rows)
         list->item(r)->setSelected(true);
 }
 
-QByteArray serverFile(Workstation& ws, const QString& name)
-{
-    ws.activate();
-    QFile::remove(WorkDir::file(name));
-    ws.link.setTransferFile(name);
-    EXPECT_TRUE(ws.link.ServerBefehl(QStringLiteral("CX"), ws.link.plant(), ws.link.currentDay()));
-    QFile f(WorkDir::file(name));
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 } // namespace
 
 TEST(AuswahlFormat, GraphicRecordsAreLittleEndianAtTheirOffsets)
@@ -225,7 +215,7 @@ TEST_F(AuswahlServer, GraphicLimitOfSevenAndExportWithoutLimit)
     page.Bt_SpeichernClick();
     EXPECT_EQ(a.prompt.messages, QStringList{"Auswahl als Datei Acht.CxG gespeichert."});
     auswahl::GraphicSettings stored{};
-    ASSERT_TRUE(auswahl::decodeGraphic(serverFile(a, "Acht.CxG"), stored));
+    ASSERT_TRUE(auswahl::decodeGraphic(serverFile(a, a.link.plant(), "Acht.CxG"), stored));
     int count = 0;
     for (int i = 1; i <= 253; ++i)
         count += stored[i].mode >= 0;

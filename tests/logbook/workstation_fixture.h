@@ -2,11 +2,15 @@
 // One data server (demonstration installation) and any number of workstation links to it, each
 // with its own working directory; the working directory is program-wide, so a test switches to
 // a workstation's directory before acting as that workstation.
+#include "logbook/rechte.h"
+#include "model/cp1252.h"
 #include "model/prompt.h"
 #include "model/workdir.h"
 #include "serverlink/serverlink.h"
 #include "support/server_process.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <memory>
@@ -56,6 +60,23 @@ protected:
         ws->link.Anlage_wechseln(plant - 1);
         m_ws.push_back(std::move(ws));
         return *m_ws.back();
+    }
+
+    // Logs a workstation on as the link's own log-on does; the demo's administrator is
+    // "agrclrv" / "kiwam" (level 1).
+    static bool logon(Workstation& ws, const QString& user, const QString& password)
+    {
+        return ws.link.sendLogon(user.toUpper(), rechte::scramble(cp1252::encode(password.toUpper())));
+    }
+    // A file as the server holds it for a plant id ("@_ANL0" = the installation).
+    static QByteArray serverFile(Workstation& ws, const QString& plant, const QString& name)
+    {
+        ws.activate();
+        QFile::remove(WorkDir::file(name));
+        ws.link.setTransferFile(name);
+        EXPECT_TRUE(ws.link.ServerBefehl(QStringLiteral("CX"), plant, ws.link.currentDay()));
+        QFile f(WorkDir::file(name));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }
 
     static inline ServerProcess* server = nullptr;
