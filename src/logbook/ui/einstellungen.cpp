@@ -1,0 +1,241 @@
+#include "logbook/ui/einstellungen.h"
+
+#include "calc/InterneVariablen.h"
+#include "calc/ui/InterneVariablenDialog.h"
+#include "graphics/ui/Grafikeinstellungen.h"
+#include "logbook/rechte.h"
+#include "logbook/ui/U1.h"
+#include "logbook/ui/auswahlseite.h"
+#include "logbook/ui/erscheinungui.h"
+#include "model/catalogue.h"
+#include "model/inifile.h"
+#include "model/limitstransfer.h"
+#include "model/meldungen.h"
+#include "model/prompt.h"
+#include "model/settings.h"
+#include "model/ui/formate.h"
+#include "model/ui/ind.h"
+#include "model/ui/ini2.h"
+#include "model/ui/systemparameter.h"
+#include "model/workdir.h"
+#include "output/ui/Drucker.h"
+#include "output/ui/reportwindow.h"
+#include "serverlink/serverlink.h"
+
+#include <QComboBox>
+#include <QFileDialog>
+#include <QPrintDialog>
+#include <QVBoxLayout>
+
+namespace {
+const QString kEs = QStringLiteral("Einstellungen/");
+}
+
+Einstellungen::Einstellungen(TForm1Layout& w, EinstellungenKontext ctx)
+    : QObject(&w), m_w(w), m_ctx(std::move(ctx))
+{
+    m_auswahl = std::make_unique<Auswahl>(m_ctx.link, m_ctx.prompt);
+    m_seite = new AuswahlSeite(*m_auswahl, w.PageAuswahl);
+    m_grafik = new TFo_Grafikeinstellungen(m_auswahl->graphic, &w, &m_ctx.prompt);
+    m_seite->grafikDialog = [this](const QString& group) {
+        return m_grafik->ausfuehren(auswahl::displayItems(m_ctx.katalog), group);
+    };
+    m_system = new SystemparameterPage([this] { return m_ctx.rechtPruefen(rechte::GrenzwerteAendern); },
+                                       w.PageSystem, &m_ctx.prompt);
+    if (w.PageSystem) {
+        auto* lay = w.PageSystem->layout() ? w.PageSystem->layout() : new QVBoxLayout(w.PageSystem);
+        lay->addWidget(m_system);
+    }
+    m_system->setScreenScale(m_ctx.screenScale);
+    m_erscheinung = new ErscheinungMenue(w, m_ctx.tarolog, m_ctx.prompt, this);
+    m_erscheinung->grafikWeissGeaendert = [](bool) {};
+    m_drucker = new TFo_Drucker(m_ctx.tarolog, m_ctx.prompt, &w);
+    m_intVar = new TFo_InterneVariablen(m_ctx.variablen, m_ctx.variablenGrid, m_ctx.variablenDatei, m_ctx.prompt, &w);
+    m_intVar->rechtPruefen = [this] { return m_ctx.rechtPruefen(rechte::ParameterIndizesEinstellen); };
+    m_intVar->eigenueberwachungNeuLaden = [this](const QString& pfad) {
+        m_ctx.eigenueberwachungGrid.leeren();
+        m_ctx.eigenueberwachungGrid.laden(pfad);
+    };
+    m_intVar->senden = [this](const QString& name) {
+        m_ctx.link.setTransferFile(name);
+        return m_ctx.link.ServerBefehl(QStringLiteral("WX"), QStringLiteral("@_ANL0"), m_ctx.link.currentDay());
+    };
+    serverProgrammWaehlen = [this](const QString& startDir) {
+        return QFileDialog::getOpenFileName(&m_w, QStringLiteral("VazaduvIzozid suchen"), startDir);
+    };
+    m_export = m_ctx.tarolog.readString(QStringLiteral("Programm"), QStringLiteral("Exportverzeichnis"),
+                                        WorkDir::defaultExportDir());
+    anschliessen();
+}
+
+Einstellungen::~Einstellungen() = default;
+
+Einstellungen* Einstellungen_anschliessen(TForm1Layout& w, EinstellungenKontext ctx)
+{
+    return new Einstellungen(w, std::move(ctx));
+}
+
+void Einstellungen::anschliessen()
+{
+    m_erscheinung->anschliessen();
+    const QString ka = kEs + QStringLiteral("KA-Parameter/");
+    m_w.connectItem(ka + QStringLiteral("Fremdwasser / Ablaufwerte / Betriebsparameter"), [this] { anlagenwerte(); });
+    m_w.connectItem(kEs + QStringLiteral("Grundeinstellungen/Fremdwasserberechnung"), [this] { anlagenwerte(); });
+    m_w.connectItem(ka + QStringLiteral("Interne variable Parameter"), [this] { interneVariablen(); });
+    m_w.connectItem(kEs + QStringLiteral("Grundeinstellungen/Größe der Bedieneroberfläche"), [this] { groesse(); });
+    const QString be = kEs + QStringLiteral("Berichte/");
+    m_w.connectItem(be + QStringLiteral("Schriftart && Größe"), [this] { berichtsformate(); });
+    if (QAction* a = m_w.connectItem(be + QStringLiteral("Summenhäufigkeit/Anzahl der Intervalle"),
+                                     [this] { summenIntervalle(); }))
+        a->setText(QStringLiteral("Anzahl der Intervalle = %1").arg(m_ctx.settings.summenIntervalle));
+    if (QAction* a = m_w.connectItem(be + QStringLiteral("Summenhäufigkeit/Percentil 1"), [this] { summenGrenze(); }))
+        a->setText(QStringLiteral("Percentil 1 = %1 %").arg(m_ctx.settings.summenGrenze));
+    m_w.connectItem(be + QStringLiteral("Exportverzeichnis"), [this] { exportverzeichnisWaehlen(); });
+    m_w.connectItem(kEs + QStringLiteral("Indizes einstellen/Messungen"), [this] { indizes(1); });
+    m_w.connectItem(kEs + QStringLiteral("Indizes einstellen/Fracht, Zulauf && Wirkgrad"), [this] { indizes(2); });
+    m_w.connectItem(kEs + QStringLiteral("Drucker"), [this] { druckerWaehlen(); });
+    const QString nw = kEs + QStringLiteral("Netzwerk/");
+    ServerLink& link = m_ctx.link;
+    m_w.connectItem(nw + QStringLiteral("Server-Adresse"), [this] { serverAdresse(); });
+    m_w.connectItem(nw + QStringLiteral("Server-Port"), [&link] { link.ServerPort1Click(); });
+    m_w.connectItem(nw + QStringLiteral("Max. Wartezeit"), [&link] { link.TimeOut1Click(); });
+    m_w.connectItem(nw + QStringLiteral("Server wechseln"), [&link] { link.ExterneServer1Click(); });
+    m_w.connectItem(nw + QStringLiteral("Aktualisierung der Monatsdaten"), [&link] { link.Aktualisierung1Click(); });
+    if (m_ctx.tcpSchreiben)
+        connect(&link, &ServerLink::settingsEdited, this, [this](const TcpSettings& t) {
+            TcpIpSettings s = TcpIpSettings::read(m_ctx.tarolog);
+            s.server = t.Server;
+            s.port = t.Port;
+            s.timeoutSeconds = t.TimeOut;
+            s.aktualisierungMinutes = t.Aktualisierung;
+            s.serverpfad = t.Serverpfad;
+            s.write(m_ctx.tarolog);
+        });
+}
+
+void Einstellungen::beimStart(bool firstStart, int screenWidth)
+{
+    beimStart(firstStart, screenWidth, Druckerliste::system());
+}
+
+void Einstellungen::beimStart(bool firstStart, int screenWidth, const Druckerliste& printers)
+{
+    m_werte = Init_Vars_3(m_ctx.tarolog, firstStart, screenWidth, m_ctx.screenScale, m_ctx.prompt);
+    Erscheinung_anwenden(m_w, m_werte, screenWidth);
+    m_erscheinung->setHighlight(gespeicherteFarbe(m_werte.farbeP5));
+    m_ctx.screenScale = m_werte.screenScale;
+    m_system->setScreenScale(m_werte.screenScale);
+    Drucker_beim_Start(m_ctx.tarolog, printers, m_ctx.prompt);
+}
+
+void Einstellungen::nachKatalogLaden()
+{
+    try {
+        m_auswahl->reset();
+        m_seite->setParameter(auswahl::displayItems(m_ctx.katalog));
+        m_system->showCounts(m_ctx.katalog);
+    } catch (...) {
+        MeldungInfo(QStringLiteral("Fehler ! AuswahlHolen"));
+    }
+}
+
+void Einstellungen::anlagenwerte()
+{
+    try {
+        if (!m_ctx.rechtPruefen(rechte::GrenzwerteAendern))
+            return;
+        TFo_ini2 dlg(m_ctx.katalog, &m_w, &m_ctx.prompt);
+        dlg.exec();
+        // The dialog wrote the files itself: the window's copies follow them.
+        m_ctx.tarolog.reload();
+        if (m_ctx.einstellungenGeaendert)
+            m_ctx.einstellungenGeaendert();
+    } catch (...) {
+        MeldungInfo(QStringLiteral("Fehler ! Einstellungen1Click"));
+    }
+}
+
+void Einstellungen::berichtsformate()
+{
+    try {
+        TFo_Formate dlg(&m_w);
+        dlg.exec();
+        m_ctx.tarolog.reload();
+        if (m_ctx.einstellungenGeaendert)
+            m_ctx.einstellungenGeaendert();
+    } catch (...) {
+        MeldungInfo(QStringLiteral("Fehler ! Formate1Click"));
+    }
+}
+
+void Einstellungen::summenIntervalle()
+{
+    const QString caption = askSummenIntervalle(m_ctx.prompt, m_ctx.tarolog, m_ctx.settings);
+    if (QAction* a = m_w.action(kEs + QStringLiteral("Berichte/Summenhäufigkeit/Anzahl der Intervalle")))
+        a->setText(caption);
+}
+
+void Einstellungen::summenGrenze()
+{
+    const QString caption = askSummenGrenze(m_ctx.prompt, m_ctx.tarolog, m_ctx.settings);
+    if (QAction* a = m_w.action(kEs + QStringLiteral("Berichte/Summenhäufigkeit/Percentil 1")))
+        a->setText(caption);
+}
+
+void Einstellungen::exportverzeichnisWaehlen()
+{
+    Exportverzeichnis_waehlen(m_ctx.tarolog, m_export, m_ctx.prompt);
+}
+
+void Einstellungen::indizes(int type)
+{
+    try {
+        RoleDialogRun run{type,
+                          m_ctx.rollen,
+                          m_ctx.katalog,
+                          m_ctx.prompt,
+                          [this] { return m_ctx.rechtPruefen(rechte::ParameterIndizesEinstellen); },
+                          {},
+                          [this] { m_ctx.link.LimitsSenden(); },
+                          &m_w};
+        if (m_ctx.limitsHolen)
+            run.fetchLimits = [this] { return m_ctx.limitsHolen() ? LimitsFetchResult::Ok : LimitsFetchResult::Missing; };
+        runRoleDialog(run);
+    } catch (...) {
+        MeldungInfo(QStringLiteral("Fehler ! Indizes1Click"));
+    }
+}
+
+void Einstellungen::druckerWaehlen(bool printDialog)
+{
+    try {
+        m_drucker->exec();
+        if (printDialog) {
+            QPrintDialog dlg(&ReportWindowBase::printer(), &m_w);
+            dlg.exec();
+        }
+    } catch (...) {
+        MeldungInfo(QStringLiteral("Fehler ! Drucker1Click"));
+    }
+}
+
+void Einstellungen::interneVariablen()
+{
+    try {
+        if (!m_intVar->bearbeiten())
+            m_intVar->gridAnzeigen();
+        m_intVar->exec();
+    } catch (...) {
+        MeldungInfo(QStringLiteral("Fehler ! InterneVariablen1Click"));
+    }
+}
+
+void Einstellungen::groesse()
+{
+    Groesse1Click(m_ctx.tarolog, m_ctx.prompt);
+}
+
+void Einstellungen::serverAdresse()
+{
+    m_ctx.link.ServerAdresse1Click(serverProgrammWaehlen);
+}
