@@ -1,7 +1,8 @@
 // Round trip of one "DR" request over loopback: through the workstation's ServerLink against the
 // real data server and against a canned responder, and as a raw TCP exchange of the same sizes
 // (93 bytes out, 93 + 2024 back) as the floor they are measured against. The canned responder
-// runs in its own thread with blocking sockets, like a separate server.
+// runs in its own thread with blocking sockets, like a separate server. The real server is
+// started by the benchmark itself, also once for a plain socket, to show what it adds alone.
 #include "model/dayrecord.h"
 #include "model/workdir.h"
 #include "serverlink/TCP_Defs.h"
@@ -169,9 +170,9 @@ void BM_ServerLinkDayRoundTrip(benchmark::State& state)
     Responder responder(dayReply());
     ServerLink link;
     link.setNoticeTimerEnabled(false);
-    TcpSettings s;
-    s.Server = QStringLiteral("127.0.0.1");
-    s.Port = responder.port();
+    TcpIpSettings s;
+    s.server = QStringLiteral("127.0.0.1");
+    s.port = responder.port();
     link.setSettings(s);
     link.setPlant(QStringLiteral("@_ANL1"));
     link.setDateRange(QDate(2004, 1, 1), QDate(2004, 12, 31), 366);
@@ -198,48 +199,64 @@ QString serverBinary()
 #endif
 }
 
-// The same request answered by the real data server from its demonstration installation.
-void BM_RealServerDayRoundTrip(benchmark::State& state)
+// Starts the data server on a free loopback port with a fresh data directory (it lays out its
+// demonstration installation) and waits until the port accepts.
+bool startRealServer(QProcess& server, const QTemporaryDir& data, quint16& port, benchmark::State& state)
 {
-    app();
     const QString bin = serverBinary();
     if (bin.isEmpty() || !QFileInfo::exists(bin)) {
         state.SkipWithError("no data server binary (TAROLOG_SERVER_BIN)");
-        return;
+        return false;
     }
-    quint16 port = 0;
     {
         QTcpServer probe;
         probe.listen(QHostAddress(QStringLiteral("127.0.0.1")), 0);
         port = probe.serverPort();
     }
-    QTemporaryDir data, work;
-    WorkDir::set(work.path());
-    QProcess server;
-    server.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     server.setStandardOutputFile(QProcess::nullDevice());
-    server.start(bin, {QStringLiteral("serve"), QStringLiteral("--data"), data.path(), QStringLiteral("--port"),
-                       QString::number(port)});
+    server.setStandardErrorFile(QProcess::nullDevice());
+    server.start(bin, {QStringLiteral("serve"), QStringLiteral("--data"), data.path(), QStringLiteral("--listen"),
+                       QStringLiteral("127.0.0.1"), QStringLiteral("--port"), QString::number(port)});
     QElapsedTimer t;
     t.start();
     bool up = false;
-    while (!up && t.elapsed() < 60000) {
+    while (!up && t.elapsed() < 60000 && server.state() != QProcess::NotRunning) {
         QTcpSocket probe;
         probe.connectToHost(QStringLiteral("127.0.0.1"), port);
         up = probe.waitForConnected(200);
         if (!up)
             QThread::msleep(100);
     }
-    if (!up) {
+    if (!up)
         state.SkipWithError("data server did not come up");
-        return;
+    return up;
+}
+
+void stopRealServer(QProcess& server)
+{
+    server.terminate();
+    if (!server.waitForFinished(5000)) {
+        server.kill();
+        server.waitForFinished(2000);
     }
+}
+
+// The same request answered by the real data server from its demonstration installation.
+void BM_RealServerDayRoundTrip(benchmark::State& state)
+{
+    app();
+    QTemporaryDir data, work;
+    QProcess server;
+    quint16 port = 0;
+    if (!startRealServer(server, data, port, state))
+        return;
+    WorkDir::set(work.path());
     {
         ServerLink link;
         link.setNoticeTimerEnabled(false);
-        TcpSettings s;
-        s.Server = QStringLiteral("127.0.0.1");
-        s.Port = port;
+        TcpIpSettings s;
+        s.server = QStringLiteral("127.0.0.1");
+        s.port = port;
         link.setSettings(s);
         link.setPlant(QStringLiteral("@_ANL1"));
         link.Aktualisiere_DATA();
@@ -253,9 +270,51 @@ void BM_RealServerDayRoundTrip(benchmark::State& state)
         }
         link.close();
     }
-    server.terminate();
-    server.waitForFinished(5000);
+    stopRealServer(server);
 }
 BENCHMARK(BM_RealServerDayRoundTrip)->UseRealTime();
+
+// The real server's share alone: the same "DR" frame from a plain blocking socket.
+void BM_RealServerRawDayRoundTrip(benchmark::State& state)
+{
+    app();
+    QTemporaryDir data;
+    QProcess server;
+    quint16 port = 0;
+    if (!startRealServer(server, data, port, state))
+        return;
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    a.sin_port = htons(port);
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
+        state.SkipWithError("connect failed");
+        stopRealServer(server);
+        return;
+    }
+    noDelay(fd);
+    const QDate day = QDate::currentDate().addDays(-1);
+    const QByteArray request = wire::buildRequest(QStringLiteral("DR"), QStringLiteral("@_ANL1"), day);
+    char header[WireHeader::kSize];
+    QByteArray payload;
+    for (auto _ : state) {
+        if (!writeAll(fd, request.constData(), request.size()) || !readExactly(fd, header, sizeof header)) {
+            state.SkipWithError("exchange failed");
+            break;
+        }
+        const WireHeader h = WireHeader::decode(QByteArray(header, sizeof header));
+        payload.resize(h.sizeValue());
+        if (h.command != QLatin1String("DR") || payload.size() != DayRecord::kSize
+            || !readExactly(fd, payload.data(), payload.size())) {
+            state.SkipWithError("unexpected reply");
+            break;
+        }
+        benchmark::DoNotOptimize(payload.data());
+    }
+    ::close(fd);
+    stopRealServer(server);
+}
+BENCHMARK(BM_RealServerRawDayRoundTrip)->UseRealTime();
 
 } // namespace

@@ -30,7 +30,7 @@ AnmeldeErgebnis anmelden(Benutzer& user, const rechte::RightsTable& rights, cons
         prompt.message(kZuKurz, QString(), Prompt::Icon::Warning);
         return AnmeldeErgebnis::PasswortZuKurz;
     }
-    user.loggedOn = false;
+    user.setAngemeldet(false);
     QByteArray field = rechte::scramble(passwortText(eingabe.password));
 
     if (user.changeRequested) {
@@ -59,12 +59,12 @@ AnmeldeErgebnis anmelden(Benutzer& user, const rechte::RightsTable& rights, cons
     int attribute = *level;
     if (attribute <= 0 || attribute > 4)
         attribute = 4;
-    user.loggedOn = true;
-    user.attribute = attribute;
-    user.userName = eingabe.user;
-    MeldungZeit(QStringLiteral("Benutzer %1 : Attribut=%2").arg(user.userName).arg(attribute));
+    user.setAttribut(attribute);
+    user.setName(eingabe.user);
+    user.setAngemeldet(true);
+    MeldungZeit(QStringLiteral("Benutzer %1 : Attribut=%2").arg(eingabe.user).arg(attribute));
     if (!rights.allows(rechte::MesswerteEingeben, attribute)) {
-        user.loggedOn = false;
+        user.setAngemeldet(false);
         prompt.message(kKeineRechte, QString(), Prompt::Icon::Warning);
         return AnmeldeErgebnis::KeineRechte;
     }
@@ -74,11 +74,11 @@ AnmeldeErgebnis anmelden(Benutzer& user, const rechte::RightsTable& rights, cons
 bool rechtPruefen(Benutzer& user, const rechte::RightsTable& rights, int right,
                   const std::function<void()>& showLogon, Prompt& prompt)
 {
-    if (!user.loggedOn && showLogon)
+    if (!user.istAngemeldet() && showLogon)
         showLogon();
     // Only a user who is logged on now may use a right: the level of somebody who logged off or
     // a cancelled dialog must not open a guarded function to whoever sits at the workstation.
-    if (!user.loggedOn || !rights.allows(right, user.attribute)) {
+    if (!user.istAngemeldet() || !rights.allows(right, user.attribut())) {
         prompt.message(kKeineRechte, QString(), Prompt::Icon::Warning);
         return false;
     }

@@ -10,12 +10,32 @@
 
 class Prompt;
 
-struct Benutzer {
+// The log-on state of the workstation. The program keeps it in the server link, which also
+// logs on again silently after a reconnect; BenutzerDaten keeps it in plain fields.
+class Benutzer {
+public:
+    virtual ~Benutzer() = default;
+    virtual bool istAngemeldet() const = 0;
+    virtual void setAngemeldet(bool on) = 0;
+    virtual int attribut() const = 0; // 1 … 4, 1 = most rights
+    virtual void setAttribut(int attribute) = 0;
+    virtual QString name() const = 0;
+    virtual void setName(const QString& name) = 0;
+
+    QByteArray passwordField; // scrambled password, optionally 0xFF and the scrambled new one
+    bool changeRequested = false;
+};
+
+struct BenutzerDaten : Benutzer {
     bool loggedOn = false;
     QString userName = QStringLiteral("Gast");
-    QByteArray passwordField; // scrambled password, optionally 0xFF and the scrambled new one
-    int attribute = 4;        // 1 … 4, 1 = most rights
-    bool changeRequested = false;
+    int attribute = 4;
+    bool istAngemeldet() const override { return loggedOn; }
+    void setAngemeldet(bool on) override { loggedOn = on; }
+    int attribut() const override { return attribute; }
+    void setAttribut(int a) override { attribute = a; }
+    QString name() const override { return userName; }
+    void setName(const QString& n) override { userName = n; }
 };
 
 // Sends "PP" with the upper-cased user name and the password field. Returns the level the

@@ -83,12 +83,16 @@ bool IniFile::fileExists() const { return QFile::exists(m_path); }
 
 void IniFile::reload()
 {
+    // An object for bytes held elsewhere has no path; Qt would warn about opening "".
+    QFile f(m_path);
+    loadData(!m_path.isEmpty() && f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray());
+}
+
+void IniFile::loadData(const QByteArray& content)
+{
     d->ini.Reset();
     d->ini.SetSpaces(false);
-    QFile f(m_path);
-    if (!f.open(QIODevice::ReadOnly))
-        return;
-    QByteArray data = f.readAll();
+    QByteArray data = content;
     // An embedded NUL would end the parse early; treat it as a line break so later sections survive.
     data.replace('\0', '\n');
     d->ini.LoadData(data.constData(), static_cast<size_t>(data.size()));
@@ -221,6 +225,12 @@ void IniFile::writeFloat(const QString& section, const QString& key, double valu
 void IniFile::deleteKey(const QString& section, const QString& key)
 {
     d->ini.Delete(enc(section).constData(), enc(key).constData(), false);
+    changed();
+}
+
+void IniFile::deleteSection(const QString& section)
+{
+    d->ini.Delete(enc(section).constData(), nullptr, false);
     changed();
 }
 

@@ -20,6 +20,10 @@ public:
     const QString& path() const { return m_path; }
     // Re-reads the file (after it was fetched or edited outside this object).
     void reload();
+    // Replaces the content by `data`, the bytes of a settings file held elsewhere (a database);
+    // nothing is written. Use with an empty path and auto-save off, and serialize() to get the
+    // bytes back.
+    void loadData(const QByteArray& data);
     bool fileExists() const;
 
     bool hasKey(const QString& section, const QString& key) const;
@@ -47,6 +51,8 @@ public:
     void writeBool(const QString& section, const QString& key, bool value);
     void writeFloat(const QString& section, const QString& key, double value);
     void deleteKey(const QString& section, const QString& key);
+    // Removes the section with all its keys.
+    void deleteSection(const QString& section);
 
     void setAutoSave(bool on) { m_autoSave = on; }
     bool autoSave() const { return m_autoSave; }

@@ -22,6 +22,11 @@ QString defaultServerPath()
     return QDir(dir).filePath(QStringLiteral("vazaduvizozid"));
 }
 
+QString defaultServerDataPath()
+{
+    return QDir::homePath() + QStringLiteral("/.local/share/tarolog-server/");
+}
+
 } // namespace settings
 
 namespace {
@@ -49,6 +54,7 @@ TcpIpSettings TcpIpSettings::read(const IniFile& ini)
     t.timeoutSeconds = ini.readInteger(sTcp, QStringLiteral("TimeOut"), t.timeoutSeconds);
     t.aktualisierungMinutes = ini.readInteger(sTcp, QStringLiteral("Aktualisierung"), t.aktualisierungMinutes);
     t.serverpfad = ini.readString(sTcp, QStringLiteral("Serverpfad"), settings::defaultServerPath());
+    t.serverdaten = ini.readString(sTcp, QStringLiteral("Serverdaten"), t.serverdaten);
     return t;
 }
 
@@ -59,6 +65,7 @@ void TcpIpSettings::write(IniFile& ini) const
     ini.writeInteger(sTcp, QStringLiteral("TimeOut"), timeoutSeconds);
     ini.writeInteger(sTcp, QStringLiteral("Aktualisierung"), aktualisierungMinutes);
     ini.writeString(sTcp, QStringLiteral("Serverpfad"), serverpfad);
+    ini.writeString(sTcp, QStringLiteral("Serverdaten"), serverdaten);
 }
 
 QString TcpIpSettings::serverFileTag() const

@@ -30,6 +30,8 @@ inline constexpr int kButtonFace = -2147483633;
 
 // The server program beside the workstation binary.
 QString defaultServerPath();
+// Data directory of a server the workstation starts itself.
+QString defaultServerDataPath();
 
 } // namespace settings
 
@@ -40,11 +42,17 @@ struct TcpIpSettings {
     int timeoutSeconds = 20;
     int aktualisierungMinutes = 0;
     QString serverpfad; // default: settings::defaultServerPath()
+    // Data directory handed to a local server this workstation starts.
+    QString serverdaten = settings::defaultServerDataPath();
 
     static TcpIpSettings read(const IniFile& tarolog);
     void write(IniFile& tarolog) const;
     // The {server} part of month file names: every "." replaced by "_".
     QString serverFileTag() const;
+    // Age in days after which a cached month file is fetched again; 0 = always.
+    double refreshDays() const { return aktualisierungMinutes > 0 ? aktualisierungMinutes / 1440.0 : 0.0; }
+    // Only a server on this machine is started by the workstation.
+    bool isLocal() const { return server.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0; }
 };
 
 struct ProgrammSettings {

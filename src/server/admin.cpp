@@ -4,8 +4,9 @@
 #include "model/cp1252.h"
 #include "server/demo.h"
 #include "server/handler.h"
-#include "server/inifile.h"
+#include "model/inifile.h"
 #include "server/passwords.h"
+#include "server/recompute.h"
 #include "server/serverlog.h"
 #include "server/settings.h"
 #include "server/storage.h"
@@ -234,6 +235,8 @@ const char* kUsage =
     "  import --plant N DATEI.csv\n"
     "  export --plant N --from TT.MM.JJJJ --to TT.MM.JJJJ DATEI.csv\n"
     "  lock --plant N --until TT.MM.JJJJ\n"
+    "  recompute --plant N [--from TT.MM.JJJJ]\n"
+    "  check --plant N [--from TT.MM.JJJJ] [--to TT.MM.JJJJ]   (Befunde auf stdout; Status 0 = keine)\n"
     "  message TEXT\n"
     "  file list [--plant N] | file get [--plant N] NAME DATEI | file put [--plant N] NAME DATEI\n"
     "  backup DATEI\n";
@@ -265,9 +268,10 @@ void initInstallation(Storage& db, const ServerSettings& settings, bool demo)
         if (demo && db.plants().empty())
             installDemo(db, today());
         if (!db.file(kInstallation, kServerIni)) {
-            IniFile ini;
-            ini.set(QStringLiteral("Anlage"), QStringLiteral("Klaerwerk"), QStringLiteral("Kläranlage"));
-            db.putFile(kInstallation, kServerIni, ini.save());
+            IniFile ini{QString()};
+            ini.setAutoSave(false);
+            ini.writeString(QStringLiteral("Anlage"), QStringLiteral("Klaerwerk"), QStringLiteral("Kläranlage"));
+            db.putFile(kInstallation, kServerIni, ini.serialize());
         }
     });
 }
@@ -279,6 +283,8 @@ int runAdmin(const QStringList& argsIn, const ServerSettings& settings, AdminIo&
         io.err << kUsage;
         return 2;
     }
+    // "check" keeps 1 for "findings", so a failure there must be told apart.
+    const int failed = args.first() == QLatin1String("check") ? 2 : 1;
     try {
         Storage db;
         db.open(settings.dataDir);
@@ -410,6 +416,60 @@ int runAdmin(const QStringList& argsIn, const ServerSettings& settings, AdminIo&
                    << ".\n";
             return 0;
         }
+        if (cmd == QLatin1String("recompute")) {
+            const int n = plantOption(args, db);
+            const QString from = takeOption(args, QStringLiteral("--from"));
+            if (!args.isEmpty())
+                throw Failure{QStringLiteral("recompute --plant N [--from DATUM]")};
+            const RecomputeReport r = recompute(db, n, from.isEmpty() ? QDate() : dateArg(from));
+            for (const QString& m : r.messages)
+                io.err << "Hinweis: " << m << "\n";
+            if (r.lockedUntil.isValid())
+                io.out << "Die Tage bis " << wire::formatDate(r.lockedUntil) << " sind gesperrt und bleiben unverändert.\n";
+            if (!r.from.isValid()) {
+                io.out << "Keine Tage neu zu berechnen.\n";
+                return 0;
+            }
+            io.out << r.written << " von " << r.days << " Tagen (" << wire::formatDate(r.from) << " - "
+                   << wire::formatDate(r.to) << ") neu berechnet und gespeichert";
+            if (r.locked > 0)
+                io.out << ", " << r.locked << " gesperrte Tage unverändert";
+            io.out << ".\n";
+            log::line(QStringLiteral("recompute: Anlage %1 ab %2, %3 Tage geändert")
+                          .arg(n)
+                          .arg(wire::formatDate(r.from))
+                          .arg(r.written));
+            return 0;
+        }
+        if (cmd == QLatin1String("check")) {
+            // Exit status: 0 no finding, 1 findings, 2 the check could not run.
+            try {
+                const int n = plantOption(args, db);
+                const QString from = takeOption(args, QStringLiteral("--from"));
+                const QString to = takeOption(args, QStringLiteral("--to"));
+                if (!args.isEmpty())
+                    throw Failure{QStringLiteral("check --plant N [--from DATUM] [--to DATUM]")};
+                const CheckReport r = check(db, n, from.isEmpty() ? QDate() : dateArg(from),
+                                            to.isEmpty() ? QDate() : dateArg(to));
+                for (const QString& f : r.findings)
+                    io.out << f << "\n";
+                if (r.from.isValid())
+                    io.err << "Geprüft: " << wire::formatDate(r.from) << " - " << wire::formatDate(r.to) << ", "
+                           << r.days << " Tage, " << r.findings.size() << " Befunde.\n";
+                else
+                    io.err << "Keine Tage im angegebenen Zeitraum.\n";
+                return r.findings.isEmpty() ? 0 : 1;
+            } catch (const Failure& f) {
+                io.err << "Fehler: " << f.text << "\n";
+                return 2;
+            } catch (const RecomputeError& e) {
+                io.err << "Fehler: " << e.text() << "\n";
+                return 2;
+            } catch (const std::exception& e) {
+                io.err << "Fehler: " << QString::fromUtf8(e.what()) << "\n";
+                return 2;
+            }
+        }
         if (cmd == QLatin1String("message")) {
             const QString text = args.join(QLatin1Char(' ')).trimmed();
             if (text.isEmpty())
@@ -472,10 +532,13 @@ int runAdmin(const QStringList& argsIn, const ServerSettings& settings, AdminIo&
         return 2;
     } catch (const Failure& f) {
         io.err << "Fehler: " << f.text << "\n";
-        return 1;
+        return failed;
+    } catch (const RecomputeError& e) {
+        io.err << "Fehler: " << e.text() << "\n";
+        return failed;
     } catch (const std::exception& e) {
         io.err << "Fehler: " << QString::fromUtf8(e.what()) << "\n";
-        return 1;
+        return failed;
     }
 }
 

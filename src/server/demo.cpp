@@ -3,7 +3,8 @@
 #include "model/binio.h"
 #include "model/catalogue.h"
 #include "model/cp1252.h"
-#include "server/inifile.h"
+#include "model/inifile.h"
+#include "server/recompute.h"
 #include "server/storage.h"
 
 #include <cmath>
@@ -239,9 +240,10 @@ QList<GroupDef> groups(const char* const (&names)[N])
 
 QByteArray musterstadtLimits()
 {
-    IniFile ini;
+    IniFile ini{QString()};
+    ini.setAutoSave(false);
     auto set = [&](const char* s, const char* k, const QString& v) {
-        ini.set(QString::fromUtf8(s), QString::fromUtf8(k), v);
+        ini.writeString(QString::fromUtf8(s), QString::fromUtf8(k), v);
     };
     set("Anlage", "Einwohner", "28500");
     set("Anlage", "Ausbaugroesse", "30000");
@@ -298,38 +300,39 @@ QByteArray musterstadtLimits()
     set("Sauerstoffbedarf", "NH4Stufen", "1|3|10|20|21");
     set("Nährstoffbelastung", "PgesStufen", "0,5|1,0|2,0|5,0|5,1");
     set("Nährstoffbelastung", "NGesStufen", "8|13|18|35|36");
-    return ini.save();
+    return ini.serialize();
 }
 
 QByteArray pumpwerkLimits()
 {
-    IniFile ini;
-    ini.set(QStringLiteral("Anlage"), QStringLiteral("Pumpstation"), QStringLiteral("1"));
-    ini.set(QStringLiteral("Anlage"), QStringLiteral("Teilanlage"), QStringLiteral("Pumpwerk Nord"));
-    ini.set(QStringLiteral("Anlage"), QStringLiteral("Einwohner"), QStringLiteral("6200"));
-    ini.set(QStringLiteral("Anlage"), QStringLiteral("Qmax"), QStringLiteral("90"));
-    ini.set(QStringLiteral("Textausgabe"), QStringLiteral("Alias_1"),
+    IniFile ini{QString()};
+    ini.setAutoSave(false);
+    ini.writeString(QStringLiteral("Anlage"), QStringLiteral("Pumpstation"), QStringLiteral("1"));
+    ini.writeString(QStringLiteral("Anlage"), QStringLiteral("Teilanlage"), QStringLiteral("Pumpwerk Nord"));
+    ini.writeString(QStringLiteral("Anlage"), QStringLiteral("Einwohner"), QStringLiteral("6200"));
+    ini.writeString(QStringLiteral("Anlage"), QStringLiteral("Qmax"), QStringLiteral("90"));
+    ini.writeString(QStringLiteral("Textausgabe"), QStringLiteral("Alias_1"),
             QStringLiteral("-|trocken|trocken nach Regen|Regen|Starkregen|Gewitter|Schnee|Schneeschmelze"));
-    ini.set(QStringLiteral("Textausgabe"), QStringLiteral("Alias_40"), QStringLiteral("nein|ja"));
-    ini.set(QStringLiteral("Differenzberechnung"), QStringLiteral("Par_11"), QStringLiteral("1"));
-    ini.set(QStringLiteral("Differenzberechnung"), QStringLiteral("Par_31"), QStringLiteral("1"));
-    ini.set(QStringLiteral("Summenberechnung"), QStringLiteral("Par_12"), QStringLiteral("1"));
-    ini.set(QStringLiteral("Vergleichsberechnung"), QStringLiteral("Par_22"), QStringLiteral("-999,0|0,1:1/0"));
+    ini.writeString(QStringLiteral("Textausgabe"), QStringLiteral("Alias_40"), QStringLiteral("nein|ja"));
+    ini.writeString(QStringLiteral("Differenzberechnung"), QStringLiteral("Par_11"), QStringLiteral("1"));
+    ini.writeString(QStringLiteral("Differenzberechnung"), QStringLiteral("Par_31"), QStringLiteral("1"));
+    ini.writeString(QStringLiteral("Summenberechnung"), QStringLiteral("Par_12"), QStringLiteral("1"));
+    ini.writeString(QStringLiteral("Vergleichsberechnung"), QStringLiteral("Par_22"), QStringLiteral("-999,0|0,1:1/0"));
     // A pumping station has no laboratory: every role is "not used" rather than "missing".
     for (int k = 1; k <= 12; ++k)
         for (const char* g : {"MesZul", "MesZulBio", "MesAbl"})
-            ini.set(QStringLiteral("Messungen"), QString::fromLatin1(g) + QString::number(k), QStringLiteral("0"));
+            ini.writeString(QStringLiteral("Messungen"), QString::fromLatin1(g) + QString::number(k), QStringLiteral("0"));
     for (int k = 1; k <= 4; ++k) {
         for (const char* g : {"FraZul", "FraZulBio", "FraAbl"})
-            ini.set(QStringLiteral("Frachten"), QString::fromLatin1(g) + QString::number(k), QStringLiteral("0"));
-        ini.set(QStringLiteral("Abbauleistung"), QStringLiteral("Abbau%1").arg(k), QStringLiteral("0"));
+            ini.writeString(QStringLiteral("Frachten"), QString::fromLatin1(g) + QString::number(k), QStringLiteral("0"));
+        ini.writeString(QStringLiteral("Abbauleistung"), QStringLiteral("Abbau%1").arg(k), QStringLiteral("0"));
     }
-    ini.set(QStringLiteral("Zulaufmengen"), QStringLiteral("Zulauf1"), QStringLiteral("0"));
-    ini.set(QStringLiteral("Zulaufmengen"), QStringLiteral("Zulauf2"), QStringLiteral("0"));
-    ini.set(QStringLiteral("Zulaufmengen"), QStringLiteral("Zulauf3"), QStringLiteral("11"));
-    ini.set(QStringLiteral("Auslastung"), QStringLiteral("Auslast1"), QStringLiteral("0"));
-    ini.set(QStringLiteral("Auslastung"), QStringLiteral("Auslast2"), QStringLiteral("0"));
-    return ini.save();
+    ini.writeString(QStringLiteral("Zulaufmengen"), QStringLiteral("Zulauf1"), QStringLiteral("0"));
+    ini.writeString(QStringLiteral("Zulaufmengen"), QStringLiteral("Zulauf2"), QStringLiteral("0"));
+    ini.writeString(QStringLiteral("Zulaufmengen"), QStringLiteral("Zulauf3"), QStringLiteral("11"));
+    ini.writeString(QStringLiteral("Auslastung"), QStringLiteral("Auslast1"), QStringLiteral("0"));
+    ini.writeString(QStringLiteral("Auslastung"), QStringLiteral("Auslast2"), QStringLiteral("0"));
+    return ini.serialize();
 }
 
 struct Column {
@@ -371,9 +374,10 @@ QByteArray jparm()
 
 QByteArray serverIni()
 {
-    IniFile ini;
+    IniFile ini{QString()};
+    ini.setAutoSave(false);
     auto set = [&](const char* s, const char* k, const char* v) {
-        ini.set(QString::fromUtf8(s), QString::fromUtf8(k), QString::fromUtf8(v));
+        ini.writeString(QString::fromUtf8(s), QString::fromUtf8(k), QString::fromUtf8(v));
     };
     set("Anlage", "Klaerwerk", "Musterstadt");
     set("Anlage", "Landkreis", "Musterkreis");
@@ -390,7 +394,7 @@ QByteArray serverIni()
     set("Dateien", "Eigenüberwachung", "EigUebOnline");
     set("Dateien", "Eigenbindung", "EIGENUEB_BINDUNG.VMR");
     set("Dateien", "InterneVariable", "TAROLOG_VARIABLE.VMR");
-    return ini.save();
+    return ini.serialize();
 }
 
 // ---- day data -----------------------------------------------------------------------------
@@ -437,33 +441,27 @@ std::vector<Weather> weatherSeries(const QDate& from, int days, quint64 seed)
 
 void set(DayRecord& r, int index, double v, int decimals) { r.setParam(index, roundTo(v, decimals)); }
 
-// Runs the plant's formulas over a day, three passes in catalogue order as the workstation does.
-void computeDay(const QList<ParameterDef>& defs, const QByteArray& limits, DayRecord& day, const DayRecord& prev)
+// The workstation's engine over a day, exactly as a later recompute on the server runs it, so
+// that checking the demo logbook finds no computed value to correct.
+void computeDay(const PlantFormulas& pf, DayRecord& day, const DayRecord& prev)
 {
-    for (int pass = 0; pass < 3; ++pass)
-        for (const ParameterDef& d : defs)
-            if (!d.formula.isEmpty() && !(d.index >= 181 && d.index <= 189))
-                day.setParam(d.index, demo::evaluate(demo::formulaBody(d.formula, d.index, limits), day, prev, d.index,
-                                                     d.missingAsZero));
+    formel::SammelMelder melder;
+    formel::berechneTag(day, prev, pf.formeln, melder);
 }
 
 struct Meters {
     double inflow = 2345678, power = 1876543, chp = 987654;
 };
 
-void musterstadtDays(Storage& db, int plant, const QDate& from, const QDate& yesterday, const QList<ParameterDef>& defs,
-                     const QByteArray& limits)
+void musterstadtDays(Storage& db, int plant, const QDate& from, const QDate& yesterday, const PlantFormulas& pf)
 {
     const int n = static_cast<int>(from.daysTo(yesterday)) + 1;
     const auto weather = weatherSeries(from, n, 0x4D757374657273ull);
     Rng rng(20240101);
     Meters m;
-    // The meters ran before the logbook began: the first day's differences are real ones.
+    // The logbook has no day before its first: that day's meter differences come out 0, as the
+    // workstation computes them.
     DayRecord prev;
-    prev.setDate(from.addDays(-1));
-    prev.setParam(58, m.inflow);
-    prev.setParam(70, m.power);
-    prev.setParam(72, m.chp);
     double wetness = 0; // soil saturation: inflow stays high for a few days after rain
     for (int i = 0; i < n; ++i) {
         const QDate d = from.addDays(i);
@@ -566,23 +564,19 @@ void musterstadtDays(Storage& db, int plant, const QDate& from, const QDate& yes
             if (rng.chance(0.02))
                 r.setParam(idx, kMissing);
 
-        computeDay(defs, limits, r, prev);
+        computeDay(pf, r, prev);
         db.putDay(plant, d, r);
         prev = r;
     }
 }
 
-void pumpwerkDays(Storage& db, int plant, const QDate& from, const QDate& yesterday, const QList<ParameterDef>& defs,
-                  const QByteArray& limits)
+void pumpwerkDays(Storage& db, int plant, const QDate& from, const QDate& yesterday, const PlantFormulas& pf)
 {
     const int n = static_cast<int>(from.daysTo(yesterday)) + 1;
     const auto weather = weatherSeries(from, n, 0x4D757374657273ull); // same region, same weather
     Rng rng(777);
     double meter = 812345, power = 254321, wetness = 0;
     DayRecord prev;
-    prev.setDate(from.addDays(-1));
-    prev.setParam(10, meter);
-    prev.setParam(30, power);
     for (int i = 0; i < n; ++i) {
         const QDate d = from.addDays(i);
         const Weather& w = weather[i];
@@ -605,233 +599,14 @@ void pumpwerkDays(Storage& db, int plant, const QDate& from, const QDate& yester
         set(r, 40, rng.chance(0.02) ? 1 : 0, 0);
         if (rng.chance(0.02))
             r.setParam(13, kMissing);
-        computeDay(defs, limits, r, prev);
+        computeDay(pf, r, prev);
         db.putDay(plant, d, r);
         prev = r;
     }
 }
 
-// ---- formula evaluation -------------------------------------------------------------------
-
-double round5(double v)
-{
-    const double r = std::round(v * 1e5) / 1e5;
-    return r == 0.0 ? 0.0 : r;
-}
-
-int refIndex(const QString& body, int at)
-{
-    bool ok = false;
-    const int n = body.mid(at + 1, 5).toInt(&ok);
-    return ok && n >= 1 && n <= DayRecord::kParameters ? n : 0;
-}
-
-class Arithmetic {
-public:
-    Arithmetic(const QString& text, const DayRecord& day) : m_t(text), m_day(day) {}
-    bool missing = false, present = false, bad = false;
-
-    double run()
-    {
-        const double v = expr();
-        if (m_pos != m_t.size())
-            bad = true;
-        return v;
-    }
-
-private:
-    double expr()
-    {
-        double v = term(nullptr);
-        while (m_pos < m_t.size() && (m_t[m_pos] == QLatin1Char('+') || m_t[m_pos] == QLatin1Char('-'))) {
-            const bool plus = m_t[m_pos++] == QLatin1Char('+');
-            const double r = term(nullptr);
-            v = round5(plus ? v + r : v - r);
-        }
-        return v;
-    }
-    double term(bool* missingRef)
-    {
-        bool leftMissing = false;
-        double v = factor(&leftMissing);
-        if (missingRef)
-            *missingRef = leftMissing;
-        while (m_pos < m_t.size() && (m_t[m_pos] == QLatin1Char('*') || m_t[m_pos] == QLatin1Char('/'))) {
-            const bool mul = m_t[m_pos++] == QLatin1Char('*');
-            bool rightMissing = false;
-            double r = factor(&rightMissing);
-            if (!mul) {
-                if (rightMissing)
-                    r = 1; // a missing divisor counts 1
-                if (std::abs(r) < 0.00001) {
-                    missing = true;
-                    r = 1;
-                }
-            }
-            v = round5(mul ? v * r : v / r);
-        }
-        return v;
-    }
-    double factor(bool* missingRef)
-    {
-        if (m_pos >= m_t.size()) {
-            bad = true;
-            return 0;
-        }
-        const QChar c = m_t[m_pos];
-        if (c == QLatin1Char('-')) {
-            ++m_pos;
-            return -factor(missingRef);
-        }
-        if (c == QLatin1Char('(')) {
-            ++m_pos;
-            const double v = expr();
-            if (m_pos >= m_t.size() || m_t[m_pos] != QLatin1Char(')'))
-                bad = true;
-            ++m_pos;
-            return v;
-        }
-        if (c.isLetter()) {
-            const int idx = refIndex(m_t, m_pos);
-            m_pos += 6;
-            if (idx == 0) {
-                bad = true;
-                return 0;
-            }
-            const double v = m_day.param(idx);
-            if (isMissingTolerant(v)) {
-                missing = true;
-                *missingRef = true;
-                return 0;
-            }
-            present = true;
-            return round5(v);
-        }
-        const int start = m_pos;
-        while (m_pos < m_t.size() && (m_t[m_pos].isDigit() || m_t[m_pos] == QLatin1Char(',')))
-            ++m_pos;
-        bool ok = false;
-        const double v = m_t.mid(start, m_pos - start).replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);
-        if (!ok)
-            bad = true;
-        return v;
-    }
-
-    QString m_t;
-    const DayRecord& m_day;
-    int m_pos = 0;
-};
-
-double parseComma(const QString& s, bool* ok)
-{
-    QString t = s.trimmed();
-    return t.replace(QLatin1Char(','), QLatin1Char('.')).toDouble(ok);
-}
-
 } // namespace
 
-namespace demo {
-
-QString formulaBody(const QString& stored, int index, const QByteArray& limitsIni)
-{
-    QString f = stored.toUpper();
-    if (f.size() < 2)
-        return {};
-    IniFile ini;
-    ini.load(limitsIni);
-    const QString key = QStringLiteral("Par_%1").arg(index);
-    QString value;
-    if (f.startsWith(QLatin1Char('D')))
-        value = ini.get(QStringLiteral("Differenzberechnung"), key, QStringLiteral("0"));
-    else if (f.startsWith(QLatin1Char('S')))
-        value = ini.get(QStringLiteral("Summenberechnung"), key, QStringLiteral("0"));
-    else if (f.startsWith(QLatin1Char('V')))
-        value = ini.get(QStringLiteral("Vergleichsberechnung"), key, QStringLiteral("-999,0|0,5:1/0"));
-    if (!value.isEmpty() && value != QLatin1String("0"))
-        f += QLatin1Char('*') + value;
-    return f.left(50);
-}
-
-double evaluate(const QString& body, const DayRecord& day, const DayRecord& previous, int target, bool missingAsZero)
-{
-    const bool special =
-        body.contains(QLatin1Char('D')) || body.contains(QLatin1Char('S')) || body.contains(QLatin1Char('V'));
-    const int star = body.indexOf(QLatin1Char('*'));
-    const QString param = star >= 0 ? body.mid(star + 1) : QString();
-    if (special && body.startsWith(QLatin1Char('S'))) {
-        const int idx = refIndex(body, 0);
-        const int mode = param.isEmpty() ? 0 : param.left(1).toInt();
-        if (idx == 0)
-            return kMissing;
-        const double x = day.param(idx);
-        double s = previous.param(target);
-        if (isMissingTolerant(s))
-            s = 0;
-        if (isMissingTolerant(x))
-            return kMissing;
-        const double r = round5(x + s);
-        const int dd = static_cast<int>(day.v[DayRecord::kDayElement]), mm = static_cast<int>(day.v[DayRecord::kMonthElement]);
-        switch (mode) {
-        case 0: return r;
-        case 1: return dd == 1 ? x : r;
-        case 2: return dd == 1 && mm == 1 ? x : r;
-        default: return kMissing;
-        }
-    }
-    if (special && body.startsWith(QLatin1Char('D'))) {
-        const int idx = refIndex(body, 0);
-        const int mode = param.isEmpty() ? 0 : param.left(1).toInt();
-        if (idx == 0)
-            return kMissing;
-        const double x = day.param(idx);
-        double p = previous.param(idx);
-        if (isMissingTolerant(x))
-            return kMissing;
-        if (isMissingTolerant(p))
-            p = x;
-        switch (mode) {
-        case 0: return round5(x - p);
-        case 1: return x >= p ? round5(x - p) : x;
-        case 2: return x > p ? round5(x - p) : 0;
-        case 3: return (day.v[DayRecord::kDayElement] == 1 && day.v[DayRecord::kMonthElement] == 1) ? 0 : x;
-        default: return kMissing;
-        }
-    }
-    if (special) {
-        const int bar = param.indexOf(QLatin1Char('|')), colon = param.indexOf(QLatin1Char(':')),
-                  slash = param.indexOf(QLatin1Char('/'));
-        if (bar < 0 || colon < bar || slash < colon)
-            return kMissing;
-        bool ok1, ok2, ok3, ok4;
-        const double a = parseComma(param.left(bar), &ok1), b = parseComma(param.mid(bar + 1, colon - bar - 1), &ok2),
-                     c = parseComma(param.mid(colon + 1, slash - colon - 1), &ok3), d = parseComma(param.mid(slash + 1), &ok4);
-        const int idx = refIndex(body, 0);
-        if (!(ok1 && ok2 && ok3 && ok4) || idx == 0)
-            return kMissing;
-        const double v = day.param(idx);
-        return isMissingTolerant(v) ? a : (v >= b ? c : d);
-    }
-    if (body.contains(QLatin1Char('N')) || body.contains(QLatin1Char('J'))) {
-        const bool no = body.contains(QLatin1Char('N'));
-        const int at = body.indexOf(no ? QLatin1Char('N') : QLatin1Char('J'));
-        const int idx = refIndex(body, at);
-        if (idx == 0)
-            return -1.0;
-        const bool present = !isMissingTolerant(day.param(idx));
-        return (present != no) ? 1.0 : 0.0;
-    }
-    Arithmetic a(body, day);
-    const double v = a.run();
-    if (a.bad)
-        return -9.999;
-    if (a.missing && !missingAsZero)
-        return kMissing;
-    if (!a.present)
-        return kMissing;
-    return v;
-}
-
-} // namespace demo
 
 void installDemo(Storage& db, const QDate& today)
 {
@@ -840,22 +615,24 @@ void installDemo(Storage& db, const QDate& today)
     db.transaction([&] {
         db.putFile(kInstallation, QStringLiteral("SERVER.INI"), serverIni());
 
-        const QList<ParameterDef> msDefs = catalogue(kMusterstadt);
+        const QByteArray msXnam = xnam::encodeFile(catalogue(kMusterstadt));
+        const QByteArray msXgrup = xgrup::encodeFile(groups(kMusterstadtGroups));
         const QByteArray msLimits = musterstadtLimits();
         const int ms = db.addPlant(QStringLiteral("Musterstadt"), first, today);
-        db.putFile(ms, QStringLiteral("XNAM32.VMR"), xnam::encodeFile(msDefs));
-        db.putFile(ms, QStringLiteral("XGRUP.VMR"), xgrup::encodeFile(groups(kMusterstadtGroups)));
+        db.putFile(ms, QStringLiteral("XNAM32.VMR"), msXnam);
+        db.putFile(ms, QStringLiteral("XGRUP.VMR"), msXgrup);
         db.putFile(ms, QStringLiteral("LIMITS.INI"), msLimits);
         db.putFile(ms, QStringLiteral("JPARM32.VMR"), jparm());
-        musterstadtDays(db, ms, first, yesterday, msDefs, msLimits);
+        musterstadtDays(db, ms, first, yesterday, plantFormulas(msXnam, msXgrup, msLimits));
 
-        const QList<ParameterDef> pwDefs = catalogue(kPumpwerk);
+        const QByteArray pwXnam = xnam::encodeFile(catalogue(kPumpwerk));
+        const QByteArray pwXgrup = xgrup::encodeFile(groups(kPumpwerkGroups));
         const QByteArray pwLimits = pumpwerkLimits();
         const int pw = db.addPlant(QStringLiteral("Pumpwerk Nord"), first, today);
-        db.putFile(pw, QStringLiteral("XNAM32.VMR"), xnam::encodeFile(pwDefs));
-        db.putFile(pw, QStringLiteral("XGRUP.VMR"), xgrup::encodeFile(groups(kPumpwerkGroups)));
+        db.putFile(pw, QStringLiteral("XNAM32.VMR"), pwXnam);
+        db.putFile(pw, QStringLiteral("XGRUP.VMR"), pwXgrup);
         db.putFile(pw, QStringLiteral("LIMITS.INI"), pwLimits);
-        pumpwerkDays(db, pw, first, yesterday, pwDefs, pwLimits);
+        pumpwerkDays(db, pw, first, yesterday, plantFormulas(pwXnam, pwXgrup, pwLimits));
     });
 }
 

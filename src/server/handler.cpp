@@ -1,7 +1,7 @@
 #include "server/handler.h"
 #include "logbook/rechte.h"
 #include "model/cp1252.h"
-#include "server/inifile.h"
+#include "model/inifile.h"
 #include "server/passwords.h"
 #include "server/serverlog.h"
 #include "server/settings.h"
@@ -99,10 +99,11 @@ void RequestHandler::noteFailedLogon(const QString& peer)
 
 QString RequestHandler::internalVariablesFile()
 {
-    IniFile ini;
+    IniFile ini{QString()};
+    ini.setAutoSave(false);
     if (const auto content = m_db.file(kInstallation, kServerIni))
-        ini.load(*content);
-    const QString n = ini.get(QStringLiteral("Dateien"), QStringLiteral("InterneVariable")).trimmed();
+        ini.loadData(*content);
+    const QString n = ini.readString(QStringLiteral("Dateien"), QStringLiteral("InterneVariable")).trimmed();
     return n.isEmpty() ? QStringLiteral("TAROLOG_VARIABLE.VMR") : n;
 }
 

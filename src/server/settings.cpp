@@ -1,5 +1,5 @@
 #include "server/settings.h"
-#include "server/inifile.h"
+#include "model/inifile.h"
 #include "serverlink/TCP_Defs.h"
 
 #include <QDir>
@@ -27,24 +27,25 @@ bool ServerSettings::ensureDataDir(const QString& dir)
 
 void ServerSettings::load()
 {
-    IniFile ini;
-    if (!ini.loadFile(iniFile(dataDir)))
+    if (!QFile::exists(iniFile(dataDir)))
         return;
+    IniFile ini(iniFile(dataDir));
+    ini.setAutoSave(false);
     auto num = [&](const char* sec, const char* key, int fallback) {
         bool ok = false;
-        const int v = ini.get(QLatin1String(sec), QLatin1String(key)).trimmed().toInt(&ok);
+        const int v = ini.readString(QLatin1String(sec), QLatin1String(key)).trimmed().toInt(&ok);
         return ok ? v : fallback;
     };
-    listenAddress = ini.get(QStringLiteral("Server"), QStringLiteral("Adresse"), listenAddress).trimmed();
+    listenAddress = ini.readString(QStringLiteral("Server"), QStringLiteral("Adresse"), listenAddress).trimmed();
     const int p = num("Server", "Port", port);
     if (p > 0 && p < 65536)
         port = static_cast<quint16>(p);
     maxConnections = std::max(1, num("Server", "MaxVerbindungen", maxConnections));
     idleTimeoutSecs = std::max(10, num("Server", "Leerlaufzeit", idleTimeoutSecs));
     frameTimeoutSecs = std::max(1, num("Server", "Anfragezeit", frameTimeoutSecs));
-    defaultAdminName = ini.get(QStringLiteral("Verwaltung"), QStringLiteral("Standardbenutzer"), defaultAdminName);
+    defaultAdminName = ini.readString(QStringLiteral("Verwaltung"), QStringLiteral("Standardbenutzer"), defaultAdminName);
     defaultAdminPassword =
-        ini.get(QStringLiteral("Verwaltung"), QStringLiteral("Standardkennwort"), defaultAdminPassword);
+        ini.readString(QStringLiteral("Verwaltung"), QStringLiteral("Standardkennwort"), defaultAdminPassword);
 }
 
 void ServerSettings::writeDefaultsIfMissing() const
@@ -52,20 +53,21 @@ void ServerSettings::writeDefaultsIfMissing() const
     const QString path = iniFile(dataDir);
     if (QFile::exists(path))
         return;
-    IniFile ini;
-    ini.set(QStringLiteral("Server"), QStringLiteral("Adresse"), listenAddress);
-    ini.set(QStringLiteral("Server"), QStringLiteral("Port"), QString::number(port));
-    ini.set(QStringLiteral("Server"), QStringLiteral("MaxVerbindungen"), QString::number(maxConnections));
-    ini.set(QStringLiteral("Server"), QStringLiteral("Leerlaufzeit"), QString::number(idleTimeoutSecs));
-    ini.set(QStringLiteral("Server"), QStringLiteral("Anfragezeit"), QString::number(frameTimeoutSecs));
-    ini.set(QStringLiteral("Verwaltung"), QStringLiteral("Standardbenutzer"), defaultAdminName);
-    ini.set(QStringLiteral("Verwaltung"), QStringLiteral("Standardkennwort"), defaultAdminPassword);
+    IniFile ini{QString()};
+    ini.setAutoSave(false);
+    ini.writeString(QStringLiteral("Server"), QStringLiteral("Adresse"), listenAddress);
+    ini.writeString(QStringLiteral("Server"), QStringLiteral("Port"), QString::number(port));
+    ini.writeString(QStringLiteral("Server"), QStringLiteral("MaxVerbindungen"), QString::number(maxConnections));
+    ini.writeString(QStringLiteral("Server"), QStringLiteral("Leerlaufzeit"), QString::number(idleTimeoutSecs));
+    ini.writeString(QStringLiteral("Server"), QStringLiteral("Anfragezeit"), QString::number(frameTimeoutSecs));
+    ini.writeString(QStringLiteral("Verwaltung"), QStringLiteral("Standardbenutzer"), defaultAdminName);
+    ini.writeString(QStringLiteral("Verwaltung"), QStringLiteral("Standardkennwort"), defaultAdminPassword);
     ensureDataDir(dataDir);
     QFile f(path);
     if (f.open(QIODevice::WriteOnly)) {
         // It names the first administrator's initial password.
         f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-        f.write(ini.save());
+        f.write(ini.serialize());
     }
 }
 

@@ -1,5 +1,5 @@
 #include "server/storage.h"
-#include "server/inifile.h"
+#include "model/inifile.h"
 #include "server/settings.h"
 
 #include <QDateTime>
@@ -324,13 +324,14 @@ void Storage::setLockedUntil(int plant, const QDate& until)
 
 void Storage::syncServerIni()
 {
-    IniFile ini;
+    IniFile ini{QString()};
+    ini.setAutoSave(false);
     if (const auto content = file(kInstallation, QStringLiteral("SERVER.INI")))
-        ini.load(*content);
+        ini.loadData(*content);
     ini.deleteSection(QStringLiteral("Multi"));
     for (const PlantInfo& p : plants())
-        ini.set(QStringLiteral("Multi"), QStringLiteral("Anlage%1").arg(p.id), p.name);
-    putFile(kInstallation, QStringLiteral("SERVER.INI"), ini.save());
+        ini.writeString(QStringLiteral("Multi"), QStringLiteral("Anlage%1").arg(p.id), p.name);
+    putFile(kInstallation, QStringLiteral("SERVER.INI"), ini.serialize());
 }
 
 // ---- days ----------------------------------------------------------------------------------

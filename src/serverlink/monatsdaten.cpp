@@ -1,5 +1,6 @@
 // The month cache: month files fetched with "RX", period files joined from them, and the
 // day-by-day reading and writing of one month for the quick-entry grid.
+#include "model/helpers.h"
 #include "model/meldungen.h"
 #include "model/prompt.h"
 #include "serverlink/serverlink.h"
@@ -10,22 +11,9 @@
 
 #include <cmath>
 
-namespace {
-
-QString monthName(int month)
-{
-    static const char* const kNames[] = {"Januar", "Februar", "März", "April", "Mai", "Juni", "Juli",
-                                         "August", "September", "Oktober", "November", "Dezember"};
-    return (month >= 1 && month <= 12) ? QString::fromUtf8(kNames[month - 1]) : QString();
-}
-
-} // namespace
-
 QString ServerLink::monthFileName(int month, int year) const
 {
-    QString server = m_settings.Server;
-    server.replace(QLatin1Char('.'), QLatin1Char('_'));
-    return QStringLiteral("%1_%2_DATA_%3_%4.zzz").arg(server, m_plant).arg(month).arg(year);
+    return QStringLiteral("%1_%2_DATA_%3_%4.zzz").arg(m_settings.serverFileTag(), m_plant).arg(month).arg(year);
 }
 
 int ServerLink::Monat_Holen(int month, int year)
@@ -67,7 +55,7 @@ int ServerLink::Monate_Lesen(const QString& target, const QDate& first, const QD
             const QDate current(year, month, 1);
             if (Monat_Holen(month, year) < 0) {
                 if (m_prompt)
-                    m_prompt->message(QStringLiteral("Fehler beim Lesen der Monatsdaten von %1 %2").arg(monthName(month)).arg(year));
+                    m_prompt->message(QStringLiteral("Fehler beim Lesen der Monatsdaten von %1 %2").arg(helpers::monthName(month)).arg(year));
                 out.close();
                 return -1;
             }

@@ -1,4 +1,5 @@
 // The network settings the operator may change from the settings menu.
+#include "model/helpers.h"
 #include "model/prompt.h"
 #include "serverlink/serverlink.h"
 
@@ -33,10 +34,10 @@ bool ServerLink::ServerPort1Click()
 {
     if (!m_haveEdited)
         m_edited = m_settings;
-    const auto v = askWholeNumber(QStringLiteral("TCP-Portnummer (1000..28160) ?"), m_edited.Port, 1, 65535);
+    const auto v = askWholeNumber(helpers::inputQuestion(helpers::InputKind::Port), m_edited.port, 1, 65535);
     if (!v)
         return false;
-    m_edited.Port = *v;
+    m_edited.port = *v;
     m_haveEdited = true;
     emit settingsEdited(m_edited);
     if (m_initialised && m_prompt)
@@ -48,10 +49,10 @@ bool ServerLink::TimeOut1Click()
 {
     if (!m_haveEdited)
         m_edited = m_settings;
-    const auto v = askWholeNumber(QStringLiteral("TimeOut in Sekunden (10..60) ?"), m_settings.TimeOut, 1, 3600);
+    const auto v = askWholeNumber(helpers::inputQuestion(helpers::InputKind::TimeOut), m_settings.timeoutSeconds, 1, 3600);
     if (!v)
         return false;
-    m_settings.TimeOut = m_edited.TimeOut = *v;
+    m_settings.timeoutSeconds = m_edited.timeoutSeconds = *v;
     m_haveEdited = true;
     emit barNetRangeChanged(*v);
     emit settingsEdited(m_edited);
@@ -62,11 +63,11 @@ bool ServerLink::Aktualisierung1Click()
 {
     if (!m_haveEdited)
         m_edited = m_settings;
-    const auto v = askWholeNumber(QStringLiteral("Aktualisierungszeit in Minuten (0..5) ?"), m_settings.Aktualisierung,
+    const auto v = askWholeNumber(helpers::inputQuestion(helpers::InputKind::Aktualisierung), m_settings.aktualisierungMinutes,
                                   std::numeric_limits<int>::min(), std::numeric_limits<int>::max());
     if (!v)
         return false;
-    m_settings.Aktualisierung = m_edited.Aktualisierung = std::max(0, *v);
+    m_settings.aktualisierungMinutes = m_edited.aktualisierungMinutes = std::max(0, *v);
     m_haveEdited = true;
     emit settingsEdited(m_edited);
     return true;
@@ -78,7 +79,7 @@ bool ServerLink::ServerAdresse1Click(const std::function<QString(const QString& 
         return false;
     if (!m_haveEdited)
         m_edited = m_settings;
-    const std::optional<QString> answer = m_prompt->inputText(QStringLiteral("IP-Adresse des Servers"), m_edited.Server);
+    const std::optional<QString> answer = m_prompt->inputText(QStringLiteral("IP-Adresse des Servers"), m_edited.server);
     if (!answer)
         return false;
     const QString address = answer->trimmed();
@@ -86,12 +87,12 @@ bool ServerLink::ServerAdresse1Click(const std::function<QString(const QString& 
         m_prompt->message(QStringLiteral("Fehlerhafte Eingabe !"));
         return false;
     }
-    m_edited.Server = address;
+    m_edited.server = address;
     m_haveEdited = true;
     if (address.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0 && chooseProgram) {
         const QString chosen = chooseProgram(QFileInfo(serverProgram()).absolutePath());
         if (!chosen.isEmpty())
-            m_edited.Serverpfad = chosen;
+            m_edited.serverpfad = chosen;
     }
     emit settingsEdited(m_edited);
     if (m_initialised)

@@ -1,13 +1,11 @@
 #include "serverlink/serverlink.h"
 #include "model/cp1252.h"
+#include "model/helpers.h"
+#include "model/inifile.h"
 #include "model/meldungen.h"
 #include "model/prompt.h"
 #include "model/workdir.h"
 #include "serverlink/serverlock.h"
-
-#define SI_NO_CONVERSION
-#define SI_IMPLEMENTATION
-#include <SimpleIni.h>
 
 #include <QCoreApplication>
 #include <QDir>
@@ -90,10 +88,10 @@ ServerLink::~ServerLink()
     m_socket->abort();
 }
 
-void ServerLink::setSettings(const TcpSettings& s)
+void ServerLink::setSettings(const TcpIpSettings& s)
 {
     m_settings = s;
-    emit barNetRangeChanged(m_settings.TimeOut);
+    emit barNetRangeChanged(m_settings.timeoutSeconds);
 }
 
 void ServerLink::setTickInterval(int ms)
@@ -263,9 +261,9 @@ bool ServerLink::ensureConnected()
     connect(m_socket, &QTcpSocket::errorOccurred, &loop, &QEventLoop::quit);
     connect(&guard, &QTimer::timeout, &loop, &QEventLoop::quit);
     m_connecting = true;
-    m_socket->connectToHost(m_settings.Server, static_cast<quint16>(m_settings.Port));
+    m_socket->connectToHost(m_settings.server, static_cast<quint16>(m_settings.port));
     // A host that never answers must not hang the workstation beyond the reply time-out.
-    guard.start(std::max(1, m_settings.TimeOut) * m_tickMs);
+    guard.start(std::max(1, m_settings.timeoutSeconds) * m_tickMs);
     if (m_socket->state() != QAbstractSocket::ConnectedState && m_socket->state() != QAbstractSocket::UnconnectedState)
         loop.exec();
     const bool timedOut = m_socket->state() != QAbstractSocket::ConnectedState
@@ -318,6 +316,8 @@ bool ServerLink::exchange(const QByteArray& frame, const QString& command)
     m_lastRefused = false;
     m_sent = true;
     m_socket->write(frame);
+    // Out now rather than on the next pass of the event loop: one wake-up less per request.
+    m_socket->flush();
     QEventLoop loop;
     m_loop = &loop;
     if (m_awaiting)
@@ -345,7 +345,7 @@ void ServerLink::netTimerTick()
         if (m_awaiting) {
             ++m_ticks;
             emit barNetChanged(m_ticks);
-            if (m_ticks > m_settings.TimeOut) {
+            if (m_ticks > m_settings.timeoutSeconds) {
                 failRequest();
                 MeldungZeit(QStringLiteral("Server antwortet nicht. Bitte überprüfen !"));
                 endWait();
@@ -400,10 +400,10 @@ void ServerLink::CliSocketSessionConnected(int code)
         }
         MeldungZeit(QStringLiteral("Mit dem Server %1 verbunden.\r\nMax. Wartezeit : %2 Sekunden.\r\n"
                                    "Monatsdatenaktualisierung alle %3 Minuten.")
-                        .arg(m_settings.Server)
-                        .arg(m_settings.TimeOut)
-                        .arg(m_settings.Aktualisierung));
-        emit barNetRangeChanged(m_settings.TimeOut);
+                        .arg(m_settings.server)
+                        .arg(m_settings.timeoutSeconds)
+                        .arg(m_settings.aktualisierungMinutes));
+        emit barNetRangeChanged(m_settings.timeoutSeconds);
     } catch (...) {
         MeldungInfo(QStringLiteral("Fehler ! CliSocketSessionConnected"));
     }
@@ -419,7 +419,7 @@ void ServerLink::onDisconnected()
                              || m_socket->error() == QAbstractSocket::UnknownSocketError
                          ? 0
                          : connectErrorCode(m_socket->error());
-    const QString text = QStringLiteral("Verbindung mit  > %1 <  beendet !").arg(m_settings.Server);
+    const QString text = QStringLiteral("Verbindung mit  > %1 <  beendet !").arg(m_settings.server);
     MeldungZeit(text + QStringLiteral("  %1").arg(code));
     if (wasWaiting) {
         // The reply will never come: the request failed, whatever the caller finds on disk.
@@ -714,11 +714,11 @@ int ServerLink::Rechte_senden()
 
 QString ServerLink::serverProgram() const
 {
-    const QString p = m_settings.Serverpfad.trimmed();
+    const QString p = m_settings.serverpfad.trimmed();
     // A Windows path from an old settings file means nothing here.
     const bool windowsPath = p.contains(QLatin1Char('\\')) || (p.size() >= 2 && p.at(1) == QLatin1Char(':'));
     if (p.isEmpty() || windowsPath)
-        return QCoreApplication::applicationDirPath() + QStringLiteral("/vazaduvizozid");
+        return settings::defaultServerPath();
     return p;
 }
 
@@ -727,7 +727,7 @@ void ServerLink::Startserver(int mode)
     try {
         if (!m_settings.isLocal())
             return;
-        const bool running = serverlock::isHeld(static_cast<quint16>(m_settings.Port));
+        const bool running = serverlock::isHeld(static_cast<quint16>(m_settings.port));
         if (!running || mode == 2)
             StartDirect();
     } catch (...) {
@@ -743,11 +743,11 @@ void ServerLink::StartDirect()
             MeldungZeit(QStringLiteral("Programm %1 wurde nicht gefunden !").arg(path));
             return;
         }
-        QDir().mkpath(m_settings.Serverdaten);
+        QDir().mkpath(m_settings.serverdaten);
         QProcess proc;
         proc.setProgram(path);
-        proc.setArguments({QStringLiteral("serve"), QStringLiteral("--data"), m_settings.Serverdaten,
-                           QStringLiteral("--port"), QString::number(m_settings.Port)});
+        proc.setArguments({QStringLiteral("serve"), QStringLiteral("--data"), m_settings.serverdaten,
+                           QStringLiteral("--port"), QString::number(m_settings.port)});
         if (!proc.startDetached()) {
             if (m_prompt)
                 m_prompt->message(QStringLiteral("Fehler %1 !").arg(static_cast<int>(proc.error())), QString(),
@@ -759,7 +759,7 @@ void ServerLink::StartDirect()
         t.start();
         while (t.elapsed() < 5000) {
             QTcpSocket probe;
-            probe.connectToHost(m_settings.Server, static_cast<quint16>(m_settings.Port));
+            probe.connectToHost(m_settings.server, static_cast<quint16>(m_settings.port));
             if (probe.waitForConnected(250)) {
                 probe.abort();
                 return;
@@ -845,18 +845,12 @@ QStringList ServerLink::Anlagen_eintragen()
 {
     m_plants.clear();
     try {
-        QFile f(localPath(QStringLiteral("SERVER.INI")));
-        CSimpleIniA ini; // keys and sections without regard to case, as on Windows
-        if (f.open(QIODevice::ReadOnly)) {
-            const QByteArray raw = f.readAll();
-            ini.LoadData(raw.constData(), static_cast<size_t>(raw.size()));
-        }
+        const IniFile ini(localPath(QStringLiteral("SERVER.INI")));
         for (int n = 1; n <= kMaxPlants; ++n) {
-            const QByteArray key = "Anlage" + QByteArray::number(n);
-            const char* v = ini.GetValue("Multi", key.constData(), nullptr);
-            if (!v)
+            const QString key = QStringLiteral("Anlage%1").arg(n);
+            if (!ini.hasKey(QStringLiteral("Multi"), key))
                 break;
-            m_plants.append(cp1252::decode(QByteArray(v)));
+            m_plants.append(ini.readString(QStringLiteral("Multi"), key));
         }
         if (m_plants.isEmpty() && m_prompt)
             m_prompt->message(QStringLiteral("Fehler : Basisanlage ist nicht eingetragen !"));
@@ -951,12 +945,10 @@ bool ServerLink::onlineNeuAbrufen(const QString& command, const QDate& day, cons
         return false;
     }
     const QDate d = day.isValid() ? day : QDate::currentDate();
-    static const char* const kMonths[] = {"Januar", "Februar", "März", "April", "Mai", "Juni", "Juli",
-                                          "August", "September", "Oktober", "November", "Dezember"};
     const QString what = command == QLatin1String("DK") ? QStringLiteral("Kanal-Daten") : QStringLiteral("ONDAX-Daten");
     const QString date = QStringLiteral("%1. %2 %3")
                              .arg(d.day(), 2, 10, QLatin1Char('0'))
-                             .arg(QString::fromUtf8(kMonths[d.month() - 1]))
+                             .arg(helpers::monthName(d.month()))
                              .arg(d.year());
     if (!m_prompt || !m_prompt->question(QStringLiteral("%1 ab dem %2 neu abrufen ?").arg(what, date)))
         return false;

@@ -6,7 +6,7 @@
 #include "logbook/rechte.h"
 #include "model/dayrecord.h"
 #include "serverlink/TCP_Defs.h"
-#include "serverlink/tcpsettings.h"
+#include "model/settings.h"
 
 #include <QByteArray>
 #include <QDate>
@@ -35,8 +35,8 @@ public:
     ~ServerLink() override;
 
     // --- wiring -------------------------------------------------------------------------------
-    void setSettings(const TcpSettings& s);
-    const TcpSettings& settings() const { return m_settings; }
+    void setSettings(const TcpIpSettings& s);
+    const TcpIpSettings& settings() const { return m_settings; }
     void setPrompt(Prompt* p) { m_prompt = p; }
     void setQuickStop(bool on) { m_quickStop = on; }
     bool quickStop() const { return m_quickStop; }
@@ -194,7 +194,7 @@ signals:
     void quitRequested();                        // ConnectToServer gave up at launch
     void statusText(const QString& text);
     void frameHandled(const QString& command);   // after every accepted reply or notice
-    void settingsEdited(const TcpSettings& values); // write these to TAROLOG.INI
+    void settingsEdited(const TcpIpSettings& values); // write these to TAROLOG.INI
 
 private:
     void SendMyData(const QByteArray& frame, const QString& command);
@@ -214,8 +214,8 @@ private:
     void relogonIfNeeded();
     std::optional<int> askWholeNumber(const QString& question, int proposal, int minimum, int maximum);
 
-    TcpSettings m_settings;
-    TcpSettings m_edited; // values for TAROLOG.INI; may differ from the active ones until restart
+    TcpIpSettings m_settings;
+    TcpIpSettings m_edited; // values for TAROLOG.INI; may differ from the active ones until restart
     bool m_haveEdited = false;
     Prompt* m_prompt = nullptr;
     QTcpSocket* m_socket = nullptr;

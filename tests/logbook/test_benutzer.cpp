@@ -51,7 +51,7 @@ TEST(Anmelden, OutcomesByLevelAndServerAnswer)
     };
     const auto rights = rightsWithEntryLevel(3);
     for (const auto& c : cases) {
-        Benutzer user;
+        BenutzerDaten user;
         FakeServer server;
         server.answer = c.serverLevel;
         ScriptedPrompt prompt;
@@ -68,7 +68,7 @@ TEST(Anmelden, OutcomesByLevelAndServerAnswer)
 
 TEST(Anmelden, ShortPasswordIsNotSent)
 {
-    Benutzer user;
+    BenutzerDaten user;
     FakeServer server;
     ScriptedPrompt prompt;
     EXPECT_EQ(anmelden(user, rechte::RightsTable(), {QStringLiteral("x"), QStringLiteral("k"), {}}, server.sender(), prompt),
@@ -89,7 +89,7 @@ TEST(Anmelden, NewPasswordRules)
         {QStringLiteral("a"), rechte::scramble("KIWAM"), QStringLiteral("Das Kennwort muß mindestens zwei Zeichen lang sein !")},
     };
     for (const auto& c : cases) {
-        Benutzer user;
+        BenutzerDaten user;
         user.changeRequested = true;
         FakeServer server;
         ScriptedPrompt prompt;
@@ -105,7 +105,7 @@ TEST(RechtPruefen, AsksForLogOnAndNeedsALoggedOnUser)
 {
     rechte::RightsTable rights;
     rights.entries[rechte::GrenzwerteAendern - 1].level = 2;
-    Benutzer user;
+    BenutzerDaten user;
     ScriptedPrompt prompt;
     int shown = 0;
     // Nobody logs on in the dialog: refused, even though an earlier attribute would suffice.
@@ -115,9 +115,9 @@ TEST(RechtPruefen, AsksForLogOnAndNeedsALoggedOnUser)
     EXPECT_EQ(prompt.messages.value(0), QStringLiteral("Sie haben keine ausreichenden Rechte !"));
 
     auto logOnAs = [&](int attribute) { return [&user, attribute] { user.loggedOn = true; user.attribute = attribute; }; };
-    user = Benutzer();
+    user = BenutzerDaten();
     EXPECT_TRUE(rechtPruefen(user, rights, rechte::GrenzwerteAendern, logOnAs(2), prompt));
-    user = Benutzer();
+    user = BenutzerDaten();
     EXPECT_FALSE(rechtPruefen(user, rights, rechte::GrenzwerteAendern, logOnAs(3), prompt));
     // Already logged on: no dialog.
     shown = 0;
@@ -129,7 +129,7 @@ TEST(RechtPruefen, AsksForLogOnAndNeedsALoggedOnUser)
 
 TEST(PasswordDialog, ShowLogsOffAndOkSendsTheFields)
 {
-    Benutzer user;
+    BenutzerDaten user;
     user.loggedOn = true;
     user.changeRequested = true;
     rechte::RightsTable rights;

@@ -5,8 +5,9 @@
 #include "model/catalogue.h"
 #include "model/cp1252.h"
 #include "model/dayrecord.h"
-#include "server/demo.h"
-#include "server/inifile.h"
+#include "calc/Neuberechnung.h"
+#include "model/inifile.h"
+#include "model/roleindices.h"
 #include "support/server_process.h"
 
 #include <QFile>
@@ -16,7 +17,7 @@
 
 namespace {
 
-using server::IniFile;
+
 
 const QDate kToday(2026, 3, 18);
 
@@ -80,14 +81,15 @@ Catalogue loadCatalogue(const QByteArray& xnamBytes, const QByteArray& limits)
 
 TEST_F(Demo, ServerIniNamesBothPlantsAndTheOperator)
 {
-    IniFile ini;
-    ini.load(fetch("CA", "@_ANL0"));
-    EXPECT_EQ(ini.get("Multi", "Anlage1"), "Musterstadt");
-    EXPECT_EQ(ini.get("Multi", "Anlage2"), "Pumpwerk Nord");
-    EXPECT_FALSE(ini.has("Multi", "Anlage3"));
-    EXPECT_EQ(ini.get("Anlage", "Klaerwerk"), "Musterstadt");
-    EXPECT_FALSE(ini.get("Anlage", "Landkreis").isEmpty());
-    EXPECT_FALSE(ini.get("Personen", "Betriebsleiter").isEmpty());
+    IniFile ini{QString()};
+    ini.setAutoSave(false);
+    ini.loadData(fetch("CA", "@_ANL0"));
+    EXPECT_EQ(ini.readString("Multi", "Anlage1"), "Musterstadt");
+    EXPECT_EQ(ini.readString("Multi", "Anlage2"), "Pumpwerk Nord");
+    EXPECT_FALSE(ini.hasKey("Multi", "Anlage3"));
+    EXPECT_EQ(ini.readString("Anlage", "Klaerwerk"), "Musterstadt");
+    EXPECT_FALSE(ini.readString("Anlage", "Landkreis").isEmpty());
+    EXPECT_FALSE(ini.readString("Personen", "Betriebsleiter").isEmpty());
 
     rechte::RightsTable t;
     ASSERT_TRUE(rechte::readFile(fetch("CX", "@_ANL0", "RECHTE.VMR"), t).ok);
@@ -123,9 +125,10 @@ TEST_F(Demo, CatalogueIsConsistentWithItsSettings)
     for (int i = 181; i <= 187; ++i)
         EXPECT_TRUE(c.byIndex.count(i)) << i;
 
-    IniFile ini;
-    ini.load(c.limits);
-    EXPECT_FALSE(ini.get("Textausgabe", "Alias_1").isEmpty()) << "weather key without texts";
+    IniFile ini{QString()};
+    ini.setAutoSave(false);
+    ini.loadData(c.limits);
+    EXPECT_FALSE(ini.readString("Textausgabe", "Alias_1").isEmpty()) << "weather key without texts";
     struct Role {
         const char* section;
         const char* key;
@@ -137,8 +140,8 @@ TEST_F(Demo, CatalogueIsConsistentWithItsSettings)
     for (const Role& r : roles) {
         for (int k = 1; k <= r.count; ++k) {
             const QString key = QString::fromLatin1(r.key) + QString::number(k);
-            ASSERT_TRUE(ini.has(r.section, key)) << key.toStdString();
-            const int idx = ini.get(r.section, key).toInt();
+            ASSERT_TRUE(ini.hasKey(r.section, key)) << key.toStdString();
+            const int idx = ini.readString(r.section, key).toInt();
             EXPECT_GE(idx, 0);
             EXPECT_FALSE(idx >= 181 && idx <= 189) << key.toStdString();
             if (idx > 0) {
@@ -146,9 +149,9 @@ TEST_F(Demo, CatalogueIsConsistentWithItsSettings)
             }
         }
     }
-    EXPECT_TRUE(c.byIndex.count(ini.get("Jahresbericht", "TempIndex").toInt()));
+    EXPECT_TRUE(c.byIndex.count(ini.readString("Jahresbericht", "TempIndex").toInt()));
     for (const char* k : {"BSBStufen", "CSBStufen", "NH4Stufen"})
-        EXPECT_EQ(ini.get("Sauerstoffbedarf", k).count('|'), 4);
+        EXPECT_EQ(ini.readString("Sauerstoffbedarf", k).count('|'), 4);
 
     const QByteArray jp = fetch("CJ", "@_ANL1");
     ASSERT_EQ(jp.size() % 53, 0);
@@ -160,29 +163,82 @@ TEST_F(Demo, CatalogueIsConsistentWithItsSettings)
     }
 }
 
-TEST_F(Demo, EveryFormulaEvaluatesAndMatchesTheStoredDay)
+// The workstation's own code must accept the demo as it is: the catalogue load, the role check
+// and the formula engine.
+TEST_F(Demo, WorkstationCodeLoadsTheCatalogueAndEveryFormulaEvaluates)
 {
-    const Catalogue c = loadCatalogue(fetch("CN", "@_ANL1"), fetch("CX", "@_ANL1", "LIMITS.INI"));
-    std::set<QChar> kinds;
-    // A weekday with laboratory values, and the day before it.
-    QDate d = kToday.addDays(-7);
-    while (d.dayOfWeek() != 3)
-        d = d.addDays(1);
-    DayRecord day, prev;
-    ASSERT_TRUE(day.fromBytes(client->request("DR", "@_ANL1", d)->payload));
-    ASSERT_TRUE(prev.fromBytes(client->request("DR", "@_ANL1", d.addDays(-1))->payload));
-    for (const ParameterDef& p : c.defs) {
-        if (p.formula.isEmpty())
-            continue;
-        const QString body = server::demo::formulaBody(p.formula, p.index, c.limits);
-        kinds.insert(body.at(0));
-        const double v = server::demo::evaluate(body, day, prev, p.index, p.missingAsZero);
-        EXPECT_FALSE(isMissing(v)) << p.index << " " << body.toStdString();
-        EXPECT_NE(v, -9.999) << p.index << " " << body.toStdString();
-        EXPECT_NEAR(v, day.param(p.index), 1e-6) << p.index << " " << body.toStdString();
+    std::set<formel::FormelArt> kinds;
+    bool brackets = false;
+    for (const char* name : {"@_ANL1", "@_ANL2"}) {
+        SCOPED_TRACE(name);
+        const QString plant = QString::fromLatin1(name);
+        IniFile limits{QString()};
+        limits.setAutoSave(false);
+        limits.loadData(fetch("CX", plant, "LIMITS.INI"));
+        ParameterCatalogue cat;
+        const auto x = cat.readXnamData(fetch("CN", plant), &limits, 30);
+        EXPECT_FALSE(x.unexpectedError);
+        EXPECT_EQ(x.status, CatalogueStatus::Loaded);
+        EXPECT_TRUE(x.messages.isEmpty()) << x.messages.join(" | ").toStdString();
+        const auto g = cat.readXgrupData(fetch("CG", plant));
+        EXPECT_EQ(g.status, CatalogueStatus::Loaded);
+        EXPECT_EQ(cat.displayOrder().size(), cat.positionCount()) << "a parameter the day view does not show";
+
+        RoleIndices roles;
+        EXPECT_EQ(roles::Indizes_lesen(limits, roles), 0) << "a role key is missing";
+        EXPECT_EQ(roles::catalogueCheck(roles, cat), 0) << "a role names a parameter the catalogue lacks";
+
+        // A weekday with laboratory values, and the day before it.
+        QDate d = kToday.addDays(-7);
+        while (d.dayOfWeek() != 3)
+            d = d.addDays(1);
+        DayRecord day, prev;
+        ASSERT_TRUE(day.fromBytes(client->request("DR", plant, d)->payload));
+        ASSERT_TRUE(prev.fromBytes(client->request("DR", plant, d.addDays(-1))->payload));
+        for (int p = 1; p <= cat.positionCount(); ++p) {
+            const ParameterDef& def = cat.atPosition(p);
+            if (!def.isComputed())
+                continue;
+            const QString body = formel::rumpfAusSlot(def.formula);
+            kinds.insert(formel::artDesRumpfs(body));
+            brackets = brackets || body.contains('(');
+            formel::SammelMelder melder;
+            DayRecord again = day;
+            formel::FormulaSet one;
+            one.setParameter(def.index, def.formula, def.missingAsZero);
+            formel::Berechnung(again, prev, one, def.index, melder);
+            const double v = again.param(def.index);
+            EXPECT_TRUE(melder.zeilen().isEmpty()) << def.index << " " << melder.zeilen().join(" | ").toStdString();
+            EXPECT_FALSE(isMissing(v)) << def.index << " " << body.toStdString();
+            EXPECT_NE(v, formel::kArithmetikFehler) << def.index << " " << body.toStdString();
+            EXPECT_EQ(v, day.param(def.index)) << def.index << " " << body.toStdString();
+        }
     }
-    for (QChar k : {QChar('W'), QChar('D'), QChar('S'), QChar('V'), QChar('J'), QChar('N'), QChar('(')})
-        EXPECT_TRUE(kinds.count(k)) << "no formula of kind " << QString(k).toStdString();
+    for (auto k : {formel::FormelArt::Arithmetik, formel::FormelArt::Differenz, formel::FormelArt::Summe,
+                   formel::FormelArt::Vergleich, formel::FormelArt::Logik})
+        EXPECT_TRUE(kinds.count(k)) << "no formula of kind " << static_cast<int>(k);
+    EXPECT_TRUE(brackets);
+}
+
+// What the server's own check finds in the demo: exceedances are meant to be there, a computed
+// value that a recompute would change is not.
+TEST_F(Demo, CheckFindsNoComputedValueToCorrectAndRecomputeChangesNothing)
+{
+    for (const char* plant : {"1", "2"}) {
+        const auto c = srv->runAdmin({"check", "--plant", plant});
+        ASSERT_TRUE(c.exitCode == 0 || c.exitCode == 1) << c.err.toStdString();
+        for (const QString& line : c.out.split('\n', Qt::SkipEmptyParts)) {
+            EXPECT_FALSE(line.contains("neu berechnet")) << plant << ": " << line.toStdString();
+            EXPECT_FALSE(line.startsWith("Formel fehlerhaft")) << plant << ": " << line.toStdString();
+        }
+        const auto r = srv->runAdmin({"recompute", "--plant", plant});
+        EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+        EXPECT_TRUE(r.out.startsWith("0 von ")) << r.out.toStdString();
+        EXPECT_TRUE(r.err.isEmpty()) << r.err.toStdString();
+    }
+    const auto c = srv->runAdmin({"check", "--plant", "1"});
+    EXPECT_EQ(c.exitCode, 1) << "the demo's few exceedances must show";
+    EXPECT_TRUE(c.out.contains("außerhalb der Warngrenzen"));
 }
 
 TEST_F(Demo, DayDataIsPlausible)
@@ -238,9 +294,10 @@ TEST_F(Demo, PumpingStationIsSmallerAndMarkedAsSuch)
     const Catalogue c = loadCatalogue(fetch("CN", "@_ANL2"), fetch("CX", "@_ANL2", "LIMITS.INI"));
     EXPECT_GE(c.defs.size(), 8);
     EXPECT_LT(c.defs.size(), 40);
-    IniFile ini;
-    ini.load(c.limits);
-    EXPECT_EQ(ini.get("Anlage", "Pumpstation"), "1");
+    IniFile ini{QString()};
+    ini.setAutoSave(false);
+    ini.loadData(c.limits);
+    EXPECT_EQ(ini.readString("Anlage", "Pumpstation"), "1");
     const auto all = days("@_ANL2");
     ASSERT_GT(all.size(), 400u);
     const DayRecord& r = all[all.size() - 2];

@@ -141,10 +141,10 @@ protected:
         link->setPrompt(&prompt);
         link->setNoticeTimerEnabled(false);
         link->setTickInterval(50);
-        TcpSettings s;
-        s.Server = QStringLiteral("127.0.0.1");
-        s.Port = peer.port();
-        s.TimeOut = 3;
+        TcpIpSettings s;
+        s.server = QStringLiteral("127.0.0.1");
+        s.port = peer.port();
+        s.timeoutSeconds = 3;
         link->setSettings(s);
         link->setPlant(QStringLiteral("@_ANL1"));
         link->setDateRange(QDate(2004, 1, 1), QDate(2004, 12, 31), 366);

@@ -1,6 +1,7 @@
 // The life of the connection: first contact, rights, date range, plant list and plant switch,
 // starting a local server, the online re-fetch.
 #include "serverlink/scripted_peer.h"
+#include "model/inifile.h"
 
 #include "logbook/rechte.h"
 #include "model/cp1252.h"
@@ -81,11 +82,11 @@ TEST_F(ConnectTest, FirstContactGivesUpAfterThreeAttempts)
 TEST_F(ConnectTest, UnreachableServerAtLaunchEndsTheProgram)
 {
     peer.stopListening();
-    TcpSettings s = link->settings();
+    TcpIpSettings s = link->settings();
     {
         QTcpServer probe;
         probe.listen(QHostAddress(QStringLiteral("127.0.0.1")), 0);
-        s.Port = probe.serverPort();
+        s.port = probe.serverPort();
     }
     link->setSettings(s);
     link->setQuickStop(true);
@@ -251,20 +252,25 @@ TEST_F(LinkTest, LocalServerIsStartedOnlyWhenItsLockIsFree)
     writeFile(QStringLiteral("fake-server.sh"),
               "#!/bin/sh\necho \"$@\" >> \"$(dirname \"$0\")/started.txt\"\n");
     QFile::setPermissions(prog, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    TcpSettings s = link->settings();
-    s.Server = QStringLiteral("localhost");
-    s.Serverpfad = prog;
-    s.Serverdaten = file(QStringLiteral("daten"));
+    // Program path and data directory come from the workstation's settings file.
+    {
+        IniFile ini(file(QStringLiteral("TAROLOG.INI")));
+        ini.writeString(QStringLiteral("TCP/IP"), QStringLiteral("Server"), QStringLiteral("localhost"));
+        ini.writeInteger(QStringLiteral("TCP/IP"), QStringLiteral("Port"), link->settings().port);
+        ini.writeString(QStringLiteral("TCP/IP"), QStringLiteral("Serverpfad"), prog);
+        ini.writeString(QStringLiteral("tcp/ip"), QStringLiteral("SERVERDATEN"), file(QStringLiteral("daten")));
+    }
+    TcpIpSettings s = TcpIpSettings::read(IniFile(file(QStringLiteral("TAROLOG.INI"))));
     link->setSettings(s);
 
     link->Startserver(1);
     QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(file(QStringLiteral("started.txt"))), 5000);
     QTRY_COMPARE_WITH_TIMEOUT(readFile(QStringLiteral("started.txt")),
-                              QStringLiteral("serve --data %1 --port %2\n").arg(s.Serverdaten).arg(s.Port).toUtf8(), 5000);
+                              QStringLiteral("serve --data %1 --port %2\n").arg(file(QStringLiteral("daten"))).arg(s.port).toUtf8(), 5000);
 
     // A running server (its lock held) is left alone at launch, restarted after an unanswered contact.
     QFile::remove(file(QStringLiteral("started.txt")));
-    QLockFile lock(serverlock::path(static_cast<quint16>(s.Port)));
+    QLockFile lock(serverlock::path(static_cast<quint16>(s.port)));
     ASSERT_TRUE(lock.tryLock(0));
     link->Startserver(1);
     QTest::qWait(200);
@@ -275,24 +281,24 @@ TEST_F(LinkTest, LocalServerIsStartedOnlyWhenItsLockIsFree)
 
     // A remote server is never started; a missing program is only logged.
     QFile::remove(file(QStringLiteral("started.txt")));
-    s.Server = QStringLiteral("10.1.2.3");
+    s.server = QStringLiteral("10.1.2.3");
     link->setSettings(s);
     link->Startserver(1);
     QTest::qWait(200);
     EXPECT_FALSE(QFile::exists(file(QStringLiteral("started.txt"))));
 
-    s.Server = QStringLiteral("localhost");
-    s.Serverpfad = file(QStringLiteral("gibtsnicht"));
+    s.server = QStringLiteral("localhost");
+    s.serverpfad = file(QStringLiteral("gibtsnicht"));
     link->setSettings(s);
     link->Startserver(1);
-    EXPECT_TRUE(log.has(QStringLiteral("Programm %1 wurde nicht gefunden !").arg(s.Serverpfad)));
+    EXPECT_TRUE(log.has(QStringLiteral("Programm %1 wurde nicht gefunden !").arg(s.serverpfad)));
 }
 
 TEST_F(LinkTest, NetworkSettingDialogs)
 {
-    QList<TcpSettings> written;
-    QObject::connect(link.get(), &ServerLink::settingsEdited, link.get(), [&](const TcpSettings& s) { written.append(s); });
-    const int activePort = link->settings().Port;
+    QList<TcpIpSettings> written;
+    QObject::connect(link.get(), &ServerLink::settingsEdited, link.get(), [&](const TcpIpSettings& s) { written.append(s); });
+    const int activePort = link->settings().port;
     link->setInitialised(true);
 
     // Port: a wrong entry is asked again; the new port waits for the restart.
@@ -301,24 +307,24 @@ TEST_F(LinkTest, NetworkSettingDialogs)
     EXPECT_EQ(prompt.messages.count(QStringLiteral("Fehlerhafte Eingabe !")), 2);
     EXPECT_TRUE(prompt.messages.contains(QStringLiteral("Eine Änderung wird erst nach dem Neustart von Tarolog wirksam !")));
     ASSERT_EQ(written.size(), 1);
-    EXPECT_EQ(written.last().Port, 28161);
-    EXPECT_EQ(link->settings().Port, activePort);
+    EXPECT_EQ(written.last().port, 28161);
+    EXPECT_EQ(link->settings().port, activePort);
 
     // Time-out and refresh apply at once; a negative refresh is stored as 0.
     QSignalSpy range(link.get(), &ServerLink::barNetRangeChanged);
     prompt.textAnswers = {QStringLiteral("45")};
     EXPECT_TRUE(link->TimeOut1Click());
-    EXPECT_EQ(link->settings().TimeOut, 45);
+    EXPECT_EQ(link->settings().timeoutSeconds, 45);
     EXPECT_EQ(range.count(), 1);
     prompt.textAnswers = {QStringLiteral("-3")};
     EXPECT_TRUE(link->Aktualisierung1Click());
-    EXPECT_EQ(link->settings().Aktualisierung, 0);
-    EXPECT_EQ(written.last().Port, 28161); // earlier edits are kept for the file
+    EXPECT_EQ(link->settings().aktualisierungMinutes, 0);
+    EXPECT_EQ(written.last().port, 28161); // earlier edits are kept for the file
 
     // Cancel changes nothing.
     prompt.textAnswers = {std::nullopt};
     EXPECT_FALSE(link->TimeOut1Click());
-    EXPECT_EQ(link->settings().TimeOut, 45);
+    EXPECT_EQ(link->settings().timeoutSeconds, 45);
 
     // Address: choosing "localhost" offers the program path.
     QString startDir;
@@ -328,7 +334,7 @@ TEST_F(LinkTest, NetworkSettingDialogs)
         return QStringLiteral("/opt/tarolog/vazaduvizozid");
     }));
     EXPECT_FALSE(startDir.isEmpty());
-    EXPECT_EQ(written.last().Server, QStringLiteral("localhost"));
-    EXPECT_EQ(written.last().Serverpfad, QStringLiteral("/opt/tarolog/vazaduvizozid"));
-    EXPECT_EQ(link->settings().Server, QStringLiteral("127.0.0.1"));
+    EXPECT_EQ(written.last().server, QStringLiteral("localhost"));
+    EXPECT_EQ(written.last().serverpfad, QStringLiteral("/opt/tarolog/vazaduvizozid"));
+    EXPECT_EQ(link->settings().server, QStringLiteral("127.0.0.1"));
 }

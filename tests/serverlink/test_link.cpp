@@ -521,11 +521,11 @@ TEST_F(LinkTest, FollowUpWaitsForTheRunningRequest)
 TEST_F(LinkTest, RefusedConnectionFailsTheRequest)
 {
     peer.stopListening();
-    TcpSettings s = link->settings();
+    TcpIpSettings s = link->settings();
     {
         QTcpServer probe; // a port nobody listens on
         probe.listen(QHostAddress(QStringLiteral("127.0.0.1")), 0);
-        s.Port = probe.serverPort();
+        s.port = probe.serverPort();
     }
     link->setSettings(s);
     EXPECT_FALSE(link->ServerBefehl(QStringLiteral("DW"), QStringLiteral("@_ANL1"), kDay));

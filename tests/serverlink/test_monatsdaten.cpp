@@ -43,8 +43,8 @@ TEST_F(LinkTest, MonthFileNames)
         {"server.klaerwerk.de", "@_ANL20", 1, 1999, "server_klaerwerk_de_@_ANL20_DATA_1_1999.zzz"},
     };
     for (const Case& c : cases) {
-        TcpSettings s = link->settings();
-        s.Server = QString::fromLatin1(c.server);
+        TcpIpSettings s = link->settings();
+        s.server = QString::fromLatin1(c.server);
         link->setSettings(s);
         link->setPlant(QString::fromLatin1(c.plant));
         EXPECT_EQ(link->monthFileName(c.month, c.year), QString::fromLatin1(c.name));
@@ -68,8 +68,8 @@ TEST_F(LinkTest, MonthIsFetchedWhenMissingOrOlderThanTheRefreshInterval)
     const QByteArray fresh = monthContent(3, 2004);
     answer(QStringLiteral("RX"), {okReply(QStringLiteral("RX"), fresh)});
     for (const Case& c : cases) {
-        TcpSettings s = link->settings();
-        s.Aktualisierung = c.refresh;
+        TcpIpSettings s = link->settings();
+        s.aktualisierungMinutes = c.refresh;
         link->setSettings(s);
         QFile::remove(file(name));
         if (c.cached) {

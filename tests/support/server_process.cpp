@@ -51,7 +51,8 @@ bool ServerProcess::start(int timeoutMs)
     QDeadlineTimer deadline(timeoutMs);
     const qsizetype readyBefore = log().count(QLatin1String("bereit auf"));
     for (int attempt = 0; attempt < 5 && !deadline.hasExpired(); ++attempt) {
-        m_port = freePort();
+        if (!m_keepPort || m_port == 0)
+            m_port = freePort();
         m_proc->start(binary(), {QStringLiteral("serve"), QStringLiteral("--data"), dataDir(), QStringLiteral("--listen"),
                                  QStringLiteral("127.0.0.1"), QStringLiteral("--port"), QString::number(m_port)});
         if (!m_proc->waitForStarted(5000))
@@ -70,6 +71,14 @@ bool ServerProcess::start(int timeoutMs)
         m_proc->waitForFinished(2000);
     }
     return false;
+}
+
+bool ServerProcess::restart(int timeoutMs)
+{
+    m_keepPort = true;
+    const bool ok = start(timeoutMs);
+    m_keepPort = false;
+    return ok;
 }
 
 QString ServerProcess::log()

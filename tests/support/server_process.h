@@ -26,6 +26,8 @@ public:
 
     // Starts the server on a free port; true once the port accepts (at most timeoutMs).
     bool start(int timeoutMs = 60000);
+    // Starts it again on the port of the previous run, as a restarted plant server would.
+    bool restart(int timeoutMs = 60000);
     // SIGTERM and wait; true when it ended by itself with exit code 0.
     bool stop(int timeoutMs = 10000);
     // SIGKILL: the process gets no chance to clean up.
@@ -55,6 +57,7 @@ private:
     QTemporaryDir m_tmp;
     std::unique_ptr<QProcess> m_proc;
     quint16 m_port = 0;
+    bool m_keepPort = false;
 };
 
 // A blocking workstation stand-in speaking frames through the project's own codec.

@@ -52,7 +52,7 @@ void TPasswordDlg::showEvent(QShowEvent* e)
 {
     QDialog::showEvent(e);
     // Showing the dialog logs the current user off.
-    m_user.loggedOn = false;
+    m_user.setAngemeldet(false);
     Password->clear();
     edUser->setFocus();
     Password->selectAll();

@@ -1,0 +1,775 @@
+#include "logbook/ui/tform1.h"
+#include "calc/InterneVariablen.h"
+#include "logbook/eingabe.h"
+#include "logbook/ui/about.h"
+#include "logbook/ui/hilfe.h"
+#include "logbook/ui/news.h"
+#include "logbook/ui/pass.h"
+#include "model/catalogueload.h"
+#include "model/limitstransfer.h"
+#include "model/meldungen.h"
+#include "model/prompt.h"
+#include "model/ui/fo_meldungen.h"
+#include "model/ui/formpos.h"
+#include "model/ui/ind.h"
+#include "model/ui/widgetprompt.h"
+#include "model/workdir.h"
+#include "output/pdfoutput.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCalendarWidget>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QLocale>
+#include <QMenu>
+#include <QProgressBar>
+#include <QScreen>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QTimer>
+#include <QToolButton>
+
+#if __has_include("logbook/ui/einstellungen.h")
+#include "logbook/ui/einstellungen.h"
+#define TAROLOG_HAVE_EINSTELLUNGEN 1
+#endif
+
+namespace {
+
+const QString kKeineRechte = QStringLiteral("Sie haben keine ausreichenden Rechte !");
+const QString kSpeichernFrage = QStringLiteral("Änderungen speichern ?");
+const QString kVenmarel = QStringLiteral("Bitte benachrichtigen Sie Venmarel Systems");
+
+// Plant files fetched from the server while a catalogue is loaded.
+class ServerCatalogueSource : public CatalogueSource {
+public:
+    ServerCatalogueSource(TForm1& w) : m_w(w) {}
+
+    void fetchSelfMonitoringFiles(const ServerSettings& server, int year) override
+    {
+        fetch(QStringLiteral("CX"), server.eigenueberwachung + QString::number(year) + QStringLiteral(".TXT"));
+        fetch(QStringLiteral("CX"), server.eigenbindung);
+    }
+    LimitsFetch fetchLimits() override
+    {
+        ServerLink& link = m_w.link();
+        return fetchLimitsIni(
+            [&link] {
+                link.setTransferFile(settings::kLimitsIni);
+                link.ServerBefehl(QStringLiteral("CX"), link.plant(), link.currentDay());
+                if (link.requestFailed())
+                    return ServerAnswer::Failed;
+                return link.lastReplyRefused() ? ServerAnswer::No : ServerAnswer::Ok;
+            },
+            link.plant(), m_w.prompt());
+    }
+    void fetchXnam() override { fetch(QStringLiteral("CN"), QStringLiteral("XNAM32.VMR")); }
+    void fetchXgrup() override { fetch(QStringLiteral("CG"), QStringLiteral("XGRUP.VMR")); }
+    void checkJparm() override
+    {
+        try {
+            fetch(QStringLiteral("CJ"), QStringLiteral("JPARM32.VMR"));
+            constexpr int kColumnRecord = 53;
+            QFile f(WorkDir::file(QStringLiteral("JPARM32.VMR")));
+            if (!f.exists())
+                MeldungZeit(QStringLiteral("Datei JPARM32.VMR wurde nicht gefunden !"));
+            else if (f.size() % kColumnRecord != 0)
+                MeldungZeit(QStringLiteral("Datei JPARM32.VMR hat ein falsches Format !"));
+        } catch (...) {
+            MeldungInfo(QStringLiteral("Fehler ! CheckJPARM"));
+        }
+    }
+    void roleDialogs(RoleIndices& roles) override
+    {
+        for (int type : {1, 2}) {
+            RoleDialogRun run{type, roles, m_w.katalog(), m_w.prompt(),
+                              [this] { return m_w.rechtPruefen(rechte::ParameterIndizesEinstellen); },
+                              [this] { return fetchLimits(); },
+                              [this] { m_w.link().LimitsSenden(); }, &m_w};
+            runRoleDialog(run);
+        }
+    }
+
+private:
+    void fetch(const QString& cmd, const QString& file)
+    {
+        ServerLink& link = m_w.link();
+        QFile::remove(WorkDir::file(file));
+        link.setTransferFile(file);
+        link.ServerBefehl(cmd, link.plant(), link.currentDay());
+    }
+    TForm1& m_w;
+};
+
+} // namespace
+
+TForm1::TForm1(Options options, QWidget* parent) : TForm1Layout(parent), m_opt(std::move(options))
+{
+    if (!m_opt.workDir.isEmpty())
+        WorkDir::set(m_opt.workDir);
+    if (m_opt.prompt) {
+        m_prompt = m_opt.prompt;
+    } else {
+        m_ownPrompt = std::make_unique<WidgetPrompt>(this);
+        m_prompt = m_ownPrompt.get();
+    }
+    setWindowTitle(QStringLiteral("TAROLOG - Betriebstagebuch für Kläranlagen "));
+    m_link.setPrompt(m_prompt);
+    m_link.setTickInterval(m_opt.linkTickMs);
+    m_tarologIni = std::make_unique<IniFile>(settings::tarologIniPath());
+    m_serverIni = std::make_unique<IniFile>(settings::serverIniPath());
+    m_limitsIni = std::make_unique<IniFile>(settings::limitsIniPath());
+
+    Timer_Modus = new QTimer(this);
+    Timer_Modus->setInterval(m_opt.inactivityIntervalMs);
+    connect(Timer_Modus, &QTimer::timeout, this, &TForm1::Timer_ModusTimer);
+
+    m_passDlg = new TPasswordDlg(m_benutzer, m_link.rights, *m_prompt, this);
+    m_passDlg->setSender([this](const QString& u, const QByteArray& f) { return m_link.sendeAnmeldung(u, f); });
+
+    connectHandlers();
+    FormCreate();
+#ifdef TAROLOG_HAVE_EINSTELLUNGEN
+    if (m_started)
+        Einstellungen_anschliessen(*this);
+#endif
+}
+
+TForm1::~TForm1()
+{
+    FormDestroy();
+}
+
+// ------------------------------------------------------------------------------------------------
+// Start-up
+
+void TForm1::RemoveTempFiles()
+{
+    try {
+        QDir dir(WorkDir::path());
+        for (const char* pattern : {"*.zzz", "LIMITS*.INI", "AQS*.VMR", "AQS*.TXT", "B_*.VMR"}) {
+            const QStringList files = dir.entryList({QString::fromLatin1(pattern)}, QDir::Files);
+            for (const QString& f : files)
+                dir.remove(f);
+        }
+    } catch (...) {
+        MeldungInfo(QStringLiteral("Fehler ! RemoveTempFiles"));
+    }
+}
+
+void TForm1::readSettings()
+{
+    try {
+        m_tarologIni->reload();
+        m_settings = TarologSettings::read(*m_tarologIni);
+        MessnamPainter->enabled = m_settings.farben.farbeWechseln;
+        MessnamPainter->block1 = colorFromTColor(m_settings.farben.block1);
+        MessnamPainter->block2 = colorFromTColor(m_settings.farben.block2);
+        if (m_settings.programm.schnellstop) {
+            MeldungZeit(QStringLiteral("Schnell-Stop eingeschaltet !"));
+            if (QAction* a = action(QStringLiteral("Einstellungen/Grundeinstellungen/Beenden ohne Rückfrage")))
+                a->setChecked(true);
+        }
+        m_link.setQuickStop(m_settings.programm.schnellstop);
+        TcpSettings tcp;
+        tcp.Server = m_settings.tcp.server;
+        tcp.Port = m_settings.tcp.port;
+        tcp.TimeOut = m_settings.tcp.timeoutSeconds;
+        tcp.Aktualisierung = m_settings.tcp.aktualisierungMinutes;
+        tcp.Serverpfad = m_settings.tcp.serverpfad;
+        if (!m_opt.server.isEmpty())
+            tcp.Server = m_opt.server;
+        if (m_opt.port > 0)
+            tcp.Port = m_opt.port;
+        m_link.setSettings(tcp);
+        m_settings.writeBackAtStart(*m_tarologIni);
+    } catch (...) {
+        // Settings never stop the start; the defaults apply.
+    }
+}
+
+void TForm1::Init_Vars_2()
+{
+    m_serverIni->reload();
+    m_server = ServerSettings::read(*m_serverIni);
+    m_server.fillMissingKeys(*m_serverIni);
+    lb_kwerk->setText(m_server.plantBarText());
+}
+
+void TForm1::FormCreate()
+{
+    try {
+        // 1. connection and user state
+        m_link.setLoggedIn(false);
+        m_link.setRightsLevel(4);
+        m_link.setPlant(QStringLiteral("@_ANL0"));
+        m_date = QDate::currentDate();
+
+        // 2. A program directory at the file system's root would put every file beside the system's.
+        if (QDir(WorkDir::path()).isRoot()) {
+            m_prompt->message(QStringLiteral("Sie starten das Programm nicht in einem Unterverzeichnis !\r\n"
+                                             "               TAROLOG wird beendet."));
+            return;
+        }
+        // 3. single instance
+        const QString marker = WorkDir::file(QStringLiteral("$aktiv"));
+        if (QFile::exists(marker)) {
+            m_prompt->message(QStringLiteral("Das Tagebuch ist scheinbar schon gestartet ! Falls nicht :\r\n"
+                                             "Löschen Sie die Datei %1")
+                                  .arg(QDir::toNativeSeparators(WorkDir::path() + QLatin1Char('/')) +
+                                       QStringLiteral("$aktiv")));
+            return;
+        }
+        {
+            QFile f(marker);
+            if (f.open(QIODevice::WriteOnly))
+                m_ownsMarker = true;
+        }
+        // 4. + 5.
+        RemoveTempFiles();
+        readSettings();
+        // 6. local server
+        m_link.Startserver(1);
+        MeldungInfo(QStringLiteral("Server gestartet."));
+        btLL7->setVisible(m_settings.programm.ll7Designer);
+        // 7. working directory
+        const QString dir = WorkDir::path() + QLatin1Char('/');
+        if (m_settings.programm.verzeichnis.isEmpty()) {
+            m_tarologIni->writeString(QStringLiteral("Programm"), QStringLiteral("Verzeichnis"), dir);
+        } else if (m_settings.programm.verzeichnis != dir) {
+            m_prompt->message(QStringLiteral("Sie haben das Startverzeichnis gewechselt !\r\nDas Verzeichnis wird aktualisiert."));
+            m_tarologIni->writeString(QStringLiteral("Programm"), QStringLiteral("Verzeichnis"), dir);
+        }
+        m_settings.programm.verzeichnis = dir;
+        // 9. place and scale
+        move(0, 0);
+        m_scale = 1.0;
+        if (QScreen* s = QGuiApplication::primaryScreen()) {
+            const QSize sz = s->size();
+            if (sz.height() < 768 || sz.width() < 1024) {
+                m_scale = sz.width() / 1024.0;
+                QFont f = font();
+                f.setPointSizeF(f.pointSizeF() * m_scale);
+                setFont(f);
+                resize(int(1024 * m_scale), int(766 * m_scale));
+                move(5, 5);
+            }
+        }
+        // 10. server
+        MeldungInfo(QStringLiteral("Mit dem Server verbinden..."));
+        if (m_link.ConnectToServer(1) != 0) {
+            // The link has said goodbye and removed the marker.
+            m_ownsMarker = false;
+            return;
+        }
+        MeldungInfo(QStringLiteral("Verbunden."));
+    } catch (...) {
+        MeldungInfo(QStringLiteral("Fehler ! FormCreate"));
+        return;
+    }
+    try {
+        // 11.
+        m_link.setPlant(QStringLiteral("@_ANL1"));
+        Init_Vars_2();
+    } catch (...) {
+        MeldungInfo(QStringLiteral("Fehler 1 !"));
+    }
+    try {
+        // 12. + 13.
+        m_date = QDate::currentDate();
+        m_link.setCurrentDay(m_date);
+        m_link.Aktualisiere_DATA();
+        Kalender->setSelectedDate(m_date);
+        const int status = katalogNeuLaden();
+        if (status != 0) {
+            m_prompt->message(QStringLiteral("Fehler bei Initialisierung !  Status=%1").arg(status));
+            m_catalogue.clear();
+            m_link.close();
+            return;
+        }
+        // 14.
+        m_position = 1;
+        groupCombo();
+        Lesen1Click();
+        SpeedButton1Click();
+        if (m_settings.programm.startverschiebung < 1) {
+            SpeedButton2Click();
+        } else {
+            for (int i = 1; i < m_settings.programm.startverschiebung; ++i)
+                SpeedButton1Click();
+        }
+        // 15.
+        if (m_opt.aboutBox)
+            m_opt.aboutBox->closeAfter(8000);
+        m_link.setInitialised(true);
+        m_started = true;
+    } catch (...) {
+        MeldungInfo(QStringLiteral("Fehler 2 !"));
+    }
+}
+
+int TForm1::katalogNeuLaden()
+{
+    ServerCatalogueSource source(*this);
+    CatalogueLoadContext ctx{m_catalogue, m_plant, m_roles, *m_prompt, source};
+    ctx.server = &m_server;
+    ctx.maxName = m_settings.programm.maxName;
+    ctx.warnungen = m_settings.programm.warnungen;
+    ctx.year = m_date.year();
+    const CatalogueLoadResult r = Init_Names_und_Groups(ctx);
+    m_limitsIni->reload();
+    xP->setVisible(m_plant.pumpstation);
+    buildFormulas();
+    m_afterLoad = true;
+    // An ended load without status leaves the previous one, which is "loaded" at start-up.
+    return r.status ? int(*r.status) : 0;
+}
+
+void TForm1::buildFormulas()
+{
+    m_formeln.clear();
+    for (int p = 1; p <= m_catalogue.positionCount(); ++p) {
+        const ParameterDef& d = m_catalogue.atPosition(p);
+        m_formeln.setParameter(d.index, d.formula, d.missingAsZero);
+    }
+    m_formeln.setzeReihenfolge(m_catalogue.displayOrder());
+}
+
+void TForm1::groupCombo()
+{
+    const QSignalBlocker block(CB_Gruppe);
+    CB_Gruppe->clear();
+    for (int k = 1; k <= m_catalogue.groupOrder().size(); ++k)
+        CB_Gruppe->addItem(m_catalogue.groupName(m_catalogue.groupAtCombo(k)));
+    if (CB_Gruppe->count() > 0)
+        CB_Gruppe->setCurrentIndex(0);
+}
+
+void TForm1::showEvent(QShowEvent* e)
+{
+    TForm1Layout::showEvent(e);
+    if (!m_shownOnce) {
+        m_shownOnce = true;
+        FormShow();
+        QTimer::singleShot(0, this, &TForm1::FormActivate);
+    }
+}
+
+void TForm1::FormShow()
+{
+    QString exportDir;
+    try {
+        restoreFormPosition(this, QStringLiteral("Form1"));
+        Anlagen_eintragen();
+    } catch (...) {
+        MeldungInfo(QStringLiteral("Fehler ! FormShow"));
+    }
+    try {
+        m_tarologIni->reload();
+        m_settings.programm.tips = m_tarologIni->readString(QStringLiteral("Programm"), QStringLiteral("Tips"), QStringLiteral("Ja"));
+        m_settings.programm.drucker = m_tarologIni->readInteger(QStringLiteral("Programm"), QStringLiteral("Drucker"), -1);
+        exportDir = m_tarologIni->readString(QStringLiteral("Programm"), QStringLiteral("Exportverzeichnis"),
+                                             WorkDir::defaultExportDir());
+        // An old Windows setting means nothing on this system.
+        if (exportDir.contains(QLatin1Char('\\')) || (exportDir.size() >= 2 && exportDir.at(1) == QLatin1Char(':')))
+            exportDir = WorkDir::defaultExportDir();
+        m_settings.programm.exportverzeichnis = exportDir;
+        setPdfExportDirectory(exportDir);
+    } catch (...) {
+        MeldungInfo(QStringLiteral("Fehler ! FormShow_1"));
+    }
+    if (!QDir(exportDir).exists()) {
+        MeldungInfo(QStringLiteral("Export-Verzeichnis %1 wird erstellt.").arg(exportDir));
+        if (!QDir().mkpath(exportDir)) {
+            m_prompt->message(QStringLiteral("Export-Verzeichnis  > %1 <  kann nicht erstellt werden !").arg(exportDir));
+            return;
+        }
+    }
+    if (m_settings.programm.tips == QLatin1String("Ja")) {
+        TFo_Tips tips(this);
+        tips.exec();
+        m_tarologIni->reload();
+    }
+    try {
+        const QString file = m_server.interneVariable;
+        QFile::remove(WorkDir::file(file));
+        m_link.setTransferFile(file);
+        m_link.ServerBefehl(QStringLiteral("CX"), QStringLiteral("@_ANL0"), m_link.currentDay());
+        m_variablen.ladenBeimStart(WorkDir::file(file), m_variablenGrid, m_eigenGrid, m_prompt);
+    } catch (...) {
+        MeldungInfo(QStringLiteral("Fehler ! FormShow_2"));
+    }
+}
+
+void TForm1::FormActivate()
+{
+    try {
+        Label6->setText(QStringLiteral("Version 4.10"));
+        if (m_opt.aboutBox && m_opt.aboutBox->isVisible())
+            m_opt.aboutBox->close();
+    } catch (...) {
+        MeldungInfo(QStringLiteral("Fehler ! FormActivate"));
+    }
+}
+
+void TForm1::Anlagen_eintragen()
+{
+    try {
+        const QSignalBlocker block(lb_Subanlage);
+        lb_Subanlage->clear();
+        lb_Subanlage->addItems(m_link.Anlagen_eintragen());
+        if (lb_Subanlage->count() > 0)
+            lb_Subanlage->setCurrentIndex(0);
+        m_row = 0;
+        m_position = 1;
+        if (m_link.initialised())
+            Lies_und_aktualisiere_ListBox();
+        Messnam->setFocus();
+    } catch (...) {
+        MeldungInfo(QStringLiteral("Fehler ! Anlagen_eintragen"));
+    }
+}
+
+// ------------------------------------------------------------------------------------------------
+// Handlers wiring
+
+void TForm1::connectHandlers()
+{
+    connectItem(QStringLiteral("Info/Über die Autoren"), [this] {
+        TAboutBox box(this);
+        box.exec();
+    });
+    connectItem(QStringLiteral("Info/Was ist neu ?"), [this] { Neues1Click(); });
+    connectItem(QStringLiteral("Tagebuch/Lesen"), [this] { Lesen1Click(); });
+    connectItem(QStringLiteral("Tagebuch/Ändern"), [this] { Aendern1Click(); });
+    connectItem(QStringLiteral("Tagebuch/Neueingabe"), [this] { Neueingabe1Click(); });
+    connectItem(QStringLiteral("Popup/Lesen"), [this] { Lesen1Click(); });
+    connectItem(QStringLiteral("Popup/Ändern"), [this] { Aendern1Click(); });
+    connectItem(QStringLiteral("Popup/Neueingabe/Tagesdaten"), [this] { Neueingabe1Click(); });
+    connectItem(QStringLiteral("Popup/Server wechseln"), [this] { m_link.ExterneServer1Click(); });
+    connectItem(QStringLiteral("PopupEingabe/Schlüsselwerte anzeigen"), [this] { schluesselwerteZeigen(); });
+    connectItem(QStringLiteral("Tagebuch/Tagebuchdatei/Überprüfen"), [this] {
+        m_prompt->message(QStringLiteral("Die Datenprüfung ist nur auf dem Server möglich.\r\n"
+                                         "Bitte wenden Sie sich an den System-Administrator."));
+    });
+    connectItem(QStringLiteral("Tagebuch/Tagebuchdatei/Neuberechnung"), [this] {
+        m_prompt->message(QStringLiteral("Die Neuberechnung ist nur auf dem Server möglich.\r\n"
+                                         "Bitte wenden Sie sich an den System-Administrator."));
+    });
+    connectItem(QStringLiteral("Datensicherung"), [this] {
+        m_prompt->message(QStringLiteral("Aktivieren Sie die Datensicherung auf dem TAROLOG-Datenserver :\r\n"
+                                         "Menü <Einstellungen / Automatische Sicherung>"));
+    });
+    connectItem(QStringLiteral("Tagebuch/Import (.TXT)"), [this] {
+        m_prompt->message(QStringLiteral("Der Import wird mit dem TAROLOG-Datenserver vorgenommen !\r\n"
+                                         "Aufruf über das Menü <Tagebuch> <Anlagen verwalten>."));
+    });
+    connectItem(QStringLiteral("Tagebuch/ONDAX-Daten neu abrufen"), [this] {
+        m_link.onlineNeuAbrufen(QStringLiteral("DE"), m_date, [this] { return rechtPruefen(rechte::OnlineDatenAbrufen); });
+    });
+    connectItem(QStringLiteral("Tagebuch/Kanaldaten abrufen"), [this] {
+        m_link.onlineNeuAbrufen(QStringLiteral("DK"), m_date, [this] { return rechtPruefen(rechte::OnlineDatenAbrufen); });
+    });
+    const QString percentil = QStringLiteral(
+        "Diese Funktion erreichen Sie über die Multi-Grafik.\r\nWählen Sie einen oder mehrere Parameter und zeigen\r\n"
+        "Sie die Grafik an. Wählen Sie im Grafikfenster dann\r\nden Menüpunkt <Summenhäufigkeit>.");
+    connectItem(QStringLiteral("Grafik/Percentil (Summenhäufigkeit)"), [this, percentil] { m_prompt->message(percentil); });
+    connectItem(QStringLiteral("Berichte/Percentil (Summenhäufigkeit)"), [this, percentil] { m_prompt->message(percentil); });
+    connectItem(QStringLiteral("Berichte/Eigenkontrollverordnung/Baden-Württemberg"),
+                [this] { m_prompt->message(QStringLiteral("Diese Funktion wird in Kürze verfügbar sein !")); });
+    connectItem(QStringLiteral("Meldungen"), [this] {
+        if (m_opt.meldungenWindow) {
+            m_opt.meldungenWindow->show();
+            m_opt.meldungenWindow->raise();
+        } else {
+            TFo_Meldungen w(this);
+            w.exec();
+        }
+    });
+    connectItem(QStringLiteral("Hilfe"), [this] { Hilfe1Click(); });
+    const QString gr = QStringLiteral("Einstellungen/Grundeinstellungen/");
+    connectItem(gr + QStringLiteral("Passwort ändern"), [this] { PasswNeuClick(); });
+    connectItem(gr + QStringLiteral("Beenden ohne Rückfrage"), [this] { keineRueck1Click(); });
+    connectItem(gr + QStringLiteral("Rechte Maustaste benutzen"), [this] { setEnabledForMode(); });
+
+    connectButton(bt_Lesen, [this] { m_count = 0; Lesen1Click(); });
+    connectButton(bt_Aendern, [this] { m_count = 0; Aendern1Click(); });
+    connectButton(bt_Neueingabe, [this] { m_count = 0; Neueingabe1Click(); });
+    connectButton(BitBt_Spei, [this] { BitBt_SpeiClick(); });
+    connectButton(bt_Beenden, [this] { bt_BeendenClick(); });
+    connect(SpeedButton1, &QToolButton::clicked, this, [this] { SpeedButton1Click(); });
+    connect(SpeedButton2, &QToolButton::clicked, this, [this] { SpeedButton2Click(); });
+    connect(Kalender, &QCalendarWidget::clicked, this, [this] { KalenderClick(); });
+    connect(Kalender, &QCalendarWidget::activated, this, [this] { KalenderClick(); });
+    connect(CB_Gruppe, &QComboBox::activated, this, &TForm1::CB_GruppeChange);
+    connect(lb_Subanlage, &QComboBox::activated, this, &TForm1::lb_SubanlageChange);
+    connect(Messnam, &QListWidget::itemClicked, this, [this] { MessnamClick(); });
+    connect(Messnam, &QListWidget::itemDoubleClicked, this, [this] { MessnamDblClick(); });
+    connect(lb_Alias, &QListWidget::itemClicked, this, [this](QListWidgetItem* it) { lb_AliasClick(lb_Alias->row(it)); });
+    Messnam->installEventFilter(this);
+    T_Messwert->installEventFilter(this);
+    Kalender->installEventFilter(this);
+    Messnam->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(Messnam, &QWidget::customContextMenuRequested, this, [this](const QPoint& p) {
+        QAction* rm = action(QStringLiteral("Einstellungen/Grundeinstellungen/Rechte Maustaste benutzen"));
+        if (rm && rm->isChecked() && m_modus == Modus::Lesen)
+            PopupFenster->popup(Messnam->mapToGlobal(p));
+    });
+    connect(T_Messwert, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& p) { PopupEingabe->popup(T_Messwert->mapToGlobal(p)); });
+
+    connect(&m_link, &ServerLink::busyChanged, this, [this](bool busy) {
+        centralWidget()->setEnabled(!busy);
+        if (busy)
+            QApplication::setOverrideCursor(Qt::WaitCursor);
+        else
+            QApplication::restoreOverrideCursor();
+    });
+    connect(&m_link, &ServerLink::statusText, this, [this](const QString& t) { statusBar()->showMessage(t, 5000); });
+    connect(&m_link, &ServerLink::barNetRangeChanged, BarNet, &QProgressBar::setMaximum);
+    connect(&m_link, &ServerLink::barNetChanged, BarNet, &QProgressBar::setValue);
+    connect(&m_link, &ServerLink::settingsEdited, this, [this](const TcpSettings& t) {
+        TcpIpSettings s = m_settings.tcp;
+        s.server = t.Server;
+        s.port = t.Port;
+        s.timeoutSeconds = t.TimeOut;
+        s.aktualisierungMinutes = t.Aktualisierung;
+        s.serverpfad = t.Serverpfad;
+        s.write(*m_tarologIni);
+        m_settings.tcp = s;
+    });
+    m_link.reloadCatalogue = [this] {
+        m_link.setCurrentDay(m_date);
+        return katalogNeuLaden();
+    };
+    m_link.afterPlantSwitch = [this] {
+        groupCombo();
+        m_position = 1;
+        m_row = 0;
+        if (m_date < m_link.firstDay())
+            m_date = m_link.firstDay();
+        if (m_date > m_link.lastDay())
+            m_date = m_link.lastDay();
+        Lies_und_Init();
+    };
+    m_link.canRefreshDay = [this] {
+        return TabbedNotebook1->currentWidget() == Panel5 && !T_Messwert->hasFocus() && !m_changed;
+    };
+    m_link.refreshDay = [this] { Lies_und_aktualisiere_ListBox(); };
+}
+
+bool TForm1::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        auto* k = static_cast<QKeyEvent*>(event);
+        if (watched == Messnam) {
+            switch (k->key()) {
+            case Qt::Key_Return:
+            case Qt::Key_Enter:
+            case Qt::Key_PageUp:
+            case Qt::Key_PageDown:
+            case Qt::Key_Up:
+            case Qt::Key_Down:
+            case Qt::Key_Left:
+            case Qt::Key_Right:
+                MessnamKeyDown(k->key());
+                return true;
+            default:
+                m_count = 0;
+                break;
+            }
+        } else if (watched == T_Messwert) {
+            if (k->key() == Qt::Key_Escape || k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
+                T_MesswertKeyPress(k->key());
+                return true;
+            }
+            m_count = 0;
+        } else if (watched == Kalender) {
+            m_count = 0;
+        }
+    } else if (event->type() == QEvent::FocusIn && watched == Messnam) {
+        Panel5->setStyleSheet(QStringLiteral("#Panel5 { background: %1; }")
+                                  .arg(colorFromTColor(m_settings.hauptform.farbeP5).name()));
+    } else if (event->type() == QEvent::FocusOut && watched == Messnam) {
+        Panel5->setStyleSheet(QString());
+    } else if (event->type() == QEvent::FocusOut && watched == Kalender) {
+        KalenderClick();
+    } else if (event->type() == QEvent::FocusOut && watched == T_Messwert) {
+        T_Messwert->setStyleSheet(QString());
+    } else if (event->type() == QEvent::MouseButtonPress && watched == T_Messwert) {
+        m_count = 0;
+        T_Messwert->setStyleSheet(
+            QStringLiteral("QLineEdit { background: %1; }").arg(colorFromTColor(m_settings.hauptform.farbeP5).name()));
+    }
+    return TForm1Layout::eventFilter(watched, event);
+}
+
+// ------------------------------------------------------------------------------------------------
+// Users and rights
+
+void TForm1::showLogon()
+{
+    if (m_opt.logonInput) {
+        m_benutzer.setAngemeldet(false);
+        QString user, password, neu;
+        if (!m_opt.logonInput(user, password, neu)) {
+            m_benutzer.changeRequested = false;
+            return;
+        }
+        anmelden(m_benutzer, m_link.rights, AnmeldeEingabe{user, password, neu},
+                 [this](const QString& u, const QByteArray& f) { return m_link.sendeAnmeldung(u, f); }, *m_prompt);
+        return;
+    }
+    m_passDlg->exec();
+}
+
+bool TForm1::rechtPruefen(int right)
+{
+    return ::rechtPruefen(m_benutzer, m_link.rights, right, [this] { showLogon(); }, *m_prompt);
+}
+
+void TForm1::PasswNeuClick()
+{
+    m_benutzer.changeRequested = true;
+    showLogon();
+}
+
+void TForm1::sendLimitsIfAllowed()
+{
+    if (m_link.rights.allows(rechte::GrenzwerteAendern, m_link.rightsLevel()))
+        m_link.LimitsSenden();
+}
+
+void TForm1::keineRueck1Click()
+{
+    try {
+        QAction* a = action(QStringLiteral("Einstellungen/Grundeinstellungen/Beenden ohne Rückfrage"));
+        const bool wasOn = m_link.quickStop();
+        a->setChecked(wasOn);
+        if (!rechtPruefen(rechte::ParameterIndizesEinstellen))
+            return;
+        bool on = !wasOn;
+        if (on) {
+            if (!m_prompt->question(QStringLiteral("Achtung ! Wollen Sie das Tagebuch wirklich immer ohne Rückfrage beenden ?"))) {
+                on = false;
+            } else {
+                m_prompt->message(QStringLiteral("Achten Sie darauf, ihre Daten nach der Eingabe immer zu Speichern !"));
+                MeldungZeit(QStringLiteral("Schnell-Stop eingeschaltet !"));
+            }
+        }
+        m_link.setQuickStop(on);
+        m_settings.programm.schnellstop = on;
+        a->setChecked(on);
+    } catch (...) {
+        MeldungInfo(QStringLiteral("Fehler ! keineRueck1Click"));
+    }
+}
+
+// ------------------------------------------------------------------------------------------------
+// Closing
+
+void TForm1::bt_BeendenClick()
+{
+    close();
+}
+
+void TForm1::closeEvent(QCloseEvent* e)
+{
+    if (!m_started) {
+        e->accept();
+        return;
+    }
+    if (!FormCloseQuery()) {
+        e->ignore();
+        return;
+    }
+    FormClose();
+    e->accept();
+}
+
+bool TForm1::FormCloseQuery()
+{
+    if (m_link.quickStop()) {
+        sendLimitsIfAllowed();
+        return true;
+    }
+    if (m_link.loggedIn()) {
+        const QString user = m_link.userName();
+        m_link.setLoggedIn(false);
+        Lesen1Click();
+        const QString text = QStringLiteral("Benutzer %1 wurde abgemeldet.").arg(user);
+        m_prompt->message(text);
+        MeldungZeit(text);
+        sendLimitsIfAllowed();
+        return false;
+    }
+    return true;
+}
+
+void TForm1::FormClose()
+{
+    try {
+        if (!m_link.quickStop()) {
+            saveFormPosition(this, QStringLiteral("Form1"));
+            if (m_changed && !m_locked && m_prompt->question(kSpeichernFrage))
+                speichern();
+        }
+        m_link.close();
+        m_tarologIni->reload();
+        m_settings.writeAtEnd(*m_tarologIni);
+        m_catalogue.clear();
+        m_started = false;
+    } catch (...) {
+        MeldungInfo(QStringLiteral("Fehler ! FormClose"));
+    }
+}
+
+void TForm1::FormDestroy()
+{
+    try {
+        if (m_ownsMarker)
+            QFile::remove(WorkDir::file(QStringLiteral("$aktiv")));
+        m_ownsMarker = false;
+        Meldungen::instance().flush();
+    } catch (...) {
+    }
+}
+
+// ------------------------------------------------------------------------------------------------
+// Help, news
+
+void TForm1::Hilfe1Click()
+{
+    TFo_Hilfe w(this, m_opt.prompt);
+    w.exec();
+}
+
+void TForm1::Neues1Click()
+{
+    TFo_Neues w(this);
+    w.exec();
+}
+
+// ------------------------------------------------------------------------------------------------
+// Plant
+
+void TForm1::lb_SubanlageChange(int item)
+{
+    try {
+        if (item < 0)
+            return;
+        aenderungenAnbieten();
+        m_link.setCurrentDay(m_date);
+        m_link.plantSelected(item);
+    } catch (...) {
+        MeldungInfo(QStringLiteral("Fehler ! lb_SubanlageChange"));
+    }
+}

@@ -1,0 +1,217 @@
+#pragma once
+// The logbook window with its whole working state: one server link, the settings files, the
+// catalogue of the current plant, the formulas, the user and the day being shown.
+// Records, the logbook range and the log-on state live in the server link only.
+#include "calc/Formel.h"
+#include "calc/InterneVariablen.h"
+#include "logbook/benutzer.h"
+#include "logbook/ui/U1.h"
+#include "model/catalogue.h"
+#include "model/inifile.h"
+#include "model/roleindices.h"
+#include "model/settings.h"
+#include "serverlink/serverlink.h"
+
+#include <QDate>
+#include <QStringList>
+#include <functional>
+#include <memory>
+
+class QTimer;
+class TAboutBox;
+class TFo_Meldungen;
+class TPasswordDlg;
+
+// The log-on state as the log-on steps see it, kept by the server link.
+class LinkBenutzer : public Benutzer {
+public:
+    explicit LinkBenutzer(ServerLink& link) : m_link(link) {}
+    bool istAngemeldet() const override { return m_link.loggedIn(); }
+    void setAngemeldet(bool on) override { m_link.setLoggedIn(on); }
+    int attribut() const override { return m_link.rightsLevel(); }
+    void setAttribut(int a) override { m_link.setRightsLevel(a); }
+    QString name() const override { return m_link.userName(); }
+    void setName(const QString&) override {} // the link takes the name from the accepted "PP"
+
+private:
+    ServerLink& m_link;
+};
+
+struct TForm1Options {
+    // Program directory; empty = WorkDir as set by main().
+    QString workDir;
+    // Overrides TAROLOG.INI [TCP/IP] Server/Port when set (tests talk to a server of their own).
+    QString server;
+    int port = 0;
+    // Whether a local server may be started when none answers.
+    bool startServer = true;
+    // Questions and messages; null = message boxes.
+    Prompt* prompt = nullptr;
+    // Interval of the inactivity timer (one "minute") and of the link's reply tick.
+    int inactivityIntervalMs = 60000;
+    int linkTickMs = 1000;
+    // Runs the log-on dialog instead of showing TPasswordDlg (tests): fills in user and password.
+    std::function<bool(QString& user, QString& password, QString& newPassword)> logonInput;
+    // The information window as start screen.
+    TAboutBox* aboutBox = nullptr;
+    TFo_Meldungen* meldungenWindow = nullptr;
+};
+
+class TForm1 : public TForm1Layout {
+    Q_OBJECT
+public:
+    using Options = TForm1Options;
+
+    explicit TForm1(Options options = {}, QWidget* parent = nullptr);
+    ~TForm1() override;
+
+    // False when FormCreate ended the program (second copy, server not reachable, catalogue).
+    bool started() const { return m_started; }
+    // Whether this copy created "$aktiv" (and deletes it at the end).
+    bool ownsMarker() const { return m_ownsMarker; }
+
+    // --- state for the windows and dialogs of other parts ---------------------------------------
+    ServerLink& link() { return m_link; }
+    IniFile& tarologIni() { return *m_tarologIni; }
+    IniFile& serverIni() { return *m_serverIni; }
+    IniFile& limitsIni() { return *m_limitsIni; }
+    TarologSettings& einstellungen() { return m_settings; }
+    ServerSettings& serverEinstellungen() { return m_server; }
+    PlantValues& anlagenwerte() { return m_plant; }
+    ParameterCatalogue& katalog() { return m_catalogue; }
+    RoleIndices& rollen() { return m_roles; }
+    formel::FormulaSet& formeln() { return m_formeln; }
+    Prompt& prompt() { return *m_prompt; }
+    Benutzer& benutzer() { return m_benutzer; }
+    InterneVariablen& interneVariablen() { return m_variablen; }
+    VariablenGrid& variablenGrid() { return m_variablenGrid; }
+    VariablenGrid& eigenueberwachungGrid() { return m_eigenGrid; }
+    // Log-on when nobody is logged on, then the level check with its refusal message.
+    bool rechtPruefen(int right);
+    // The log-on dialog (logs the current user off first).
+    void showLogon();
+    double screenScale() const { return m_scale; }
+    bool quickStop() const { return m_link.quickStop(); }
+    bool warnungen() const { return m_settings.programm.warnungen; }
+    void setWarnungen(bool on) { m_settings.programm.warnungen = on; }
+    // Reloads the catalogue of the current plant (after a settings change); returns its status.
+    int katalogNeuLaden();
+
+    // --- day view ---------------------------------------------------------------------------------
+    QDate workingDate() const { return m_date; }
+    Modus modus() const { return m_modus; }
+    bool locked() const { return m_locked; }
+    bool changed() const { return m_changed; }
+    bool initialised() const { return m_link.initialised(); }
+    int currentRow() const { return m_row; }
+    int currentIndex() const { return m_index; }
+    int inactivityCount() const { return m_count; }
+    QTimer* Timer_Modus = nullptr;
+    // Alias texts of an index ([Textausgabe] Alias_{index} of LIMITS.INI).
+    QStringList aliasTexte(int index) const;
+    // One line of the day list for display position p.
+    QString zeile(int index, double value) const;
+
+    // --- handlers -----------------------------------------------------------------------------------
+    void Lesen1Click();
+    void Aendern1Click();
+    void Neueingabe1Click();
+    void BitBt_SpeiClick();
+    void SpeedButton1Click();
+    void SpeedButton2Click();
+    void KalenderClick();
+    void CB_GruppeChange(int item);
+    void MessnamClick();
+    void MessnamDblClick();
+    // Keys of the day list: Qt::Key_Return, Key_PageUp, Key_PageDown, Key_Up, Key_Down, Key_Left, Key_Right.
+    void MessnamKeyDown(int key);
+    // Esc or Enter in the entry field.
+    void T_MesswertKeyPress(int key);
+    void lb_AliasClick(int row);
+    void Timer_ModusTimer();
+    void lb_SubanlageChange(int item);
+    void keineRueck1Click();
+    void PasswNeuClick();
+    void Hilfe1Click();
+    void Neues1Click();
+    void bt_BeendenClick();
+    void selectRow(int row);
+
+    void Lies_und_aktualisiere_ListBox();
+    void Display_New();
+    void Lies_und_Init();
+    void Refresh_Anzeige();
+    void Anlagen_eintragen();
+    // Offers to save pending changes ("Änderungen speichern ?").
+    void aenderungenAnbieten();
+    bool speichern();
+
+    // FormShow's steps (run once when the window is first shown; tests may call it directly).
+    void FormShow();
+    void FormActivate();
+
+protected:
+    void showEvent(QShowEvent* e) override;
+    void closeEvent(QCloseEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void FormCreate();
+    bool FormCloseQuery();
+    void FormClose();
+    void FormDestroy();
+    void RemoveTempFiles();
+    void readSettings();
+    void Init_Vars_2();
+    void connectHandlers();
+    void buildFormulas();
+    void groupCombo();
+    void setModus(Modus m);
+    void setEnabledForMode();
+    void openRowForEditing();
+    void schluesselwerteZeigen();
+    void nextRowForEntry();
+    void sendLimitsIfAllowed();
+    void ausTimer();
+    int Such_LGrInd() const;
+    int Such_Linx() const;
+
+    Options m_opt;
+    ServerLink m_link;
+    LinkBenutzer m_benutzer{m_link};
+    std::unique_ptr<Prompt> m_ownPrompt;
+    Prompt* m_prompt = nullptr;
+    std::unique_ptr<IniFile> m_tarologIni;
+    std::unique_ptr<IniFile> m_serverIni;
+    std::unique_ptr<IniFile> m_limitsIni;
+    TarologSettings m_settings;
+    ServerSettings m_server;
+    PlantValues m_plant;
+    ParameterCatalogue m_catalogue;
+    RoleIndices m_roles;
+    formel::FormulaSet m_formeln;
+    InterneVariablen m_variablen;
+    VariablenGrid m_variablenGrid;
+    VariablenGrid m_eigenGrid;
+    TPasswordDlg* m_passDlg = nullptr;
+
+    bool m_started = false;
+    bool m_ownsMarker = false;
+    bool m_shownOnce = false;
+    bool m_closing = false;
+    double m_scale = 1.0;
+    QDate m_date = QDate::currentDate();
+    Modus m_modus = Modus::Lesen;
+    bool m_neueingabe = false;
+    bool m_locked = false;
+    bool m_changed = false;
+    bool m_autoSwitch = false;
+    bool m_afterLoad = false;
+    int m_count = 0;
+    int m_row = 0;
+    int m_index = 0;
+    int m_group = 0;
+    int m_position = 1;
+    QString m_modusText;
+    QColor m_modusColor;
+};

@@ -1,0 +1,550 @@
+// The logbook window driven offscreen against the real data server and its demo installation.
+#include "logbook/ui/hilfe.h"
+#include "logbook/ui/tform1.h"
+#include "model/meldungen.h"
+#include "model/prompt.h"
+#include "model/workdir.h"
+#include "support/server_process.h"
+
+#include <QCalendarWidget>
+#include <QComboBox>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QScreen>
+#include <QTemporaryDir>
+#include <QTextBrowser>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr int kBsbZulauf = 34;      // entered, limits 0 … 1500, warnings 50 … 800
+constexpr int kZulaufmenge = 61;    // computed from the meter reading
+constexpr int kBsbFrachtZul = 138;  // W00061*W00034/1000
+constexpr int kWetter = 1;          // alias texts
+
+class TForm1Test : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        server = new ServerProcess;
+        ASSERT_TRUE(server->start()) << server->log().toStdString();
+        // A user whose level does not allow entering values in the demo rights.
+        server->runAdmin({QStringLiteral("user"), QStringLiteral("add"), QStringLiteral("GAST4"), QStringLiteral("4")},
+                         "gast4\n");
+    }
+    static void TearDownTestSuite()
+    {
+        delete server;
+        server = nullptr;
+    }
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(server && server->running());
+        ASSERT_TRUE(work.isValid());
+        WorkDir::set(work.path());
+        IniFile ini(work.filePath(QStringLiteral("TAROLOG.INI")));
+        ini.writeString(QStringLiteral("Programm"), QStringLiteral("Tips"), QStringLiteral("Nein"));
+        ini.writeString(QStringLiteral("Programm"), QStringLiteral("Exportverzeichnis"), work.filePath(QStringLiteral("export")));
+        ini.writeString(QStringLiteral("TCP/IP"), QStringLiteral("Server"), QStringLiteral("127.0.0.1"));
+        ini.writeInteger(QStringLiteral("TCP/IP"), QStringLiteral("Port"), server->port());
+    }
+
+    std::unique_ptr<TForm1> open(int inactivityMs = 60000)
+    {
+        TForm1Options o;
+        o.workDir = work.path();
+        o.server = QStringLiteral("127.0.0.1");
+        o.port = server->port();
+        o.prompt = &prompt;
+        o.inactivityIntervalMs = inactivityMs;
+        o.linkTickMs = 100;
+        o.logonInput = [this](QString& u, QString& p, QString&) {
+            if (logons.isEmpty())
+                return false;
+            u = logons.front().first;
+            p = logons.front().second;
+            logons.pop_front();
+            return true;
+        };
+        auto w = std::make_unique<TForm1>(o);
+        if (w->started())
+            w->show();
+        return w;
+    }
+    static int rowOf(TForm1& w, int index)
+    {
+        for (int p = 1; p <= w.katalog().visibleCount(); ++p)
+            if (w.katalog().indexAtDisplay(p) == index)
+                return p - 1;
+        return -1;
+    }
+    static void goTo(TForm1& w, const QDate& d)
+    {
+        w.Kalender->setSelectedDate(d);
+        w.KalenderClick();
+    }
+    static void enter(TForm1& w, int index, const QString& text)
+    {
+        w.selectRow(rowOf(w, index));
+        w.T_Messwert->setText(text);
+        w.T_MesswertKeyPress(Qt::Key_Return);
+    }
+    double value(TForm1& w, int index) { return w.link().currentRecord.param(index); }
+    void logOnAsAdmin(TForm1& w)
+    {
+        logons.push_back({QStringLiteral("agrclrv"), QStringLiteral("kiwam")});
+        w.Aendern1Click();
+        ASSERT_EQ(w.modus(), Modus::Aendern) << prompt.log.join(QLatin1Char('|')).toStdString();
+    }
+
+    static ServerProcess* server;
+    QTemporaryDir work;
+    ScriptedPrompt prompt;
+    QList<QPair<QString, QString>> logons;
+};
+
+ServerProcess* TForm1Test::server = nullptr;
+
+TEST_F(TForm1Test, StartLoadsMusterstadtAndOpensYesterdayInReadMode)
+{
+    auto w = open();
+    ASSERT_TRUE(w->started()) << prompt.log.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(QFile::exists(work.filePath(QStringLiteral("$aktiv"))));
+    EXPECT_EQ(w->lb_kwerk->text(), QStringLiteral("Klärwerk Musterstadt"));
+    EXPECT_EQ(w->lb_Subanlage->currentText(), QStringLiteral("Musterstadt"));
+    const QDate yesterday = std::min(QDate::currentDate().addDays(-1), w->link().lastDay());
+    EXPECT_EQ(w->workingDate(), yesterday);
+    EXPECT_EQ(w->link().currentRecord.date(), yesterday);
+    EXPECT_EQ(w->modus(), Modus::Lesen);
+    EXPECT_EQ(w->Panel_Modus->text(), QStringLiteral("Modus : Nur Lesen"));
+    EXPECT_FALSE(w->T_Messwert->isEnabled());
+    EXPECT_EQ(w->Messnam->count(), w->katalog().visibleCount());
+    EXPECT_TRUE(w->Panel_Satz->text().startsWith(QStringLiteral("Datensatz Nr.")));
+    EXPECT_TRUE(prompt.messages.isEmpty()) << prompt.messages.join(QLatin1Char('|')).toStdString();
+    const QSize screen = QGuiApplication::primaryScreen()->size();
+    if (screen.width() < 1024 || screen.height() < 768)
+        EXPECT_DOUBLE_EQ(w->screenScale(), screen.width() / 1024.0);
+    else
+        EXPECT_DOUBLE_EQ(w->screenScale(), 1.0);
+    EXPECT_TRUE(QDir(work.filePath(QStringLiteral("export"))).exists());
+
+    // Line: name padded, three blanks, value right-aligned in 14, three blanks, unit.
+    const ParameterDef& d = w->katalog().byIndex(kBsbZulauf);
+    const QString line = w->Messnam->item(rowOf(*w, kBsbZulauf))->text();
+    EXPECT_EQ(line, d.name + QStringLiteral("   ") +
+                        w->katalog().displayValue(kBsbZulauf, value(*w, kBsbZulauf)).rightJustified(14) +
+                        QStringLiteral("   ") + d.unit);
+    // The weather key shows its text, not its number.
+    const QString wetter = w->Messnam->item(rowOf(*w, kWetter))->text();
+    EXPECT_FALSE(wetter.contains(QStringLiteral("   ") + QString::number(int(value(*w, kWetter))) + QStringLiteral("   ")))
+        << wetter.toStdString();
+}
+
+TEST_F(TForm1Test, StartShiftChoosesTheFirstDay)
+{
+    struct Case {
+        int shift;
+        int daysBack;
+    };
+    for (const Case c : {Case{0, 0}, Case{3, 3}}) {
+        {
+            IniFile ini(work.filePath(QStringLiteral("TAROLOG.INI")));
+            ini.writeInteger(QStringLiteral("Programm"), QStringLiteral("Startverschiebung"), c.shift);
+        }
+        auto w = open();
+        ASSERT_TRUE(w->started());
+        EXPECT_EQ(w->workingDate(), std::min(QDate::currentDate(), w->link().lastDay()).addDays(-c.daysBack))
+            << "Startverschiebung " << c.shift;
+    }
+}
+
+TEST_F(TForm1Test, SecondCopyIsRefusedAndLeavesTheMarker)
+{
+    auto first = open();
+    ASSERT_TRUE(first->started());
+    {
+        ScriptedPrompt second;
+        TForm1Options o;
+        o.workDir = work.path();
+        o.prompt = &second;
+        TForm1 copy(o);
+        EXPECT_FALSE(copy.started());
+        ASSERT_EQ(second.messages.size(), 1);
+        EXPECT_TRUE(second.messages[0].startsWith(QStringLiteral("Das Tagebuch ist scheinbar schon gestartet ! Falls nicht :\r\n"
+                                                                 "Löschen Sie die Datei ")));
+        EXPECT_TRUE(second.messages[0].endsWith(QStringLiteral("$aktiv")));
+    }
+    EXPECT_TRUE(QFile::exists(work.filePath(QStringLiteral("$aktiv"))));
+    first.reset();
+    EXPECT_FALSE(QFile::exists(work.filePath(QStringLiteral("$aktiv"))));
+}
+
+TEST_F(TForm1Test, NoServerEndsTheStartAndRemovesTheMarker)
+{
+    TForm1Options o;
+    o.workDir = work.path();
+    o.server = QStringLiteral("127.0.0.1");
+    o.port = ServerProcess::freePort();
+    o.prompt = &prompt;
+    o.linkTickMs = 50;
+    {
+        IniFile ini(work.filePath(QStringLiteral("TAROLOG.INI")));
+        ini.writeInteger(QStringLiteral("TCP/IP"), QStringLiteral("TimeOut"), 1);
+    }
+    TForm1 w(o);
+    EXPECT_FALSE(w.started());
+    EXPECT_TRUE(prompt.messages.contains(QStringLiteral("Das Programm wird jetzt beendet."))) << prompt.log.join(QLatin1Char('|')).toStdString();
+    EXPECT_FALSE(QFile::exists(work.filePath(QStringLiteral("$aktiv"))));
+}
+
+TEST_F(TForm1Test, ExportDirectoryThatCannotBeCreatedIsReported)
+{
+    QFile blocker(work.filePath(QStringLiteral("datei")));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    const QString dir = work.filePath(QStringLiteral("datei/export"));
+    {
+        IniFile ini(work.filePath(QStringLiteral("TAROLOG.INI")));
+        ini.writeString(QStringLiteral("Programm"), QStringLiteral("Exportverzeichnis"), dir);
+    }
+    auto w = open();
+    ASSERT_TRUE(w->started());
+    EXPECT_EQ(prompt.messages, QStringList{QStringLiteral("Export-Verzeichnis  > %1 <  kann nicht erstellt werden !").arg(dir)});
+}
+
+TEST_F(TForm1Test, NavigationClampsAtTheLogbookEnds)
+{
+    auto w = open();
+    ASSERT_TRUE(w->started());
+    const QDate first = w->link().firstDay(), last = w->link().lastDay();
+
+    goTo(*w, first.addDays(1));
+    const int row = rowOf(*w, kBsbZulauf);
+    w->selectRow(row);
+    w->MessnamKeyDown(Qt::Key_Left);
+    EXPECT_EQ(w->workingDate(), first);
+    EXPECT_EQ(w->currentRow(), row);
+    EXPECT_EQ(w->link().currentRecord.date(), first);
+    prompt.messages.clear();
+    w->SpeedButton1Click();
+    EXPECT_EQ(w->workingDate(), first);
+    EXPECT_EQ(prompt.messages, QStringList{QStringLiteral("Erster Datensatz.")});
+
+    goTo(*w, last.addDays(-1));
+    w->MessnamKeyDown(Qt::Key_Right);
+    EXPECT_EQ(w->workingDate(), last);
+    prompt.messages.clear();
+    w->SpeedButton2Click();
+    EXPECT_EQ(w->workingDate(), last);
+    EXPECT_TRUE(prompt.messages.isEmpty());
+
+    // The calendar beyond the logbook lands on its ends.
+    goTo(*w, last.addDays(30));
+    EXPECT_EQ(w->workingDate(), last);
+    goTo(*w, first.addYears(-1));
+    EXPECT_EQ(w->workingDate(), first);
+
+    // Page keys move by the list height less one, kept inside the list.
+    w->selectRow(0);
+    w->MessnamKeyDown(Qt::Key_PageDown);
+    EXPECT_EQ(w->currentRow(), std::min(13, w->Messnam->count() - 1));
+    w->MessnamKeyDown(Qt::Key_PageUp);
+    EXPECT_EQ(w->currentRow(), 0);
+    w->MessnamKeyDown(Qt::Key_Up);
+    EXPECT_EQ(w->currentRow(), 0);
+}
+
+TEST_F(TForm1Test, ChangeModeNeedsAnAcceptedUserWithTheRight)
+{
+    auto w = open();
+    ASSERT_TRUE(w->started());
+    struct Case {
+        const char* user;
+        const char* password;
+        QStringList messages;
+    };
+    const QString keine = QStringLiteral("Sie haben keine ausreichenden Rechte !");
+    const Case refused[] = {
+        {"agrclrv", "falsch", {QStringLiteral("Falsches Kennwort !"), keine}},
+        {"gast4", "gast4", {keine, keine}},
+    };
+    for (const Case& c : refused) {
+        prompt.messages.clear();
+        logons.push_back({QString::fromUtf8(c.user), QString::fromUtf8(c.password)});
+        w->Aendern1Click();
+        EXPECT_EQ(w->modus(), Modus::Lesen) << c.user;
+        EXPECT_FALSE(w->link().loggedIn()) << c.user;
+        EXPECT_EQ(prompt.messages, c.messages) << c.user;
+        EXPECT_FALSE(w->T_Messwert->isEnabled());
+        // The server makes the address wait a second after a wrong password.
+        QTest::qWait(1100);
+    }
+    prompt.messages.clear();
+    logOnAsAdmin(*w);
+    EXPECT_TRUE(prompt.messages.isEmpty());
+    EXPECT_EQ(w->Panel_Modus->text(), QStringLiteral("Modus : Ändern"));
+    EXPECT_TRUE(w->T_Messwert->isEnabled());
+    EXPECT_FALSE(w->bt_Aendern->isEnabled());
+    EXPECT_TRUE(w->BitBt_Spei->isEnabled());
+    EXPECT_FALSE(w->lb_Subanlage->isEnabled());
+    // Logged on now: new entry needs no second log-on.
+    w->Neueingabe1Click();
+    EXPECT_EQ(w->modus(), Modus::Neueingabe);
+    EXPECT_EQ(w->Panel_Modus->text(), QStringLiteral("Modus : Neueingabe"));
+    EXPECT_EQ(w->currentRow(), 0);
+    w->Lesen1Click();
+    EXPECT_FALSE(w->BitBt_Spei->isEnabled());
+    EXPECT_TRUE(w->lb_Subanlage->isEnabled());
+}
+
+TEST_F(TForm1Test, EntryChecksLimitsRecomputesAndSaves)
+{
+    auto w = open();
+    ASSERT_TRUE(w->started());
+    const QDate day = w->link().lastDay().addDays(-10);
+    goTo(*w, day);
+    logOnAsAdmin(*w);
+    const double before = value(*w, kBsbZulauf);
+
+    // Hard limits refuse and offer the stored value again.
+    prompt.messages.clear();
+    enter(*w, kBsbZulauf, QStringLiteral("1600"));
+    EXPECT_EQ(prompt.messages, QStringList{QStringLiteral("Wert liegt nicht innerhalb der Grenzen\r\n    von 0 bis 1500  !")});
+    EXPECT_EQ(value(*w, kBsbZulauf), before);
+    EXPECT_EQ(w->T_Messwert->text(), w->katalog().displayValue(kBsbZulauf, before));
+    EXPECT_FALSE(w->changed());
+
+    // Not a number.
+    prompt.messages.clear();
+    enter(*w, kBsbZulauf, QStringLiteral("1.234,5"));
+    EXPECT_EQ(prompt.messages, QStringList{QStringLiteral("Ungültiger Wert !")});
+    EXPECT_EQ(value(*w, kBsbZulauf), before);
+
+    // Outside the warning limits: stored after the warning; the point reads as decimal comma.
+    prompt.messages.clear();
+    enter(*w, kBsbZulauf, QStringLiteral("900.5"));
+    EXPECT_EQ(prompt.messages, QStringList{QStringLiteral("Wert liegt außerhalb der Warngrenzen\r\n    von 50 bis 800  !")});
+    EXPECT_DOUBLE_EQ(value(*w, kBsbZulauf), 900.5);
+    EXPECT_TRUE(w->changed());
+
+    // The load follows the concentration.
+    const double flow = value(*w, kZulaufmenge);
+    ASSERT_FALSE(isMissing(flow));
+    EXPECT_NEAR(value(*w, kBsbFrachtZul), flow * 900.5 / 1000.0, 1e-6);
+    prompt.messages.clear();
+    enter(*w, kBsbZulauf, QStringLiteral("200"));
+    EXPECT_TRUE(prompt.messages.isEmpty());
+    EXPECT_NEAR(value(*w, kBsbFrachtZul), flow * 200 / 1000.0, 1e-6);
+    EXPECT_TRUE(w->Messnam->item(rowOf(*w, kBsbFrachtZul))->text().contains(
+        w->katalog().displayValue(kBsbFrachtZul, flow * 200 / 1000.0)));
+
+    // A computed value is not entered; answering No unblocks it until the next load.
+    prompt.messages.clear();
+    prompt.yesNoAnswers = {false};
+    enter(*w, kBsbFrachtZul, QStringLiteral("5"));
+    EXPECT_EQ(prompt.messages, (QStringList{QStringLiteral("Dieser Wert wird berechnet .\r\nKeine Eingabe erlaubt !"),
+                                            QStringLiteral("Formel wird erst nach Neustart oder Wechsel der Anlage wieder aktiviert.")}));
+    EXPECT_FALSE(w->formeln().hatFormel(kBsbFrachtZul));
+
+    // Save, leave the day and come back: the value is the server's now.
+    prompt.yesNoAnswers = {true};
+    w->BitBt_SpeiClick();
+    EXPECT_FALSE(w->changed());
+    goTo(*w, day.addDays(1));
+    goTo(*w, day);
+    EXPECT_DOUBLE_EQ(value(*w, kBsbZulauf), 200.0);
+
+    // Deleting: empty field, Yes → missing, even though the lower limit is 0.
+    prompt.yesNoAnswers = {true};
+    enter(*w, kBsbZulauf, QString());
+    EXPECT_TRUE(prompt.questions.contains(QStringLiteral("Wert wirklich löschen ?")));
+    EXPECT_EQ(value(*w, kBsbZulauf), kMissing);
+    // Leaving the day offers to save; Yes writes it.
+    prompt.yesNoAnswers = {true};
+    goTo(*w, day.addDays(1));
+    goTo(*w, day);
+    EXPECT_EQ(value(*w, kBsbZulauf), kMissing);
+}
+
+TEST_F(TForm1Test, NewEntryWalksTheRowsAndSkipsComputedValues)
+{
+    auto w = open();
+    ASSERT_TRUE(w->started());
+    goTo(*w, w->link().lastDay().addDays(-12));
+    logons.push_back({QStringLiteral("agrclrv"), QStringLiteral("kiwam")});
+    w->Neueingabe1Click();
+    ASSERT_EQ(w->modus(), Modus::Neueingabe);
+    const int computedRow = rowOf(*w, kBsbFrachtZul);
+    w->selectRow(computedRow);
+    prompt.messages.clear();
+    w->T_MesswertKeyPress(Qt::Key_Return);
+    EXPECT_TRUE(prompt.messages.isEmpty());
+    EXPECT_EQ(w->currentRow(), computedRow + 1);
+
+    const int row = rowOf(*w, kBsbZulauf);
+    enter(*w, kBsbZulauf, QStringLiteral("300"));
+    EXPECT_EQ(w->currentRow(), row + 1);
+    EXPECT_DOUBLE_EQ(value(*w, kBsbZulauf), 300.0);
+}
+
+TEST_F(TForm1Test, AliasKeyValuesStoreTheChosenNumber)
+{
+    auto w = open();
+    ASSERT_TRUE(w->started());
+    goTo(*w, w->link().lastDay().addDays(-14));
+    logOnAsAdmin(*w);
+    w->selectRow(rowOf(*w, kWetter));
+    w->MessnamKeyDown(Qt::Key_Return);
+    ASSERT_TRUE(w->lb_Alias->isVisibleTo(w.get()));
+    ASSERT_GE(w->lb_Alias->count(), 3);
+    EXPECT_EQ(w->lb_Alias->item(1)->text(), QStringLiteral("1=trocken"));
+    w->lb_AliasClick(3);
+    EXPECT_DOUBLE_EQ(value(*w, kWetter), 3.0);
+    const QStringList texte = w->aliasTexte(kWetter);
+    EXPECT_TRUE(w->Messnam->item(rowOf(*w, kWetter))->text().contains(texte.value(3)));
+}
+
+TEST_F(TForm1Test, InactivityFallsBackToReadModeAndSavesWithoutAsking)
+{
+    {
+        IniFile ini(work.filePath(QStringLiteral("TAROLOG.INI")));
+        ini.writeInteger(QStringLiteral("Programm"), QStringLiteral("Ändern_Timeout"), 2);
+    }
+    auto w = open(40);
+    ASSERT_TRUE(w->started());
+    const QDate day = w->link().lastDay().addDays(-16);
+    goTo(*w, day);
+    logOnAsAdmin(*w);
+    enter(*w, kBsbZulauf, QStringLiteral("123"));
+    ASSERT_TRUE(w->changed());
+    prompt.questions.clear();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return w->modus() == Modus::Lesen; }, 5000));
+    EXPECT_TRUE(prompt.questions.isEmpty());
+    EXPECT_FALSE(w->changed());
+    EXPECT_TRUE(Meldungen::instance().lines().filter(QStringLiteral("Automatische Umschaltung in den Lesen-Modus !")).size() > 0);
+    goTo(*w, day.addDays(1));
+    goTo(*w, day);
+    EXPECT_DOUBLE_EQ(value(*w, kBsbZulauf), 123.0);
+}
+
+TEST_F(TForm1Test, CloseLogsOffFirstThenEnds)
+{
+    auto w = open();
+    ASSERT_TRUE(w->started());
+    logOnAsAdmin(*w);
+    prompt.messages.clear();
+    EXPECT_FALSE(w->close());
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_FALSE(w->link().loggedIn());
+    EXPECT_EQ(w->modus(), Modus::Lesen);
+    ASSERT_EQ(prompt.messages.size(), 1);
+    EXPECT_TRUE(prompt.messages[0].startsWith(QStringLiteral("Benutzer ")));
+    EXPECT_TRUE(prompt.messages[0].endsWith(QStringLiteral(" wurde abgemeldet.")));
+    EXPECT_TRUE(w->close());
+    w.reset();
+    EXPECT_FALSE(QFile::exists(work.filePath(QStringLiteral("$aktiv"))));
+    IniFile ini(work.filePath(QStringLiteral("TAROLOG.INI")));
+    EXPECT_TRUE(ini.hasKey(QStringLiteral("Formen"), QStringLiteral("Form1_l")));
+}
+
+TEST_F(TForm1Test, PlantSwitchLoadsTheOtherCatalogue)
+{
+    auto w = open();
+    ASSERT_TRUE(w->started());
+    ASSERT_GE(w->lb_Subanlage->count(), 2);
+    const int musterstadt = w->katalog().visibleCount();
+    w->lb_SubanlageChange(1);
+    EXPECT_EQ(w->link().plant(), QStringLiteral("@_ANL2"));
+    EXPECT_NE(w->katalog().visibleCount(), musterstadt);
+    EXPECT_EQ(w->Messnam->count(), w->katalog().visibleCount());
+    EXPECT_GE(w->workingDate(), w->link().firstDay());
+    EXPECT_LE(w->workingDate(), w->link().lastDay());
+    EXPECT_EQ(w->link().currentRecord.date(), w->workingDate());
+    EXPECT_EQ(w->currentRow(), 0);
+    w->lb_SubanlageChange(0);
+    EXPECT_EQ(w->katalog().visibleCount(), musterstadt);
+}
+
+TEST_F(TForm1Test, QuickStopEndsAtOnceWithoutLogOffOrWindowPlace)
+{
+    auto w = open();
+    ASSERT_TRUE(w->started());
+    logOnAsAdmin(*w);
+    prompt.yesNoAnswers = {true};
+    prompt.messages.clear();
+    w->keineRueck1Click();
+    EXPECT_TRUE(w->quickStop());
+    EXPECT_EQ(prompt.messages, QStringList{QStringLiteral("Achten Sie darauf, ihre Daten nach der Eingabe immer zu Speichern !")});
+    enter(*w, kBsbZulauf, QStringLiteral("111"));
+    prompt.messages.clear();
+    prompt.questions.clear();
+    EXPECT_TRUE(w->close());
+    EXPECT_TRUE(prompt.questions.isEmpty());
+    EXPECT_TRUE(prompt.messages.isEmpty());
+    w.reset();
+    IniFile ini(work.filePath(QStringLiteral("TAROLOG.INI")));
+    EXPECT_FALSE(ini.hasKey(QStringLiteral("Formen"), QStringLiteral("Form1_l")));
+    EXPECT_TRUE(ini.readBool(QStringLiteral("Programm"), QStringLiteral("Schnellstop"), false));
+}
+
+TEST_F(TForm1Test, LockedDayShowsItsLabelAndTakesNoEntry)
+{
+    auto w = open();
+    ASSERT_TRUE(w->started());
+    const QDate first = w->link().firstDay();
+    const auto r = server->runAdmin({QStringLiteral("lock"), QStringLiteral("--plant"), QStringLiteral("1"),
+                                     QStringLiteral("--until"), first.addDays(2).toString(QStringLiteral("dd.MM.yyyy"))});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    logOnAsAdmin(*w);
+    goTo(*w, first.addDays(1));
+    EXPECT_TRUE(w->locked());
+    EXPECT_EQ(w->Panel_Modus->text(), QStringLiteral("Modus : GESPERRT"));
+    const double before = value(*w, kBsbZulauf);
+    prompt.messages.clear();
+    enter(*w, kBsbZulauf, QStringLiteral("5"));
+    EXPECT_EQ(value(*w, kBsbZulauf), before);
+    EXPECT_TRUE(prompt.messages.isEmpty());
+    EXPECT_FALSE(w->changed());
+
+    goTo(*w, first.addDays(5));
+    EXPECT_FALSE(w->locked());
+    EXPECT_EQ(w->Panel_Modus->text(), QStringLiteral("Modus : Ändern"));
+}
+
+TEST(TFo_HilfeTest, TopicsFromHilfeIni)
+{
+    QTemporaryDir dir;
+    WorkDir::set(dir.path());
+    {
+        IniFile ini(dir.filePath(QStringLiteral("hilfe.ini")));
+        ini.writeInteger(QStringLiteral("files"), QStringLiteral("number"), 3);
+        ini.writeInteger(QStringLiteral("files"), QStringLiteral("index"), 7);
+        ini.writeString(QStringLiteral("list"), QStringLiteral("entry1"), QStringLiteral("Start"));
+        ini.writeString(QStringLiteral("files"), QStringLiteral("entry1"), QStringLiteral("start.txt"));
+        ini.writeString(QStringLiteral("list"), QStringLiteral("entry2"), QStringLiteral("Ohne Datei"));
+        ini.writeString(QStringLiteral("list"), QStringLiteral("entry3"), QStringLiteral("Fehlt"));
+        ini.writeString(QStringLiteral("files"), QStringLiteral("entry3"), QStringLiteral("fehlt.txt"));
+    }
+    QFile f(dir.filePath(QStringLiteral("start.txt")));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("Erste Schritte");
+    f.close();
+
+    ScriptedPrompt prompt;
+    TFo_Hilfe h(nullptr, &prompt);
+    h.ladeThemen();
+    // The topic without a file is skipped; the first topic shown is clamped to the last one.
+    ASSERT_EQ(h.lb1->count(), 2);
+    EXPECT_EQ(h.lb1->currentRow(), 1);
+    EXPECT_TRUE(h.viewer->toPlainText().isEmpty());
+    EXPECT_EQ(prompt.messages, QStringList{QStringLiteral("Keine Hilfe zu diesem Thema vorhanden !")});
+    h.lb1->setCurrentRow(0);
+    EXPECT_EQ(h.viewer->toPlainText(), QStringLiteral("Erste Schritte"));
+}
+
+} // namespace

@@ -1,0 +1,45 @@
+// Settings files that live in a database rather than on disk: loaded from bytes, changed and
+// turned back into bytes without a file ever being written.
+#include "model/cp1252.h"
+#include "model/inifile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(IniFileData, LoadsBytesReplacingEarlierContentAndWritesNothing)
+{
+    QTemporaryDir dir;
+    const QString path = QDir(dir.path()).filePath("NIE.INI");
+    IniFile ini(path);
+    ini.setAutoSave(false);
+    ini.loadData(cp1252::encode(QStringLiteral("[Alt]\r\nA=1\r\n")));
+    ini.loadData(cp1252::encode(QStringLiteral("[Grenzwerte]\r\nMaß=2,5\r\nText=\"Zulauf Süd\"\0[Später]\r\nB=3\r\n")));
+    EXPECT_FALSE(ini.hasSection("Alt")) << "a second load must not merge with the first";
+    EXPECT_EQ(ini.readFloat("GRENZWERTE", "maß", 0), 2.5);
+    EXPECT_EQ(ini.readString("grenzwerte", "Text"), QStringLiteral("Zulauf Süd"));
+    EXPECT_EQ(ini.readInteger("Später", "B", 0), 3) << "a NUL byte must not end the parse";
+    ini.writeString("Grenzwerte", "Neu", "x");
+    EXPECT_FALSE(QFile::exists(path));
+}
+
+TEST(IniFileData, DeleteSectionRemovesOnlyThatSectionCaseBlind)
+{
+    IniFile ini{QString()};
+    ini.setAutoSave(false);
+    ini.loadData("[Anlage]\r\nKlaerwerk=Nord\r\n[Multi]\r\nAnlage1=A\r\nAnlage2=B\r\n[Personen]\r\nName1=C\r\n");
+    ini.deleteSection("MULTI");
+    ini.writeString("Multi", "Anlage1", "Neu");
+    IniFile back{QString()};
+    back.setAutoSave(false);
+    back.loadData(ini.serialize());
+    EXPECT_EQ(back.keys("Multi"), QStringList{"Anlage1"});
+    EXPECT_EQ(back.readString("Multi", "Anlage1"), "Neu");
+    EXPECT_EQ(back.readString("Anlage", "Klaerwerk"), "Nord");
+    EXPECT_EQ(back.readString("Personen", "Name1"), "C");
+}
+
+} // namespace
