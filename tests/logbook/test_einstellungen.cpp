@@ -182,12 +182,12 @@ TEST_F(EinstellungenTest, NetworkValuesGoToTheSettingsFile)
     f.w.action("Einstellungen/Netzwerk/Server-Port")->trigger();
     EXPECT_TRUE(ws.prompt.messages.contains("Fehlerhafte Eingabe !"));
     EXPECT_EQ(f.tarolog->readInteger("TCP/IP", "Port", 0), 28200);
-    EXPECT_EQ(ws.link.settings().Port, server->port()) << "the running connection keeps its port";
+    EXPECT_EQ(ws.link.settings().port, server->port()) << "the running connection keeps its port";
 
     ws.prompt.textAnswers = {QStringLiteral("45")};
     f.w.action("Einstellungen/Netzwerk/Max. Wartezeit")->trigger();
     EXPECT_EQ(f.tarolog->readInteger("TCP/IP", "TimeOut", 0), 45);
-    EXPECT_EQ(ws.link.settings().TimeOut, 45);
+    EXPECT_EQ(ws.link.settings().timeoutSeconds, 45);
 }
 
 TEST_F(EinstellungenTest, CatalogueLoadFillsTheSelectionPage)

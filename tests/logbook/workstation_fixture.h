@@ -50,10 +50,10 @@ protected:
         ws->activate();
         ws->link.setPrompt(&ws->prompt);
         ws->link.setNoticeTimerEnabled(false);
-        TcpSettings s;
-        s.Server = QStringLiteral("127.0.0.1");
-        s.Port = server->port();
-        s.TimeOut = 10;
+        TcpIpSettings s;
+        s.server = QStringLiteral("127.0.0.1");
+        s.port = server->port();
+        s.timeoutSeconds = 10;
         ws->link.setSettings(s);
         EXPECT_EQ(ws->link.Verbindungsaufbau(), 0) << ws->prompt.log.join('\n').toStdString();
         ws->link.Anlagen_eintragen();

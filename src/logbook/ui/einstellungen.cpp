@@ -102,15 +102,8 @@ void Einstellungen::anschliessen()
     m_w.connectItem(nw + QStringLiteral("Server wechseln"), [&link] { link.ExterneServer1Click(); });
     m_w.connectItem(nw + QStringLiteral("Aktualisierung der Monatsdaten"), [&link] { link.Aktualisierung1Click(); });
     if (m_ctx.tcpSchreiben)
-        connect(&link, &ServerLink::settingsEdited, this, [this](const TcpSettings& t) {
-            TcpIpSettings s = TcpIpSettings::read(m_ctx.tarolog);
-            s.server = t.Server;
-            s.port = t.Port;
-            s.timeoutSeconds = t.TimeOut;
-            s.aktualisierungMinutes = t.Aktualisierung;
-            s.serverpfad = t.Serverpfad;
-            s.write(m_ctx.tarolog);
-        });
+        connect(&link, &ServerLink::settingsEdited, this,
+                [this](const TcpIpSettings& t) { t.write(m_ctx.tarolog); });
 }
 
 void Einstellungen::beimStart(bool firstStart, int screenWidth)
