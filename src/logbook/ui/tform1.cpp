@@ -179,16 +179,11 @@ void TForm1::readSettings()
                 a->setChecked(true);
         }
         m_link.setQuickStop(m_settings.programm.schnellstop);
-        TcpSettings tcp;
-        tcp.Server = m_settings.tcp.server;
-        tcp.Port = m_settings.tcp.port;
-        tcp.TimeOut = m_settings.tcp.timeoutSeconds;
-        tcp.Aktualisierung = m_settings.tcp.aktualisierungMinutes;
-        tcp.Serverpfad = m_settings.tcp.serverpfad;
+        TcpIpSettings tcp = m_settings.tcp;
         if (!m_opt.server.isEmpty())
-            tcp.Server = m_opt.server;
+            tcp.server = m_opt.server;
         if (m_opt.port > 0)
-            tcp.Port = m_opt.port;
+            tcp.port = m_opt.port;
         m_link.setSettings(tcp);
         m_settings.writeBackAtStart(*m_tarologIni);
     } catch (...) {
@@ -536,15 +531,9 @@ void TForm1::connectHandlers()
     connect(&m_link, &ServerLink::statusText, this, [this](const QString& t) { statusBar()->showMessage(t, 5000); });
     connect(&m_link, &ServerLink::barNetRangeChanged, BarNet, &QProgressBar::setMaximum);
     connect(&m_link, &ServerLink::barNetChanged, BarNet, &QProgressBar::setValue);
-    connect(&m_link, &ServerLink::settingsEdited, this, [this](const TcpSettings& t) {
-        TcpIpSettings s = m_settings.tcp;
-        s.server = t.Server;
-        s.port = t.Port;
-        s.timeoutSeconds = t.TimeOut;
-        s.aktualisierungMinutes = t.Aktualisierung;
-        s.serverpfad = t.Serverpfad;
-        s.write(*m_tarologIni);
-        m_settings.tcp = s;
+    connect(&m_link, &ServerLink::settingsEdited, this, [this](const TcpIpSettings& t) {
+        t.write(*m_tarologIni);
+        m_settings.tcp = t;
     });
     m_link.reloadCatalogue = [this] {
         m_link.setCurrentDay(m_date);
