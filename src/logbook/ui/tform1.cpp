@@ -324,6 +324,8 @@ int TForm1::katalogNeuLaden()
     xP->setVisible(m_plant.pumpstation);
     buildFormulas();
     m_afterLoad = true;
+    if (nachKatalogLaden)
+        nachKatalogLaden();
     // An ended load without status leaves the previous one, which is "loaded" at start-up.
     return r.status ? int(*r.status) : 0;
 }

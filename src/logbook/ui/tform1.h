@@ -96,6 +96,8 @@ public:
     void setWarnungen(bool on) { m_settings.programm.warnungen = on; }
     // Reloads the catalogue of the current plant (after a settings change); returns its status.
     int katalogNeuLaden();
+    // Runs after every catalogue load (selection lists, counts of the system page).
+    std::function<void()> nachKatalogLaden;
 
     // --- day view ---------------------------------------------------------------------------------
     QDate workingDate() const { return m_date; }
