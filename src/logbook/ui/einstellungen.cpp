@@ -7,6 +7,7 @@
 #include "logbook/ui/U1.h"
 #include "logbook/ui/auswahlseite.h"
 #include "logbook/ui/erscheinungui.h"
+#include "logbook/ui/tform1.h"
 #include "model/catalogue.h"
 #include "model/inifile.h"
 #include "model/limitstransfer.h"
@@ -23,6 +24,8 @@
 #include "serverlink/serverlink.h"
 
 #include <QComboBox>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QFileDialog>
 #include <QPrintDialog>
 #include <QVBoxLayout>
@@ -73,6 +76,47 @@ Einstellungen::~Einstellungen() = default;
 Einstellungen* Einstellungen_anschliessen(TForm1Layout& w, EinstellungenKontext ctx)
 {
     return new Einstellungen(w, std::move(ctx));
+}
+
+Einstellungen* Einstellungen::von(QObject* window)
+{
+    return window ? window->findChild<Einstellungen*>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
+}
+
+Einstellungen* Einstellungen_anschliessen(TForm1& w)
+{
+    EinstellungenKontext ctx{w.link(),   w.tarologIni(),        w.katalog(),          w.rollen(),
+                             w.einstellungen(), w.prompt(),     w.interneVariablen(), w.variablenGrid(),
+                             w.eigenueberwachungGrid()};
+    ctx.rechtPruefen = [&w](int right) { return w.rechtPruefen(right); };
+    ctx.limitsHolen = [&w] {
+        ServerLink& link = w.link();
+        const auto r = fetchLimitsIni(
+            [&link] {
+                link.setTransferFile(settings::kLimitsIni);
+                link.ServerBefehl(QStringLiteral("CX"), link.plant(), link.currentDay());
+                if (link.requestFailed())
+                    return ServerAnswer::Failed;
+                return link.lastReplyRefused() ? ServerAnswer::No : ServerAnswer::Ok;
+            },
+            link.plant(), w.prompt());
+        w.limitsIni().reload();
+        return r == LimitsFetchResult::Ok;
+    };
+    ctx.einstellungenGeaendert = [&w] {
+        w.limitsIni().reload();
+        w.tarologIni().reload();
+    };
+    ctx.variablenDatei = w.serverEinstellungen().interneVariable;
+    ctx.screenScale = w.screenScale();
+    ctx.tcpSchreiben = false; // the window writes [TCP/IP] itself
+    Einstellungen* e = Einstellungen_anschliessen(static_cast<TForm1Layout&>(w), std::move(ctx));
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    e->beimStart(w.einstellungen().firstStart(), screen ? screen->geometry().width() : 0);
+    // The window loaded its catalogue before it was connected; later loads call back.
+    e->nachKatalogLaden();
+    w.nachKatalogLaden = [e] { e->nachKatalogLaden(); };
+    return e;
 }
 
 void Einstellungen::anschliessen()

@@ -16,6 +16,7 @@ class Prompt;
 class RoleIndices;
 class ServerLink;
 class SystemparameterPage;
+class TForm1;
 class TForm1Layout;
 class VariablenGrid;
 struct TarologSettings;
@@ -54,6 +55,9 @@ class Einstellungen : public QObject {
 public:
     Einstellungen(TForm1Layout& w, EinstellungenKontext ctx);
     ~Einstellungen() override;
+
+    // The settings object of a main window (its child), or null.
+    static Einstellungen* von(QObject* window);
 
     // The state every consumer reads: report marks and graphic settings of the current plant.
     Auswahl& auswahl() { return *m_auswahl; }
@@ -106,3 +110,5 @@ private:
 // Connects every settings item of a bare main window layout with the given state; the returned
 // object lives as long as the window (it is the window's child).
 Einstellungen* Einstellungen_anschliessen(TForm1Layout& w, EinstellungenKontext ctx);
+// The same for the program's main window: its state, its rights check, its catalogue loads.
+Einstellungen* Einstellungen_anschliessen(TForm1& w);
