@@ -95,6 +95,12 @@ protected:
         w.T_MesswertKeyPress(Qt::Key_Return);
     }
     double value(TForm1& w, int index) { return w.link().currentRecord.param(index); }
+    static QStringList firstStartNotice(TForm1& w)
+    {
+        if (w.screenScale() < 1.0)
+            return {QStringLiteral("Erster Start. Formular wird automatisch verkleinert.")};
+        return {};
+    }
     void logOnAsAdmin(TForm1& w)
     {
         logons.push_back({QStringLiteral("agrclrv"), QStringLiteral("kiwam")});
@@ -125,7 +131,8 @@ TEST_F(TForm1Test, StartLoadsMusterstadtAndOpensYesterdayInReadMode)
     EXPECT_FALSE(w->T_Messwert->isEnabled());
     EXPECT_EQ(w->Messnam->count(), w->katalog().visibleCount());
     EXPECT_TRUE(w->Panel_Satz->text().startsWith(QStringLiteral("Datensatz Nr.")));
-    EXPECT_TRUE(prompt.messages.isEmpty()) << prompt.messages.join(QLatin1Char('|')).toStdString();
+    // A fresh working directory is a first start: on a small screen the window is reduced.
+    EXPECT_EQ(prompt.messages, firstStartNotice(*w)) << prompt.messages.join(QLatin1Char('|')).toStdString();
     const QSize screen = QGuiApplication::primaryScreen()->size();
     if (screen.width() < 1024 || screen.height() < 768)
         EXPECT_DOUBLE_EQ(w->screenScale(), screen.width() / 1024.0);
@@ -214,7 +221,7 @@ TEST_F(TForm1Test, ExportDirectoryThatCannotBeCreatedIsReported)
     }
     auto w = open();
     ASSERT_TRUE(w->started());
-    EXPECT_EQ(prompt.messages, QStringList{QStringLiteral("Export-Verzeichnis  > %1 <  kann nicht erstellt werden !").arg(dir)});
+    EXPECT_EQ(prompt.messages, firstStartNotice(*w) + QStringList{QStringLiteral("Export-Verzeichnis  > %1 <  kann nicht erstellt werden !").arg(dir)});
 }
 
 TEST_F(TForm1Test, NavigationClampsAtTheLogbookEnds)
