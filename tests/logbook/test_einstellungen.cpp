@@ -65,29 +65,6 @@ struct Fenster {
     }
 };
 
-// Acts on the next modal dialog of type T once it is up (requests to the server may run first,
-// with their own event loops).
-template <typename T, typename F>
-void amDialog(F&& f, int triesLeft = 500)
-{
-    QTimer::singleShot(10, [f = std::forward<F>(f), triesLeft]() mutable {
-        auto* dlg = qobject_cast<T*>(QApplication::activeModalWidget());
-        if (!dlg) {
-            if (triesLeft > 0)
-                amDialog<T>(std::move(f), triesLeft - 1);
-            else
-                ADD_FAILURE() << "no dialog";
-            return;
-        }
-        f(dlg);
-        // A dialog the steps did not close would hold the test forever.
-        if (dlg->isVisible()) {
-            ADD_FAILURE() << "dialog still open";
-            QTimer::singleShot(0, dlg, [dlg] { dlg->QDialog::done(0); });
-        }
-    });
-}
-
 } // namespace
 
 class EinstellungenTest : public WorkstationTest {};

@@ -9,7 +9,10 @@
 #include "serverlink/serverlink.h"
 #include "support/server_process.h"
 
+#include <QApplication>
+#include <QDialog>
 #include <QFile>
+#include <QTimer>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -84,3 +87,26 @@ protected:
 private:
     std::vector<std::unique_ptr<Workstation>> m_ws;
 };
+
+// Acts on the next modal dialog of type T once it is up (requests to the server may run first,
+// with their own event loops).
+template <typename T, typename F>
+void amDialog(F&& f, int triesLeft = 500)
+{
+    QTimer::singleShot(10, [f = std::forward<F>(f), triesLeft]() mutable {
+        auto* dlg = qobject_cast<T*>(QApplication::activeModalWidget());
+        if (!dlg) {
+            if (triesLeft > 0)
+                amDialog<T>(std::move(f), triesLeft - 1);
+            else
+                ADD_FAILURE() << "no dialog";
+            return;
+        }
+        f(dlg);
+        // A dialog the steps did not close would hold the test forever.
+        if (dlg->isVisible()) {
+            ADD_FAILURE() << "dialog still open";
+            QTimer::singleShot(0, dlg, [dlg] { dlg->QDialog::done(0); });
+        }
+    });
+}
