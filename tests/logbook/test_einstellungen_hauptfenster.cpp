@@ -2,6 +2,9 @@
 // chosen in the plant box, and the printer item.
 #include "logbook/ui/auswahlseite.h"
 #include "logbook/ui/einstellungen.h"
+#include "logbook/ui/erscheinungui.h"
+#include "model/ui/systemparameter.h"
+#include <QCheckBox>
 #include "logbook/ui/tform1.h"
 #include "logbook/workstation_fixture.h"
 #include "model/inifile.h"
@@ -114,4 +117,24 @@ TEST_F(HauptfensterEinstellungen, PrinterItemStoresTheChoice)
     EXPECT_EQ(chosen, QStringList{"Werkstatt"});
     EXPECT_EQ(w->tarologIni().readInteger("Programm", "Drucker", -1), 1);
     EXPECT_EQ(w->tarologIni().readString("Programm", "Druckername"), QStringLiteral("Werkstatt"));
+}
+
+TEST_F(HauptfensterEinstellungen, WarningsAndHighlightReachTheWindow)
+{
+    auto w = open();
+    ASSERT_TRUE(w->started());
+    Einstellungen* e = Einstellungen::von(w.get());
+    ASSERT_NE(e, nullptr);
+    EXPECT_TRUE(e->systemSeite()->cbWarn->isChecked());
+    e->systemSeite()->cbWarn->setChecked(false);
+    EXPECT_FALSE(w->warnungen());
+
+    e->erscheinung().farbDialog = [](const QColor&, const QString&) {
+        return ErscheinungMenue::Farbwahl{QColor(0x11, 0x22, 0x33), true};
+    };
+    w->action("Einstellungen/Darstellung/Farbe/Hauptfenster")->trigger();
+    EXPECT_EQ(w->einstellungen().hauptform.farbeP5, 0x332211);
+    w->action("Einstellungen/Darstellung/Farbe/Liste Block1")->trigger();
+    EXPECT_EQ(w->einstellungen().farben.block1, 0x332211);
+    EXPECT_EQ(w->MessnamPainter->block1, QColor(0x11, 0x22, 0x33));
 }

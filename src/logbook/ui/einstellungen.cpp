@@ -23,7 +23,9 @@
 #include "output/ui/reportwindow.h"
 #include "serverlink/serverlink.h"
 
+#include <QCheckBox>
 #include <QComboBox>
+#include <QTabWidget>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QFileDialog>
@@ -52,6 +54,27 @@ Einstellungen::Einstellungen(TForm1Layout& w, EinstellungenKontext ctx)
     m_system->setScreenScale(m_ctx.screenScale);
     m_erscheinung = new ErscheinungMenue(w, m_ctx.tarolog, m_ctx.prompt, this);
     m_erscheinung->grafikWeissGeaendert = [](bool) {};
+    m_erscheinung->farbeGeaendert = m_ctx.farbeGeaendert;
+    connect(m_system->cbWarn, &QCheckBox::toggled, this, [this](bool on) {
+        if (m_ctx.warnungenGeaendert)
+            m_ctx.warnungenGeaendert(on);
+    });
+    if (w.TabbedNotebook1) {
+        m_lastPage = w.TabbedNotebook1->currentWidget();
+        // The system page saves an edited settings file when it is left and shows the file
+        // afresh when it is entered.
+        connect(w.TabbedNotebook1, &QTabWidget::currentChanged, this, [this] {
+            QWidget* now = m_w.TabbedNotebook1->currentWidget();
+            if (m_lastPage == m_w.PageSystem && now != m_w.PageSystem) {
+                m_system->leavePage();
+                if (m_ctx.einstellungenGeaendert)
+                    m_ctx.einstellungenGeaendert();
+            }
+            if (now == m_w.PageSystem && m_lastPage != now)
+                m_system->reloadFile();
+            m_lastPage = now;
+        });
+    }
     m_drucker = new TFo_Drucker(m_ctx.tarolog, m_ctx.prompt, &w);
     m_intVar = new TFo_InterneVariablen(m_ctx.variablen, m_ctx.variablenGrid, m_ctx.variablenDatei, m_ctx.prompt, &w);
     m_intVar->rechtPruefen = [this] { return m_ctx.rechtPruefen(rechte::ParameterIndizesEinstellen); };
@@ -108,6 +131,17 @@ Einstellungen* Einstellungen_anschliessen(TForm1& w)
         w.tarologIni().reload();
     };
     ctx.variablenDatei = w.serverEinstellungen().interneVariable;
+    ctx.warnungenGeaendert = [&w](bool on) { w.setWarnungen(on); };
+    ctx.farbeGeaendert = [&w](const QString& section, const QString& key, int value) {
+        TarologSettings& s = w.einstellungen();
+        if (key == QLatin1String("FarbeP5"))
+            s.hauptform.farbeP5 = value;
+        else if (key == QLatin1String("Block1"))
+            s.farben.block1 = value;
+        else if (key == QLatin1String("Block2"))
+            s.farben.block2 = value;
+        (void)section;
+    };
     ctx.screenScale = w.screenScale();
     ctx.tcpSchreiben = false; // the window writes [TCP/IP] itself
     Einstellungen* e = Einstellungen_anschliessen(static_cast<TForm1Layout&>(w), std::move(ctx));
@@ -162,6 +196,7 @@ void Einstellungen::beimStart(bool firstStart, int screenWidth, const Druckerlis
     m_erscheinung->setHighlight(gespeicherteFarbe(m_werte.farbeP5));
     m_ctx.screenScale = m_werte.screenScale;
     m_system->setScreenScale(m_werte.screenScale);
+    m_system->cbWarn->setChecked(m_werte.warnungen);
     Drucker_beim_Start(m_ctx.tarolog, printers, m_ctx.prompt);
 }
 

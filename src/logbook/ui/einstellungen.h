@@ -46,6 +46,10 @@ struct EinstellungenKontext {
     std::function<void()> einstellungenGeaendert;
     QString variablenDatei = QStringLiteral("TAROLOG_VARIABLE.VMR");
     double screenScale = 1.0;
+    // "Systemwarnungen ausgeben" changed on the system page.
+    std::function<void(bool)> warnungenGeaendert;
+    // A colour item changed a colour the window keeps (section, key, stored value).
+    std::function<void(const QString&, const QString&, int)> farbeGeaendert;
     // Write [TCP/IP] when the link reports edited network values (off when the window does it).
     bool tcpSchreiben = true;
 };
@@ -105,6 +109,7 @@ private:
     TFo_Grafikeinstellungen* m_grafik = nullptr;
     QString m_export;
     Erscheinung m_werte;
+    QWidget* m_lastPage = nullptr;
 };
 
 // Connects every settings item of a bare main window layout with the given state; the returned

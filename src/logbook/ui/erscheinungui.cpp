@@ -149,6 +149,8 @@ void ErscheinungMenue::farbe(const QString& item)
         if (key == QLatin1String("FarbeP5"))
             m_highlight = rgb;
         m_ini.writeInteger(QString::fromLatin1(z->section), key, tcolorFromColor(rgb));
+        if (farbeGeaendert)
+            farbeGeaendert(QString::fromLatin1(z->section), key, tcolorFromColor(rgb));
         m_w.update();
     } catch (...) {
         MeldungInfo(QStringLiteral("Fehler ! Farbe1Click"));

@@ -37,6 +37,8 @@ public:
     FarbDialog farbDialog; // the platform's colour dialog unless a test injects one
     // Called when "Grafikhintergrund weiß" changes (report windows read it).
     std::function<void(bool)> grafikWeissGeaendert;
+    // Called after a colour item wrote its key (section, key, stored colour value).
+    std::function<void(const QString&, const QString&, int)> farbeGeaendert;
     bool grafikWeiss() const { return m_weiss; }
     QColor highlight() const { return m_highlight; }
     void setHighlight(const QColor& c) { m_highlight = c; }
