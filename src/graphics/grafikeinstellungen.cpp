@@ -1,5 +1,7 @@
 #include "graphics/grafikeinstellungen.h"
 
+#include "logbook/auswahl.h"
+
 #include <QLocale>
 #include <cmath>
 
@@ -23,8 +25,8 @@ std::optional<QString> checkGroupName(const QString& name)
 {
     if (name.size() < 2)
         return QStringLiteral("Name soll mind. 2 Zeichen haben !");
-    if (name.contains(QLatin1Char('.')))
-        return QStringLiteral("Name mit . nicht erlaubt !");
+    if (const QChar c = auswahl::verbotenesZeichen(name); !c.isNull())
+        return QStringLiteral("Name mit %1 nicht erlaubt !").arg(c);
     return std::nullopt;
 }
 

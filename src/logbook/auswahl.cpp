@@ -70,6 +70,16 @@ bool decodeGraphic(const QByteArray& data, GraphicSettings& settings)
     return true;
 }
 
+QChar verbotenesZeichen(const QString& name)
+{
+    // Besides ".", characters that would make the name a path or no file name at all.
+    static const QString verboten = QStringLiteral(".\\/:*?\"<>|");
+    for (const QChar c : name)
+        if (verboten.contains(c) || c.unicode() < 32)
+            return c;
+    return {};
+}
+
 QStringList readNameList(const QString& path)
 {
     QFile f(path);
@@ -234,8 +244,8 @@ std::optional<QString> Auswahl::askName()
     if (!name)
         return std::nullopt;
     const QString n = name->trimmed();
-    if (n.contains(QLatin1Char('.'))) {
-        m_prompt.message(QStringLiteral("Name mit . nicht erlaubt !"));
+    if (const QChar c = auswahl::verbotenesZeichen(n); !c.isNull()) {
+        m_prompt.message(QStringLiteral("Name mit %1 nicht erlaubt !").arg(c));
         return std::nullopt;
     }
     // An empty name would make a file called only ".CxP"; the server refuses it anyway.
@@ -266,7 +276,7 @@ static bool writeLocal(const QString& path, const QByteArray& data, bool& opened
 
 Auswahl::Gespeichert Auswahl::saveReport(const QString& name)
 {
-    if (isReserved(Art::Berichte, name) || name.contains(QLatin1Char('.')) || name.isEmpty())
+    if (isReserved(Art::Berichte, name) || !auswahl::verbotenesZeichen(name).isNull() || name.isEmpty())
         return Gespeichert::Nichts;
     const QString file = name + QStringLiteral(".CxP");
     bool opened = false;
@@ -280,7 +290,7 @@ Auswahl::Gespeichert Auswahl::saveReport(const QString& name)
 
 Auswahl::Gespeichert Auswahl::saveGraphic(const QString& name)
 {
-    if (isReserved(Art::Grafik, name) || name.contains(QLatin1Char('.')) || name.isEmpty())
+    if (isReserved(Art::Grafik, name) || !auswahl::verbotenesZeichen(name).isNull() || name.isEmpty())
         return Gespeichert::Nichts;
     const QString file = name + QStringLiteral(".CxG");
     bool opened = false;

@@ -41,6 +41,10 @@ QByteArray encodeGraphic(const GraphicSettings& settings);
 // False (settings untouched) unless data holds exactly 253 records.
 bool decodeGraphic(const QByteArray& data, GraphicSettings& settings);
 
+// The first character a selection name may not carry ("." and those no file name may hold),
+// or a null character when the name is usable.
+QChar verbotenesZeichen(const QString& name);
+
 // Lines of a name list file (CxP.TXT / CxG.TXT), blank lines skipped; empty when missing.
 QStringList readNameList(const QString& path);
 

@@ -33,6 +33,7 @@ TEST(Grafikeinstellungen, GroupNameMustHaveTwoCharactersAndNoFullStop)
     } cases[] = {{"", "Name soll mind. 2 Zeichen haben !"},
                  {"A", "Name soll mind. 2 Zeichen haben !"},
                  {"A.B", "Name mit . nicht erlaubt !"},
+                 {"A\\B", "Name mit \\ nicht erlaubt !"},
                  {"AB", std::nullopt},
                  {"Zulauf Bio", std::nullopt}};
     for (const auto& c : cases)

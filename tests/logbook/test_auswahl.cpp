@@ -138,6 +138,8 @@ TEST_F(AuswahlServer, NamesWithFullStopAndReservedNamesStoreNothing)
     };
     const Case cases[] = {
         {"Zu.lauf", {"Name mit . nicht erlaubt !"}},
+        {"../Zulauf", {"Name mit . nicht erlaubt !"}},
+        {"Zu/lauf", {"Name mit / nicht erlaubt !"}},
         {"Alle", {}},
         {"Keine", {}},
         {"Variabel", {}},
