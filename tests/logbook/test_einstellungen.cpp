@@ -5,6 +5,8 @@
 #include "logbook/ui/U1.h"
 #include "logbook/ui/auswahlseite.h"
 #include "logbook/ui/einstellungen.h"
+#include "graphics/ui/Grafikeinstellungen.h"
+#include <QRadioButton>
 #include "logbook/workstation_fixture.h"
 #include "model/catalogue.h"
 #include "model/inifile.h"
@@ -179,4 +181,51 @@ TEST_F(EinstellungenTest, CatalogueLoadFillsTheSelectionPage)
     EXPECT_EQ(page.LB_Auswahl->item(0)->data(Qt::UserRole).toInt(), f.katalog.indexAtDisplay(1));
     EXPECT_EQ(page.CB_Auswahl->currentText(), QStringLiteral("Alle"));
     EXPECT_TRUE(page.lb_wahlgraf->selectedItems().isEmpty());
+}
+
+TEST_F(EinstellungenTest, GraphicSelectionThroughTheSettingsDialog)
+{
+    Workstation& ws = workstation();
+    Fenster f(ws);
+    f.e->nachKatalogLaden();
+    AuswahlSeite& page = f.e->auswahlSeite();
+    page.rbWahl[1]->setChecked(true);
+    page.RgWahlClick();
+    page.lb_wahlgraf->item(0)->setSelected(true);
+    page.lb_wahlgraf->item(2)->setSelected(true);
+    page.lb_wahlgrafMouseUp();
+    const int first = page.lb_wahlgraf->item(0)->data(Qt::UserRole).toInt();
+    const int third = page.lb_wahlgraf->item(2)->data(Qt::UserRole).toInt();
+
+    amDialog<TFo_Grafikeinstellungen>([&](TFo_Grafikeinstellungen* d) {
+        EXPECT_TRUE(d->ed_Gruppe->text().isEmpty());
+        EXPECT_EQ(d->lb_Werte->count(), 2);
+        for (int row = 0; row < d->lb_Werte->count(); ++row)
+            if (d->lb_Werte->item(row)->data(Qt::UserRole).toInt() == third)
+                d->lb_Werte->setCurrentRow(row);
+        d->rbModus[2]->click();
+        d->ed_GrOben->setText("80");
+        d->ed_Grunten->setText("5");
+        d->ed_Step->setText("15");
+        d->btSpeichern->click();
+        d->ed_Gruppe->setText("Nachklaerung");
+        d->btBack->click();
+    });
+    page.Bt_SpeichernClick();
+    EXPECT_EQ(ws.prompt.messages, QStringList{"Auswahl als Datei Nachklaerung.CxG gespeichert."});
+
+    // "Gruppe bearbeiten" opens the dialog with the chosen name and stores under what it returns.
+    ws.prompt.messages.clear();
+    page.CB_Auswahl->setCurrentIndex(page.CB_Auswahl->findText("Nachklaerung"));
+    amDialog<TFo_Grafikeinstellungen>([&](TFo_Grafikeinstellungen* d) {
+        EXPECT_EQ(d->ed_Gruppe->text(), QStringLiteral("Nachklaerung"));
+        d->btBack->click();
+    });
+    page.bt_bearbClick();
+    EXPECT_EQ(ws.prompt.messages, QStringList{"Auswahl als Datei Nachklaerung.CxG gespeichert."});
+
+    auswahl::GraphicSettings stored{};
+    ASSERT_TRUE(auswahl::decodeGraphic(serverFile(workstation(), ws.link.plant(), "Nachklaerung.CxG"), stored));
+    EXPECT_EQ(stored[first], (GraphicSetting{0, 0, 0, 0}));
+    EXPECT_EQ(stored[third], (GraphicSetting{2, 5, 80, 15}));
 }
