@@ -9,7 +9,39 @@
 #include <QApplication>
 #include <QIcon>
 #include <QMessageBox>
+#include <QSocketNotifier>
+#include <csignal>
 #include <cstdio>
+#include <unistd.h>
+
+namespace {
+
+int g_signalPipe[2] = {-1, -1};
+
+void onSignal(int)
+{
+    const char c = 1;
+    [[maybe_unused]] const auto n = ::write(g_signalPipe[1], &c, 1);
+}
+
+// A desktop session that ends sends SIGTERM: leave the event loop so the window's destructor
+// removes "$aktiv" and the message list reaches the log file, instead of blocking the next start.
+void quitOnTermination(QApplication& app)
+{
+    if (::pipe(g_signalPipe) != 0)
+        return;
+    auto* n = new QSocketNotifier(g_signalPipe[0], QSocketNotifier::Read, &app);
+    QObject::connect(n, &QSocketNotifier::activated, &app, [] {
+        char c;
+        [[maybe_unused]] const auto r = ::read(g_signalPipe[0], &c, 1);
+        QApplication::quit();
+    });
+    std::signal(SIGTERM, onSignal);
+    std::signal(SIGINT, onSignal);
+    std::signal(SIGHUP, onSignal);
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -29,6 +61,7 @@ int main(int argc, char** argv)
         return 1;
     }
     installFaceSubstitutions();
+    quitOnTermination(app);
 
     // Start screen, log-on dialog and message window exist before the main window.
     TAboutBox about;

@@ -7,6 +7,7 @@
 #include "support/server_process.h"
 
 #include <QCalendarWidget>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
 #include <QLabel>
@@ -264,6 +265,12 @@ TEST_F(TForm1Test, NavigationClampsAtTheLogbookEnds)
     EXPECT_EQ(w->currentRow(), 0);
     w->MessnamKeyDown(Qt::Key_Up);
     EXPECT_EQ(w->currentRow(), 0);
+
+    // The group box jumps to the group's first member.
+    w->CB_GruppeChange(1);
+    EXPECT_EQ(w->currentIndex(), w->katalog().members(w->katalog().groupAtCombo(2)).value(0));
+    EXPECT_EQ(w->Panel_Gruppe->text(), QStringLiteral("Gruppe %1").arg(w->katalog().groupAtCombo(2)));
+    EXPECT_EQ(w->Panel_Index->text(), QStringLiteral("Wert %1").arg(w->currentIndex()));
 }
 
 TEST_F(TForm1Test, ChangeModeNeedsAnAcceptedUserWithTheRight)
@@ -299,6 +306,10 @@ TEST_F(TForm1Test, ChangeModeNeedsAnAcceptedUserWithTheRight)
     EXPECT_FALSE(w->bt_Aendern->isEnabled());
     EXPECT_TRUE(w->BitBt_Spei->isEnabled());
     EXPECT_FALSE(w->lb_Subanlage->isEnabled());
+    // A click on a computed row shows its formula instead of the value.
+    w->Messnam->setCurrentRow(rowOf(*w, kBsbFrachtZul));
+    w->MessnamClick();
+    EXPECT_EQ(w->T_Messwert->text(), QStringLiteral("W00061*W00034/1000"));
     // Logged on now: new entry needs no second log-on.
     w->Neueingabe1Click();
     EXPECT_EQ(w->modus(), Modus::Neueingabe);
@@ -399,6 +410,32 @@ TEST_F(TForm1Test, NewEntryWalksTheRowsAndSkipsComputedValues)
     EXPECT_DOUBLE_EQ(value(*w, kBsbZulauf), 300.0);
 }
 
+TEST_F(TForm1Test, KeysReachTheHandlers)
+{
+    auto w = open();
+    ASSERT_TRUE(w->started());
+    const QDate day = w->link().lastDay().addDays(-18);
+    goTo(*w, day.addDays(1));
+    QTest::keyClick(w->Messnam, Qt::Key_Left);
+    EXPECT_EQ(w->workingDate(), day);
+    logOnAsAdmin(*w);
+    w->selectRow(rowOf(*w, kBsbZulauf));
+    QTest::keyClick(w->Messnam, Qt::Key_Return);
+    EXPECT_EQ(w->T_Messwert->text(), w->katalog().displayValue(kBsbZulauf, value(*w, kBsbZulauf)));
+    w->T_Messwert->clear();
+    QTest::keyClicks(w->T_Messwert, QStringLiteral("250,5"));
+    QTest::keyClick(w->T_Messwert, Qt::Key_Return);
+    EXPECT_DOUBLE_EQ(value(*w, kBsbZulauf), 250.5);
+    EXPECT_TRUE(w->changed());
+    // Esc leaves the field without storing.
+    QTest::keyClick(w->Messnam, Qt::Key_Return);
+    QTest::keyClicks(w->T_Messwert, QStringLiteral("7"));
+    QTest::keyClick(w->T_Messwert, Qt::Key_Escape);
+    EXPECT_DOUBLE_EQ(value(*w, kBsbZulauf), 250.5);
+    prompt.yesNoAnswers = {false};
+    w->Lesen1Click();
+}
+
 TEST_F(TForm1Test, AliasKeyValuesStoreTheChosenNumber)
 {
     auto w = open();
@@ -449,9 +486,7 @@ TEST_F(TForm1Test, CloseLogsOffFirstThenEnds)
     EXPECT_TRUE(w->isVisible());
     EXPECT_FALSE(w->link().loggedIn());
     EXPECT_EQ(w->modus(), Modus::Lesen);
-    ASSERT_EQ(prompt.messages.size(), 1);
-    EXPECT_TRUE(prompt.messages[0].startsWith(QStringLiteral("Benutzer ")));
-    EXPECT_TRUE(prompt.messages[0].endsWith(QStringLiteral(" wurde abgemeldet.")));
+    EXPECT_EQ(prompt.messages, QStringList{QStringLiteral("Benutzer agrclrv wurde abgemeldet.")});
     EXPECT_TRUE(w->close());
     w.reset();
     EXPECT_FALSE(QFile::exists(work.filePath(QStringLiteral("$aktiv"))));
@@ -552,6 +587,24 @@ TEST(TFo_HilfeTest, TopicsFromHilfeIni)
     EXPECT_EQ(prompt.messages, QStringList{QStringLiteral("Keine Hilfe zu diesem Thema vorhanden !")});
     h.lb1->setCurrentRow(0);
     EXPECT_EQ(h.viewer->toPlainText(), QStringLiteral("Erste Schritte"));
+}
+
+} // namespace
+
+namespace {
+
+TEST(TFo_TipsTest, ClosingRemembersTheCheckBox)
+{
+    QTemporaryDir dir;
+    WorkDir::set(dir.path());
+    for (const bool genug : {true, false}) {
+        TFo_Tips tips;
+        tips.cbGenug->setChecked(genug);
+        tips.reject(); // the close box counts like "Ok"
+        IniFile ini(dir.filePath(QStringLiteral("TAROLOG.INI")));
+        EXPECT_EQ(ini.readString(QStringLiteral("Programm"), QStringLiteral("Tips")),
+                  genug ? QStringLiteral("Nein") : QStringLiteral("Ja"));
+    }
 }
 
 } // namespace

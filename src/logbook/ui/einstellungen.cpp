@@ -149,7 +149,7 @@ Einstellungen* Einstellungen_anschliessen(TForm1& w)
     e->beimStart(w.einstellungen().firstStart(), screen ? screen->geometry().width() : 0);
     // The window loaded its catalogue before it was connected; later loads call back.
     e->nachKatalogLaden();
-    w.nachKatalogLaden = [e] { e->nachKatalogLaden(); };
+    QObject::connect(&w, &TForm1::katalogGeladen, e, &Einstellungen::nachKatalogLaden);
     return e;
 }
 

@@ -11,7 +11,10 @@
 #include "model/prompt.h"
 #include "model/ui/fo_meldungen.h"
 #include "model/ui/formpos.h"
+#include "model/ui/datu.h"
 #include "model/ui/ind.h"
+#include "model/ui/msg.h"
+#include "model/ui/sdat.h"
 #include "model/ui/widgetprompt.h"
 #include "model/workdir.h"
 #include "output/pdfoutput.h"
@@ -44,9 +47,7 @@
 
 namespace {
 
-const QString kKeineRechte = QStringLiteral("Sie haben keine ausreichenden Rechte !");
 const QString kSpeichernFrage = QStringLiteral("Änderungen speichern ?");
-const QString kVenmarel = QStringLiteral("Bitte benachrichtigen Sie Venmarel Systems");
 
 // Plant files fetched from the server while a catalogue is loaded.
 class ServerCatalogueSource : public CatalogueSource {
@@ -137,6 +138,11 @@ TForm1::TForm1(Options options, QWidget* parent) : TForm1Layout(parent), m_opt(s
 
     connectHandlers();
     FormCreate();
+    if (m_started) {
+        m_foMsg = new TFo_Msg(this);
+        m_foDatum = new TFo_Datum(this, m_prompt);
+        m_foSDat = new TFo_SDat(this);
+    }
 #ifdef TAROLOG_HAVE_EINSTELLUNGEN
     if (m_started)
         Einstellungen_anschliessen(*this);
@@ -232,7 +238,8 @@ void TForm1::FormCreate()
         RemoveTempFiles();
         readSettings();
         // 6. local server
-        m_link.Startserver(1);
+        if (m_opt.startServer)
+            m_link.Startserver(1);
         MeldungInfo(QStringLiteral("Server gestartet."));
         btLL7->setVisible(m_settings.programm.ll7Designer);
         // 7. working directory
@@ -323,9 +330,7 @@ int TForm1::katalogNeuLaden()
     m_limitsIni->reload();
     xP->setVisible(m_plant.pumpstation);
     buildFormulas();
-    m_afterLoad = true;
-    if (nachKatalogLaden)
-        nachKatalogLaden();
+    emit katalogGeladen();
     // An ended load without status leaves the previous one, which is "loaded" at start-up.
     return r.status ? int(*r.status) : 0;
 }
@@ -534,6 +539,8 @@ void TForm1::connectHandlers()
     connect(&m_link, &ServerLink::barNetRangeChanged, BarNet, &QProgressBar::setMaximum);
     connect(&m_link, &ServerLink::barNetChanged, BarNet, &QProgressBar::setValue);
     connect(&m_link, &ServerLink::settingsEdited, this, [this](const TcpIpSettings& t) {
+        // Other windows write this file too; start from what is on disk.
+        m_tarologIni->reload();
         t.write(*m_tarologIni);
         m_settings.tcp = t;
     });
@@ -693,7 +700,7 @@ bool TForm1::FormCloseQuery()
         return true;
     }
     if (m_link.loggedIn()) {
-        const QString user = m_link.userName();
+        const QString user = m_benutzer.name();
         m_link.setLoggedIn(false);
         Lesen1Click();
         const QString text = QStringLiteral("Benutzer %1 wurde abgemeldet.").arg(user);

@@ -21,6 +21,9 @@ class QTimer;
 class TAboutBox;
 class TFo_Meldungen;
 class TPasswordDlg;
+class TFo_Datum;
+class TFo_Msg;
+class TFo_SDat;
 
 // The log-on state as the log-on steps see it, kept by the server link.
 class LinkBenutzer : public Benutzer {
@@ -30,11 +33,16 @@ public:
     void setAngemeldet(bool on) override { m_link.setLoggedIn(on); }
     int attribut() const override { return m_link.rightsLevel(); }
     void setAttribut(int a) override { m_link.setRightsLevel(a); }
-    QString name() const override { return m_link.userName(); }
-    void setName(const QString&) override {} // the link takes the name from the accepted "PP"
+    // The link knows the user as the server does (upper case); messages name him as typed.
+    QString name() const override
+    {
+        return m_link.userName().compare(m_typed, Qt::CaseInsensitive) == 0 ? m_typed : m_link.userName();
+    }
+    void setName(const QString& typed) override { m_typed = typed; }
 
 private:
     ServerLink& m_link;
+    QString m_typed;
 };
 
 struct TForm1Options {
@@ -91,13 +99,16 @@ public:
     // The log-on dialog (logs the current user off first).
     void showLogon();
     double screenScale() const { return m_scale; }
+    // Windows that live as long as the main window and are shown when needed.
+    TFo_Msg* foMsg() const { return m_foMsg; }
+    TFo_Datum* foDatum() const { return m_foDatum; }
+    TFo_SDat* foSDat() const { return m_foSDat; }
+    TPasswordDlg* passwordDlg() const { return m_passDlg; }
     bool quickStop() const { return m_link.quickStop(); }
     bool warnungen() const { return m_settings.programm.warnungen; }
     void setWarnungen(bool on) { m_settings.programm.warnungen = on; }
     // Reloads the catalogue of the current plant (after a settings change); returns its status.
     int katalogNeuLaden();
-    // Runs after every catalogue load (selection lists, counts of the system page).
-    std::function<void()> nachKatalogLaden;
 
     // --- day view ---------------------------------------------------------------------------------
     QDate workingDate() const { return m_date; }
@@ -152,6 +163,10 @@ public:
     void FormShow();
     void FormActivate();
 
+signals:
+    // After every catalogue load (start, change of plant, reload): selection lists, counts.
+    void katalogGeladen();
+
 protected:
     void showEvent(QShowEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
@@ -196,11 +211,13 @@ private:
     VariablenGrid m_variablenGrid;
     VariablenGrid m_eigenGrid;
     TPasswordDlg* m_passDlg = nullptr;
+    TFo_Msg* m_foMsg = nullptr;
+    TFo_Datum* m_foDatum = nullptr;
+    TFo_SDat* m_foSDat = nullptr;
 
     bool m_started = false;
     bool m_ownsMarker = false;
     bool m_shownOnce = false;
-    bool m_closing = false;
     double m_scale = 1.0;
     QDate m_date = QDate::currentDate();
     Modus m_modus = Modus::Lesen;
@@ -208,7 +225,6 @@ private:
     bool m_locked = false;
     bool m_changed = false;
     bool m_autoSwitch = false;
-    bool m_afterLoad = false;
     int m_count = 0;
     int m_row = 0;
     int m_index = 0;

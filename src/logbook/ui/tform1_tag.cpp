@@ -18,7 +18,6 @@
 #include <cmath>
 
 namespace {
-const QString kKeineRechte = QStringLiteral("Sie haben keine ausreichenden Rechte !");
 const QString kSpeichernFrage = QStringLiteral("Änderungen speichern ?");
 } // namespace
 
@@ -97,7 +96,7 @@ void TForm1::Lies_und_aktualisiere_ListBox()
         if (m_position > 0) {
             m_index = m_catalogue.indexAtDisplay(m_position);
             m_group = m_catalogue.groupOf(m_index);
-            Such_LGrInd();
+            m_row = m_position - 1;
         }
         Messnam->clear();
         m_link.setCurrentDay(m_date);
@@ -128,7 +127,6 @@ void TForm1::Lies_und_aktualisiere_ListBox()
             m_locked = false;
         }
         Display_New();
-        m_afterLoad = false;
         selectRow(m_row);
         TabbedNotebook1->setCurrentWidget(Panel5);
         selectRow(m_row);
@@ -417,7 +415,6 @@ void TForm1::CB_GruppeChange(int item)
     try {
         m_count = 0;
         m_group = m_catalogue.groupAtCombo(item + 1);
-        Such_LGrInd();
         selectRow(Such_Linx() - 1);
     } catch (...) {
         MeldungInfo(QStringLiteral("Fehler ! CB_GruppeChange"));
