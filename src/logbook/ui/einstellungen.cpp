@@ -158,7 +158,7 @@ void Einstellungen::anschliessen()
     m_erscheinung->anschliessen();
     const QString ka = kEs + QStringLiteral("KA-Parameter/");
     m_w.connectItem(ka + QStringLiteral("Fremdwasser / Ablaufwerte / Betriebsparameter"), [this] { anlagenwerte(); });
-    m_w.connectItem(kEs + QStringLiteral("Grundeinstellungen/Fremdwasserberechnung"), [this] { anlagenwerte(); });
+    m_w.connectItem(kEs + QStringLiteral("Grundeinstellungen/Fremdwasserberechnung"), [this] { anlagenwerte(0); });
     m_w.connectItem(ka + QStringLiteral("Interne variable Parameter"), [this] { interneVariablen(); });
     m_w.connectItem(kEs + QStringLiteral("Grundeinstellungen/Größe der Bedieneroberfläche"), [this] { groesse(); });
     const QString be = kEs + QStringLiteral("Berichte/");
@@ -211,12 +211,14 @@ void Einstellungen::nachKatalogLaden()
     }
 }
 
-void Einstellungen::anlagenwerte()
+void Einstellungen::anlagenwerte(int page)
 {
     try {
         if (!m_ctx.rechtPruefen(rechte::GrenzwerteAendern))
             return;
         TFo_ini2 dlg(m_ctx.katalog, &m_w, &m_ctx.prompt);
+        if (page >= 0 && dlg.pages)
+            dlg.pages->setCurrentIndex(page);
         dlg.exec();
         // The dialog wrote the files itself: the window's copies follow them.
         m_ctx.tarolog.reload();

@@ -81,7 +81,9 @@ public:
     void nachKatalogLaden();
 
     // Menu handlers (also callable from tests).
-    void anlagenwerte();          // "Fremdwasser / Ablaufwerte / Betriebsparameter", "Fremdwasserberechnung"
+    // "Fremdwasser / Ablaufwerte / Betriebsparameter"; "Fremdwasserberechnung" opens the same
+    // dialog on its page " Fremdwasserberechnung " (page 0).
+    void anlagenwerte(int page = -1);
     void berichtsformate();       // "Schriftart && Größe"
     void summenIntervalle();
     void summenGrenze();
