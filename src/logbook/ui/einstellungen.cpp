@@ -53,7 +53,11 @@ Einstellungen::Einstellungen(TForm1Layout& w, EinstellungenKontext ctx)
     }
     m_system->setScreenScale(m_ctx.screenScale);
     m_erscheinung = new ErscheinungMenue(w, m_ctx.tarolog, m_ctx.prompt, this);
-    m_erscheinung->grafikWeissGeaendert = [](bool) {};
+    // Report windows living now follow at once; those opened later read grafikWeiss().
+    m_erscheinung->grafikWeissGeaendert = [this](bool on) {
+        for (ReportWindowBase* r : m_w.findChildren<ReportWindowBase*>())
+            r->setWhiteBackground(on);
+    };
     m_erscheinung->farbeGeaendert = m_ctx.farbeGeaendert;
     connect(m_system->cbWarn, &QCheckBox::toggled, this, [this](bool on) {
         if (m_ctx.warnungenGeaendert)
