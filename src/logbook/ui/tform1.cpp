@@ -40,10 +40,7 @@
 #include <QTimer>
 #include <QToolButton>
 
-#if __has_include("logbook/ui/einstellungen.h")
 #include "logbook/ui/einstellungen.h"
-#define TAROLOG_HAVE_EINSTELLUNGEN 1
-#endif
 
 namespace {
 
@@ -143,10 +140,8 @@ TForm1::TForm1(Options options, QWidget* parent) : TForm1Layout(parent), m_opt(s
         m_foDatum = new TFo_Datum(this, m_prompt);
         m_foSDat = new TFo_SDat(this);
     }
-#ifdef TAROLOG_HAVE_EINSTELLUNGEN
     if (m_started)
         Einstellungen_anschliessen(*this);
-#endif
 }
 
 TForm1::~TForm1()
