@@ -14,6 +14,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QLocale>
 #include <cmath>
 #include <map>
 #include <set>
@@ -119,7 +120,10 @@ QString formatValue(double v)
 {
     if (isMissing(v))
         return {};
-    QString s = QString::number(v, 'g', 15);
+    // The shortest text that reads back as the same double: an export is also a backup and a
+    // way to move a logbook, so a computed value must come back to the last bit. Plain decimals,
+    // no exponent, because the file is also read in spreadsheets.
+    QString s = QString::number(v, 'f', QLocale::FloatingPointShortest);
     return s.replace(QLatin1Char('.'), QLatin1Char(','));
 }
 
