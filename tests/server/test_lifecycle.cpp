@@ -233,6 +233,16 @@ TEST(ServerLifecycle, ImportExportLockAndBackupWorkBesideARunningServer)
     EXPECT_EQ(srv.runAdmin({"user", "add", "X", "5"}, "abc\n").exitCode, 1);
     EXPECT_EQ(srv.runAdmin({"user", "add", "X", "2"}, "a\n").exitCode, 1) << "one-character password";
     EXPECT_EQ(srv.runAdmin({"bogus"}).exitCode, 2);
+
+    // What a workstation cannot take in one reply never gets in: it would cost every connected
+    // workstation its connection (notice) or make the file unreadable (file).
+    EXPECT_EQ(srv.runAdmin({"message", QString(wire::kMaxReplyPayload + 1, QLatin1Char('x'))}).exitCode, 1);
+    QFile big(dir + "/big.vmr");
+    ASSERT_TRUE(big.open(QIODevice::WriteOnly));
+    big.write(QByteArray(wire::kMaxReplyPayload + 1, 'x'));
+    big.close();
+    EXPECT_EQ(srv.runAdmin({"file", "put", "--plant", "1", "GROSS.VMR", big.fileName()}).exitCode, 1);
+    EXPECT_EQ(c.request("CX", P1, QDate::currentDate(), {}, "GROSS.VMR")->payload.size(), 0);
 }
 
 TEST(ServerLifecycle, DefaultAdministratorComesFromTheSettings)
