@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QScreen>
 #include <QTcpServer>
@@ -497,9 +498,20 @@ TEST_F(TForm1Test, InactivityWaitsWhileARequestIsRunning)
     w->link().close();
     for (int i = 1; i <= 3; ++i)
         QTimer::singleShot(100 * i, w.get(), [&] { w->Timer_ModusTimer(); });
+    // Nor can the operator start another command from the menu bar meanwhile.
+    bool menuOpened = false;
+    QTimer::singleShot(150, w.get(), [&] {
+        QMenuBar* bar = w->menuBar();
+        const QRect first = bar->actionGeometry(bar->actions().value(0));
+        QTest::mouseClick(bar, Qt::LeftButton, {}, first.center());
+        menuOpened = QApplication::activePopupWidget() != nullptr;
+        if (QWidget* popup = QApplication::activePopupWidget())
+            popup->close();
+    });
     prompt.log.clear();
     EXPECT_FALSE(w->link().ServerBefehl(QStringLiteral("DI"), w->link().plant(), day));
     EXPECT_TRUE(w->changed());
+    EXPECT_FALSE(menuOpened);
 
     w->link().setSettings(real);
     for (int i = 0; i < 3 && w->modus() != Modus::Lesen; ++i)

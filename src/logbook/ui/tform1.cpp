@@ -37,6 +37,7 @@
 #include <QScreen>
 #include <QStatusBar>
 #include <QTabWidget>
+#include <QMenuBar>
 #include <QTimer>
 #include <QToolButton>
 
@@ -530,6 +531,8 @@ void TForm1::connectHandlers()
 
     connect(&m_link, &ServerLink::busyChanged, this, [this](bool busy) {
         centralWidget()->setEnabled(!busy);
+        // A command chosen from the menu while a request waits would be refused halfway.
+        menuBar()->setEnabled(!busy);
         if (busy)
             QApplication::setOverrideCursor(Qt::WaitCursor);
         else
