@@ -521,6 +521,19 @@ TEST_F(TForm1Test, InactivityWaitsWhileARequestIsRunning)
     goTo(*w, day.addDays(1));
     goTo(*w, day);
     EXPECT_DOUBLE_EQ(value(*w, kBsbZulauf), 77.0);
+
+    // Closing the window while a request waits leaves the entry alone as well.
+    w->Aendern1Click();
+    enter(*w, kBsbZulauf, QStringLiteral("78"));
+    ASSERT_TRUE(w->changed());
+    w->link().setSettings(stalled);
+    w->link().close();
+    QTimer::singleShot(150, w.get(), [&] { w->close(); });
+    prompt.log.clear();
+    EXPECT_FALSE(w->link().ServerBefehl(QStringLiteral("DI"), w->link().plant(), day));
+    EXPECT_TRUE(w->changed());
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_TRUE(prompt.log.filter(QStringLiteral("nicht gespeichert")).isEmpty()) << prompt.log.join('|').toStdString();
 }
 
 TEST_F(TForm1Test, CloseLogsOffFirstThenEnds)

@@ -688,6 +688,13 @@ void TForm1::closeEvent(QCloseEvent* e)
         e->accept();
         return;
     }
+    if (m_link.busy()) {
+        // Logging off and saving inside a waiting request would be refused halfway and lose the
+        // entry; the close is taken up again once the request has ended.
+        e->ignore();
+        QTimer::singleShot(100, this, [this] { close(); });
+        return;
+    }
     if (!FormCloseQuery()) {
         e->ignore();
         return;
