@@ -13,9 +13,12 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QTcpServer>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QTextBrowser>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -474,6 +477,70 @@ TEST_F(TForm1Test, InactivityFallsBackToReadModeAndSavesWithoutAsking)
     goTo(*w, day.addDays(1));
     goTo(*w, day);
     EXPECT_DOUBLE_EQ(value(*w, kBsbZulauf), 123.0);
+}
+
+TEST_F(TForm1Test, InactivityWaitsWhileARequestIsRunning)
+{
+    {
+        IniFile ini(work.filePath(QStringLiteral("TAROLOG.INI")));
+        ini.writeInteger(QStringLiteral("Programm"), QStringLiteral("Ändern_Timeout"), 1);
+    }
+    auto w = open();
+    ASSERT_TRUE(w->started());
+    const QDate day = w->link().lastDay().addDays(-20);
+    goTo(*w, day);
+    logOnAsAdmin(*w);
+    enter(*w, kBsbZulauf, QStringLiteral("77"));
+    ASSERT_TRUE(w->changed());
+    w->Timer_Modus->stop();
+
+    // A server that takes the connection and never answers keeps a request waiting while the
+    // inactivity timer comes due; the entry must survive until the request has ended.
+    QTcpServer silent;
+    ASSERT_TRUE(silent.listen(QHostAddress(QStringLiteral("127.0.0.1")), 0));
+    const TcpIpSettings real = w->link().settings();
+    TcpIpSettings stalled = real;
+    stalled.port = silent.serverPort();
+    w->link().setSettings(stalled);
+    w->link().close();
+    for (int i = 1; i <= 3; ++i)
+        QTimer::singleShot(100 * i, w.get(), [&] { w->Timer_ModusTimer(); });
+    // Nor can the operator start another command from the menu bar meanwhile.
+    bool menuOpened = false;
+    QTimer::singleShot(150, w.get(), [&] {
+        QMenuBar* bar = w->menuBar();
+        const QRect first = bar->actionGeometry(bar->actions().value(0));
+        QTest::mouseClick(bar, Qt::LeftButton, {}, first.center());
+        menuOpened = QApplication::activePopupWidget() != nullptr;
+        if (QWidget* popup = QApplication::activePopupWidget())
+            popup->close();
+    });
+    prompt.log.clear();
+    EXPECT_FALSE(w->link().ServerBefehl(QStringLiteral("DI"), w->link().plant(), day));
+    EXPECT_TRUE(w->changed());
+    EXPECT_FALSE(menuOpened);
+
+    w->link().setSettings(real);
+    for (int i = 0; i < 3 && w->modus() != Modus::Lesen; ++i)
+        w->Timer_ModusTimer();
+    EXPECT_EQ(w->modus(), Modus::Lesen);
+    EXPECT_TRUE(prompt.log.filter(QStringLiteral("nicht gespeichert")).isEmpty()) << prompt.log.join('|').toStdString();
+    goTo(*w, day.addDays(1));
+    goTo(*w, day);
+    EXPECT_DOUBLE_EQ(value(*w, kBsbZulauf), 77.0);
+
+    // Closing the window while a request waits leaves the entry alone as well.
+    w->Aendern1Click();
+    enter(*w, kBsbZulauf, QStringLiteral("78"));
+    ASSERT_TRUE(w->changed());
+    w->link().setSettings(stalled);
+    w->link().close();
+    QTimer::singleShot(150, w.get(), [&] { w->close(); });
+    prompt.log.clear();
+    EXPECT_FALSE(w->link().ServerBefehl(QStringLiteral("DI"), w->link().plant(), day));
+    EXPECT_TRUE(w->changed());
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_TRUE(prompt.log.filter(QStringLiteral("nicht gespeichert")).isEmpty()) << prompt.log.join('|').toStdString();
 }
 
 TEST_F(TForm1Test, CloseLogsOffFirstThenEnds)

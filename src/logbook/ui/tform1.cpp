@@ -37,6 +37,7 @@
 #include <QScreen>
 #include <QStatusBar>
 #include <QTabWidget>
+#include <QMenuBar>
 #include <QTimer>
 #include <QToolButton>
 
@@ -525,6 +526,8 @@ void TForm1::connectHandlers()
 
     connect(&m_link, &ServerLink::busyChanged, this, [this](bool busy) {
         centralWidget()->setEnabled(!busy);
+        // A command chosen from the menu while a request waits would be refused halfway.
+        menuBar()->setEnabled(!busy);
         if (busy)
             QApplication::setOverrideCursor(Qt::WaitCursor);
         else
@@ -678,6 +681,13 @@ void TForm1::closeEvent(QCloseEvent* e)
 {
     if (!m_started) {
         e->accept();
+        return;
+    }
+    if (m_link.busy()) {
+        // Logging off and saving inside a waiting request would be refused halfway and lose the
+        // entry; the close is taken up again once the request has ended.
+        e->ignore();
+        QTimer::singleShot(100, this, [this] { close(); });
         return;
     }
     if (!FormCloseQuery()) {

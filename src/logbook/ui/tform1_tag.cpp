@@ -332,6 +332,10 @@ void TForm1::BitBt_SpeiClick()
 
 void TForm1::Timer_ModusTimer()
 {
+    // While a request waits for its reply the switch could neither save nor read the day: the
+    // entry would be thrown away. This tick is left out; the next one acts.
+    if (m_link.busy())
+        return;
     try {
         ++m_count;
         lbcnt->setText(QString::number(m_count));
