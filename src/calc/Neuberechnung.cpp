@@ -88,8 +88,8 @@ NeuberechnungErgebnis neuberechnen(std::vector<DayRecord>& tage, const DayRecord
         }
         const DayRecord vorher = tag;
         berechneTag(tag, *gestern, formeln, melder, optionen.durchlaeufe);
-        // Compare bit patterns: a changed sign of zero or a NaN must still count as a change.
-        if (tag.toBytes() != vorher.toBytes())
+        // Bit patterns, not values: a changed sign of zero or a NaN must still count as a change.
+        if (!(tag == vorher))
             e.geaendert.push_back(int(i));
     }
     e.meldungen = melder.zeilen();

@@ -14,6 +14,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QLocale>
 #include <cmath>
 #include <map>
 #include <set>
@@ -68,6 +69,14 @@ QByteArray readFileOrFail(const QString& path)
     return f.readAll();
 }
 
+// A workstation takes at most one frame's payload per reply: a larger file could never be read,
+// a larger notice would cost every connected workstation its connection.
+void failUnlessItFitsOneReply(qsizetype bytes, const QString& what)
+{
+    if (bytes > wire::kMaxReplyPayload)
+        throw Failure{QStringLiteral("%1 ist zu groß (%2 Bytes, höchstens %3).").arg(what).arg(bytes).arg(wire::kMaxReplyPayload)};
+}
+
 void writeFileOrFail(const QString& path, const QByteArray& content)
 {
     QFile f(path);
@@ -119,7 +128,10 @@ QString formatValue(double v)
 {
     if (isMissing(v))
         return {};
-    QString s = QString::number(v, 'g', 15);
+    // The shortest text that reads back as the same double: an export is also a backup and a
+    // way to move a logbook, so a computed value must come back to the last bit. Plain decimals,
+    // no exponent, because the file is also read in spreadsheets.
+    QString s = QString::number(v, 'f', QLocale::FloatingPointShortest);
     return s.replace(QLatin1Char('.'), QLatin1Char(','));
 }
 
@@ -368,6 +380,9 @@ int runAdmin(const QStringList& argsIn, const ServerSettings& settings, AdminIo&
                     throw Failure{QStringLiteral("Der Anlagenname fehlt.")};
                 const QByteArray catData = readFileOrFail(cat), grpData = readFileOrFail(grp),
                                  limData = readFileOrFail(lim);
+                failUnlessItFitsOneReply(catData.size(), cat);
+                failUnlessItFitsOneReply(grpData.size(), grp);
+                failUnlessItFitsOneReply(limData.size(), lim);
                 const auto defs = xnam::decodeFile(catData);
                 if (!defs)
                     throw Failure{QStringLiteral("%1 ist keine Parameterdatei (Größe kein Vielfaches von 178).").arg(cat)};
@@ -474,6 +489,7 @@ int runAdmin(const QStringList& argsIn, const ServerSettings& settings, AdminIo&
             const QString text = args.join(QLatin1Char(' ')).trimmed();
             if (text.isEmpty())
                 throw Failure{QStringLiteral("Der Nachrichtentext fehlt.")};
+            failUnlessItFitsOneReply(cp1252::encode(text).size(), QStringLiteral("Der Nachrichtentext"));
             db.addNotice(QStringLiteral("TEXT"), text);
             io.out << "Nachricht hinterlegt.\n";
             return 0;
@@ -500,6 +516,7 @@ int runAdmin(const QStringList& argsIn, const ServerSettings& settings, AdminIo&
             if (sub == QLatin1String("put")) {
                 const QByteArray content = readFileOrFail(args.at(1));
                 const QString name = args.at(0);
+                failUnlessItFitsOneReply(content.size(), QStringLiteral("Die Datei %1").arg(name));
                 db.transaction([&] {
                     db.putFile(owner, name, content);
                     // The plant list in [Multi] always follows the plants the server really has.

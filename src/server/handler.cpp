@@ -146,8 +146,21 @@ HandlerResult RequestHandler::handle(Session& session, const wire::Frame& frame)
             rights.setAllLevels(1); // a missing or faulty table leaves rights to level-1 users only
     };
     // Empty optional: allowed; otherwise the German reason of the refusal.
-    auto needRight = [&](int entry) -> std::optional<QString> {
+    // The level granted at log-on is not trusted for the rest of the connection: a user the
+    // administrator removed or demoted meanwhile must not go on writing with the old rights.
+    auto stillLoggedOn = [&] {
         if (!session.loggedOn)
+            return false;
+        const auto current = m_db.user(session.user);
+        if (!current) {
+            session.loggedOn = false;
+            return false;
+        }
+        session.level = current->level;
+        return true;
+    };
+    auto needRight = [&](int entry) -> std::optional<QString> {
+        if (!stillLoggedOn())
             return QStringLiteral("Nicht angemeldet.");
         loadRights();
         if (!rights.allows(entry, session.level))
@@ -335,7 +348,7 @@ HandlerResult RequestHandler::handle(Session& session, const wire::Frame& frame)
             e = needRight(rechte::MonatsprotokollSpeichern);
         } else if (plantNo == 0 && name.compare(internalVariablesFile(), Qt::CaseInsensitive) == 0) {
             e = needRight(rechte::ParameterIndizesEinstellen);
-        } else if (!session.loggedOn) {
+        } else if (!stillLoggedOn()) {
             e = QStringLiteral("Nicht angemeldet.");
         }
         if (e)

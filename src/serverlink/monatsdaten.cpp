@@ -147,8 +147,10 @@ int ServerLink::Monat_Schreiben(const QDate& firstDay, int dayColumns, const QLi
         return -1;
     }
     QDate date = firstDay;
+    bool allWritten = true;
     for (int p = 0; p < dayColumns; ++p) {
         DayRecord rec = days[p];
+        bool typed = false;
         for (const GridRow& row : rows) {
             const auto v = parseGridCell(row.cells.value(p));
             if (!v) {
@@ -156,6 +158,7 @@ int ServerLink::Monat_Schreiben(const QDate& firstDay, int dayColumns, const QLi
                     m_prompt->message(QStringLiteral("Falsche Eingabe bei : Tag/Nr. > %1/%2").arg(p + 1).arg(row.parameter));
                 return -1;
             }
+            typed = typed || !isMissing(*v);
             // Only parameters: the lock marker and the date are not the grid's to change.
             if (row.parameter >= 1 && row.parameter <= DayRecord::kParameters)
                 rec.setParam(row.parameter, *v);
@@ -171,9 +174,17 @@ int ServerLink::Monat_Schreiben(const QDate& firstDay, int dayColumns, const QLi
                 m_prompt->message(QStringLiteral("Netzwerkfehler !"));
             return -1;
         }
+        // A day outside the logbook is not sent at all; values typed there must not vanish
+        // without a word.
+        if (!m_sent && typed) {
+            allWritten = false;
+            if (m_prompt)
+                m_prompt->message(QStringLiteral("Der %1 liegt außerhalb des Tagebuchs.\r\nDie Werte dieses Tages wurden nicht gespeichert !")
+                                      .arg(date.toString(QStringLiteral("dd.MM.yyyy"))));
+        }
         date = date.addDays(1);
     }
-    return 0;
+    return allWritten ? 0 : -1;
 }
 
 bool ServerLink::Tag_Schreiben(const QString& command, const QDate& date)

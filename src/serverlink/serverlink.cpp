@@ -192,7 +192,19 @@ bool ServerLink::ServerBefehl(const QString& command, const QString& plant, cons
         static const QStringList exempt{QStringLiteral("CA"), QStringLiteral("DI"), QStringLiteral("PP"),
                                         QStringLiteral("RJ"), QStringLiteral("CX"), QStringLiteral("WX")};
         if (plant != QLatin1String("@_ANL0") && !exempt.contains(command)) {
-            if (!(m_firstDay.isValid() && m_lastDay.isValid() && m_firstDay <= day && day <= m_lastDay))
+            // Month and year requests name their period by its first day. A logbook that starts
+            // within the period still has days there: judged by that one day, its first month
+            // would never be read and a result stored for it would silently not be sent.
+            QDate from = day, to = day;
+            if (command == QLatin1String("RX") || command == QLatin1String("RM") || command == QLatin1String("WM")
+                || command == QLatin1String("RB")) {
+                from = QDate(day.year(), day.month(), 1);
+                to = from.addMonths(1).addDays(-1);
+            } else if (command == QLatin1String("WJ")) {
+                from = QDate(day.year(), 1, 1);
+                to = QDate(day.year(), 12, 31);
+            }
+            if (!(m_firstDay.isValid() && m_lastDay.isValid() && from <= m_lastDay && m_firstDay <= to))
                 return true;
         }
         if (command == QLatin1String("WX"))

@@ -181,7 +181,8 @@ public:
     // Empty, "x" or "X" → missing; "." and "," both read as decimal separator.
     static std::optional<double> parseGridCell(const QString& text);
     // Writes day columns 1 … dayColumns back with "DZ", starting at firstDay. recompute is one
-    // pass of the formula engine; it runs three times on each day before the day is sent. 0 = all written, -1 = stopped.
+    // pass of the formula engine; it runs three times on each day before the day is sent. 0 = all
+    // written, -1 = stopped, or values typed for a day outside the logbook were not saved.
     int Monat_Schreiben(const QDate& firstDay, int dayColumns, const QList<GridRow>& rows,
                         std::array<DayRecord, 31>& days, const std::function<void(DayRecord&)>& recompute);
     // Writes the current-day record: "DW" for the day shown, "DZ" for a given day.

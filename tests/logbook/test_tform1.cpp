@@ -17,9 +17,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QScreen>
 #include <QSpinBox>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTextBrowser>
 #include <QTest>
@@ -103,6 +105,12 @@ protected:
         w.T_MesswertKeyPress(Qt::Key_Return);
     }
     double value(TForm1& w, int index) { return w.link().currentRecord.param(index); }
+    static QStringList firstStartNotice(TForm1& w)
+    {
+        if (w.screenScale() < 1.0)
+            return {QStringLiteral("Erster Start. Formular wird automatisch verkleinert.")};
+        return {};
+    }
     void logOnAsAdmin(TForm1& w)
     {
         logons.push_back({QStringLiteral("agrclrv"), QStringLiteral("kiwam")});
@@ -134,7 +142,8 @@ TEST_F(TForm1Test, StartLoadsMusterstadtAndOpensYesterdayInReadMode)
     EXPECT_FALSE(w->T_Messwert->isEnabled());
     EXPECT_EQ(w->Messnam->count(), w->katalog().visibleCount());
     EXPECT_TRUE(w->Panel_Satz->text().startsWith(QStringLiteral("Datensatz Nr.")));
-    EXPECT_TRUE(prompt.messages.isEmpty()) << prompt.messages.join(QLatin1Char('|')).toStdString();
+    // A fresh working directory is a first start: on a small screen the window is reduced.
+    EXPECT_EQ(prompt.messages, firstStartNotice(*w)) << prompt.messages.join(QLatin1Char('|')).toStdString();
     const QSize screen = QGuiApplication::primaryScreen()->size();
     if (screen.width() < 1024 || screen.height() < 768)
         EXPECT_DOUBLE_EQ(w->screenScale(), screen.width() / 1024.0);
@@ -233,7 +242,7 @@ TEST_F(TForm1Test, ExportDirectoryThatCannotBeCreatedIsReported)
     }
     auto w = open();
     ASSERT_TRUE(w->started());
-    EXPECT_EQ(prompt.messages, QStringList{QStringLiteral("Export-Verzeichnis  > %1 <  kann nicht erstellt werden !").arg(dir)});
+    EXPECT_EQ(prompt.messages, firstStartNotice(*w) + QStringList{QStringLiteral("Export-Verzeichnis  > %1 <  kann nicht erstellt werden !").arg(dir)});
 }
 
 TEST_F(TForm1Test, NavigationClampsAtTheLogbookEnds)
@@ -642,6 +651,70 @@ TEST_F(TForm1Test, InactivityFallsBackToReadModeAndSavesWithoutAsking)
     EXPECT_EQ(w->modus(), Modus::Aendern);
     EXPECT_TRUE(w->changed());
     EXPECT_TRUE(QTest::qWaitFor([&] { return w->modus() == Modus::Lesen; }, 5000));
+}
+
+TEST_F(TForm1Test, InactivityWaitsWhileARequestIsRunning)
+{
+    {
+        IniFile ini(work.filePath(QStringLiteral("TAROLOG.INI")));
+        ini.writeInteger(QStringLiteral("Programm"), QStringLiteral("Ändern_Timeout"), 1);
+    }
+    auto w = open();
+    ASSERT_TRUE(w->started());
+    const QDate day = w->link().lastDay().addDays(-20);
+    goTo(*w, day);
+    logOnAsAdmin(*w);
+    enter(*w, kBsbZulauf, QStringLiteral("77"));
+    ASSERT_TRUE(w->changed());
+    w->Timer_Modus->stop();
+
+    // A server that takes the connection and never answers keeps a request waiting while the
+    // inactivity timer comes due; the entry must survive until the request has ended.
+    QTcpServer silent;
+    ASSERT_TRUE(silent.listen(QHostAddress(QStringLiteral("127.0.0.1")), 0));
+    const TcpIpSettings real = w->link().settings();
+    TcpIpSettings stalled = real;
+    stalled.port = silent.serverPort();
+    w->link().setSettings(stalled);
+    w->link().close();
+    for (int i = 1; i <= 3; ++i)
+        QTimer::singleShot(100 * i, w.get(), [&] { w->Timer_ModusTimer(); });
+    // Nor can the operator start another command from the menu bar meanwhile.
+    bool menuOpened = false;
+    QTimer::singleShot(150, w.get(), [&] {
+        QMenuBar* bar = w->menuBar();
+        const QRect first = bar->actionGeometry(bar->actions().value(0));
+        QTest::mouseClick(bar, Qt::LeftButton, {}, first.center());
+        menuOpened = QApplication::activePopupWidget() != nullptr;
+        if (QWidget* popup = QApplication::activePopupWidget())
+            popup->close();
+    });
+    prompt.log.clear();
+    EXPECT_FALSE(w->link().ServerBefehl(QStringLiteral("DI"), w->link().plant(), day));
+    EXPECT_TRUE(w->changed());
+    EXPECT_FALSE(menuOpened);
+
+    w->link().setSettings(real);
+    for (int i = 0; i < 3 && w->modus() != Modus::Lesen; ++i)
+        w->Timer_ModusTimer();
+    EXPECT_EQ(w->modus(), Modus::Lesen);
+    EXPECT_TRUE(prompt.log.filter(QStringLiteral("nicht gespeichert")).isEmpty()) << prompt.log.join('|').toStdString();
+    goTo(*w, day.addDays(1));
+    goTo(*w, day);
+    EXPECT_DOUBLE_EQ(value(*w, kBsbZulauf), 77.0);
+
+    // Closing the window while a request waits leaves the entry alone as well.
+    w->Aendern1Click();
+    enter(*w, kBsbZulauf, QStringLiteral("78"));
+    ASSERT_TRUE(w->changed());
+    w->link().setSettings(stalled);
+    w->link().close();
+    QTimer::singleShot(150, w.get(), [&] { w->close(); });
+    prompt.log.clear();
+    EXPECT_FALSE(w->link().ServerBefehl(QStringLiteral("DI"), w->link().plant(), day));
+    EXPECT_TRUE(w->changed());
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_TRUE(prompt.log.filter(QStringLiteral("nicht gespeichert")).isEmpty()) << prompt.log.join('|').toStdString();
 }
 
 TEST_F(TForm1Test, CloseLogsOffFirstThenEnds)

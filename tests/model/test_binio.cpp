@@ -3,6 +3,7 @@
 #include "model/dayrecord.h"
 
 #include <gtest/gtest.h>
+#include <limits>
 
 TEST(Cp1252, RoundTripsGermanAndHighRange)
 {
@@ -74,4 +75,26 @@ TEST(DayRecordTest, LockMarkerAndInvalidDate)
     EXPECT_FALSE(d.date().has_value());
     EXPECT_TRUE(isMissingTolerant(-999.004));
     EXPECT_FALSE(isMissing(-999.004));
+}
+
+// Recompute writes a day only when this says it changed, so it must see what the bytes on disk see.
+TEST(DayRecordTest, EqualityComparesBitPatterns)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    struct Case {
+        double a, b;
+        bool equal;
+    } const cases[] = {
+        {1.5, 1.5, true},
+        {0.0, -0.0, false},
+        {nan, nan, true},
+        {kMissing, -999.0000001, false},
+    };
+    for (const auto& c : cases) {
+        DayRecord x, y;
+        x.setParam(7, c.a);
+        y.setParam(7, c.b);
+        EXPECT_EQ(x == y, c.equal) << c.a << " vs " << c.b;
+        EXPECT_EQ(x.toBytes() == y.toBytes(), c.equal) << c.a << " vs " << c.b;
+    }
 }

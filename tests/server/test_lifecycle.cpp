@@ -192,6 +192,22 @@ TEST(ServerLifecycle, ImportExportLockAndBackupWorkBesideARunningServer)
     EXPECT_TRUE(lines[7].startsWith("11.01.2030;3;-0,25;;")) << lines[7].toStdString();
     EXPECT_TRUE(lines[7].trimmed().endsWith(";7"));
 
+    // Export and import again must give back every value to the last bit, computed ones included.
+    const double computed = 0.1 + 0.2;
+    auto importText = [&](const QByteArray& text) {
+        QFile f(dir + "/rt_in.csv");
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(text);
+        f.close();
+        return srv.runAdmin({"import", "--plant", "1", f.fileName()}).exitCode;
+    };
+    ASSERT_EQ(importText("Datum;3\r\n12.01.2030;0,30000000000000004\r\n"), 0);
+    ASSERT_EQ(srv.runAdmin({"export", "--plant", "1", "--from", "12.01.2030", "--to", "12.01.2030", dir + "/rt.csv"}).exitCode, 0);
+    ASSERT_EQ(importText("Datum;3\r\n12.01.2030;0\r\n"), 0);
+    ASSERT_EQ(srv.runAdmin({"import", "--plant", "1", dir + "/rt.csv"}).exitCode, 0);
+    ASSERT_TRUE(d.fromBytes(c.request("DR", P1, QDate(2030, 1, 12))->payload));
+    EXPECT_EQ(d.param(3), computed);
+
     // A locked day refuses the import as a whole.
     ASSERT_EQ(srv.runAdmin({"lock", "--plant", "1", "--until", "11.01.2030"}).exitCode, 0);
     r = srv.runAdmin({"import", "--plant", "1", dir + "/in.csv"});
@@ -217,6 +233,16 @@ TEST(ServerLifecycle, ImportExportLockAndBackupWorkBesideARunningServer)
     EXPECT_EQ(srv.runAdmin({"user", "add", "X", "5"}, "abc\n").exitCode, 1);
     EXPECT_EQ(srv.runAdmin({"user", "add", "X", "2"}, "a\n").exitCode, 1) << "one-character password";
     EXPECT_EQ(srv.runAdmin({"bogus"}).exitCode, 2);
+
+    // What a workstation cannot take in one reply never gets in: it would cost every connected
+    // workstation its connection (notice) or make the file unreadable (file).
+    EXPECT_EQ(srv.runAdmin({"message", QString(wire::kMaxReplyPayload + 1, QLatin1Char('x'))}).exitCode, 1);
+    QFile big(dir + "/big.vmr");
+    ASSERT_TRUE(big.open(QIODevice::WriteOnly));
+    big.write(QByteArray(wire::kMaxReplyPayload + 1, 'x'));
+    big.close();
+    EXPECT_EQ(srv.runAdmin({"file", "put", "--plant", "1", "GROSS.VMR", big.fileName()}).exitCode, 1);
+    EXPECT_EQ(c.request("CX", P1, QDate::currentDate(), {}, "GROSS.VMR")->payload.size(), 0);
 }
 
 TEST(ServerLifecycle, DefaultAdministratorComesFromTheSettings)

@@ -314,6 +314,18 @@ TEST_F(Protocol, ChangedRightsApplyToTheNextWriteAndAreAnnounced)
     writeTemp(srv->dataDir(), "rechte_neu.vmr", t.toFile());
     ASSERT_EQ(srv->runAdmin({"file", "put", "RECHTE.VMR", file}).exitCode, 0);
     EXPECT_FALSE(ok(c.request("DW", P1, d, dayWith(d, 2.0).toBytes())));
+
+    // A user removed by the administrator loses his rights on connections that are still open.
+    ASSERT_EQ(srv->runAdmin({"user", "add", "AUSHILFE", "1"}, "pw12\n").exitCode, 0);
+    ServerClient w;
+    ASSERT_TRUE(w.connectTo(srv->port()));
+    ASSERT_EQ(w.logon("aushilfe", "pw12"), 1);
+    ASSERT_TRUE(ok(w.request("DW", P1, d, dayWith(d, 3.0).toBytes())));
+    ASSERT_EQ(srv->runAdmin({"user", "del", "AUSHILFE"}).exitCode, 0);
+    EXPECT_TRUE(refused(w.request("DW", P1, d, dayWith(d, 4.0).toBytes())));
+    DayRecord stored;
+    ASSERT_TRUE(stored.fromBytes(c.request("DR", P1, d)->payload));
+    EXPECT_EQ(stored.param(1), 3.0);
 }
 
 TEST_F(Protocol, FileNamesMustBePlain)

@@ -273,6 +273,21 @@ struct RangeCase {
 
 TEST_F(LinkTest, DateRangeRuleKeepsRequestsInsideTheLogbook)
 {
+    // A refusal with a sound payload is a served request whatever the command.
+    peer.handler = [](const wire::Frame& r) {
+        return QList<QByteArray>{wire::buildReply(r.header.command, QStringLiteral("@_ANL1"), false, "?", QStringLiteral("nein"))};
+    };
+    auto check = [&](const auto& cases) {
+        for (const RangeCase& c : cases) {
+            peer.requests.clear();
+            link->setTransferFile(QStringLiteral("X.TXT"));
+            link->ServerBefehl(QString::fromLatin1(c.command), QString::fromLatin1(c.plant), c.date);
+            QCoreApplication::processEvents();
+            EXPECT_EQ(peer.requests.size(), c.sent ? 1 : 0) << c.command << " " << c.plant << " "
+                                                            << c.date.toString(Qt::ISODate).toStdString();
+            EXPECT_FALSE(link->requestFailed()) << c.command;
+        }
+    };
     const RangeCase cases[] = {
         {"DR", "@_ANL1", QDate(2003, 12, 31), false}, {"DR", "@_ANL1", QDate(2004, 1, 1), true},
         {"DR", "@_ANL1", QDate(2004, 12, 31), true},  {"DR", "@_ANL1", QDate(2005, 1, 1), false},
@@ -281,19 +296,20 @@ TEST_F(LinkTest, DateRangeRuleKeepsRequestsInsideTheLogbook)
         {"PP", "@_ANL1", QDate(1990, 1, 1), true},    {"RJ", "@_ANL1", QDate(1990, 1, 1), true},
         {"CX", "@_ANL1", QDate(1990, 1, 1), true},    {"WM", "@_ANL1", QDate(1990, 1, 1), false},
     };
-    // A refusal with a sound payload is a served request whatever the command.
-    peer.handler = [](const wire::Frame& r) {
-        return QList<QByteArray>{wire::buildReply(r.header.command, QStringLiteral("@_ANL1"), false, "?", QStringLiteral("nein"))};
+    check(cases);
+
+    // Month and year requests carry the first day of their period; a logbook that starts or
+    // ends inside that period still has days there, and its first month must not go missing.
+    link->setDateRange(QDate(2004, 3, 15), QDate(2004, 11, 20), 251);
+    const RangeCase periodCases[] = {
+        {"RX", "@_ANL1", QDate(2004, 3, 1), true},   {"RM", "@_ANL1", QDate(2004, 3, 1), true},
+        {"WM", "@_ANL1", QDate(2004, 3, 1), true},   {"RB", "@_ANL1", QDate(2004, 3, 1), true},
+        {"WJ", "@_ANL1", QDate(2004, 1, 1), true},   {"RX", "@_ANL1", QDate(2004, 11, 1), true},
+        {"RX", "@_ANL1", QDate(2004, 2, 1), false},  {"WM", "@_ANL1", QDate(2004, 12, 1), false},
+        {"WJ", "@_ANL1", QDate(2005, 1, 1), false},  {"DR", "@_ANL1", QDate(2004, 3, 1), false},
+        {"DW", "@_ANL1", QDate(2004, 3, 14), false}, {"DR", "@_ANL1", QDate(2004, 11, 21), false},
     };
-    for (const RangeCase& c : cases) {
-        peer.requests.clear();
-        link->setTransferFile(QStringLiteral("X.TXT"));
-        link->ServerBefehl(QString::fromLatin1(c.command), QString::fromLatin1(c.plant), c.date);
-        QCoreApplication::processEvents();
-        EXPECT_EQ(peer.requests.size(), c.sent ? 1 : 0) << c.command << " " << c.plant << " "
-                                                        << c.date.toString(Qt::ISODate).toStdString();
-        EXPECT_FALSE(link->requestFailed()) << c.command;
-    }
+    check(periodCases);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -253,6 +253,20 @@ TEST_F(LinkTest, MonthWrittenBackDayByDay)
     EXPECT_EQ(days[2].param(2), 7.25);
 }
 
+TEST_F(LinkTest, MonthWriteTellsOfValuesOutsideTheLogbook)
+{
+    // The grid of a logbook's first month also shows the days before it began.
+    link->setDateRange(QDate(2004, 3, 3), QDate(2004, 12, 31), 304);
+    peer.handler = [](const wire::Frame& r) { return QList<QByteArray>{okReply(r.header.command)}; };
+    std::array<DayRecord, 31> days;
+    const QList<ServerLink::GridRow> rows{{4, {QStringLiteral("5"), QStringLiteral(""), QStringLiteral("7")}}};
+    EXPECT_EQ(link->Monat_Schreiben(QDate(2004, 3, 1), 3, rows, days, {}), -1);
+    ASSERT_EQ(peer.requests.size(), 1);
+    EXPECT_EQ(peer.requests[0].header.date, QStringLiteral("03.03.2004"));
+    ASSERT_EQ(prompt.messages.size(), 1) << prompt.messages.join('|').toStdString();
+    EXPECT_TRUE(prompt.messages[0].contains(QStringLiteral("01.03.2004")));
+}
+
 TEST_F(LinkTest, MonthWriteStopsAtABadCell)
 {
     peer.handler = [](const wire::Frame& r) { return QList<QByteArray>{okReply(r.header.command)}; };

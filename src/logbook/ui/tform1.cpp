@@ -37,13 +37,11 @@
 #include <QScreen>
 #include <QStatusBar>
 #include <QTabWidget>
+#include <QMenuBar>
 #include <QTimer>
 #include <QToolButton>
 
-#if __has_include("logbook/ui/einstellungen.h")
 #include "logbook/ui/einstellungen.h"
-#define TAROLOG_HAVE_EINSTELLUNGEN 1
-#endif
 
 namespace {
 
@@ -143,10 +141,8 @@ TForm1::TForm1(Options options, QWidget* parent) : TForm1Layout(parent), m_opt(s
         m_foDatum = new TFo_Datum(this, m_prompt);
         m_foSDat = new TFo_SDat(this);
     }
-#ifdef TAROLOG_HAVE_EINSTELLUNGEN
     if (m_started)
         Einstellungen_anschliessen(*this);
-#endif
 }
 
 TForm1::~TForm1()
@@ -557,6 +553,8 @@ void TForm1::connectHandlers()
 
     connect(&m_link, &ServerLink::busyChanged, this, [this](bool busy) {
         centralWidget()->setEnabled(!busy);
+        // A command chosen from the menu while a request waits would be refused halfway.
+        menuBar()->setEnabled(!busy);
         if (busy)
             QApplication::setOverrideCursor(Qt::WaitCursor);
         else
@@ -712,6 +710,13 @@ void TForm1::closeEvent(QCloseEvent* e)
 {
     if (!m_started) {
         e->accept();
+        return;
+    }
+    if (m_link.busy()) {
+        // Logging off and saving inside a waiting request would be refused halfway and lose the
+        // entry; the close is taken up again once the request has ended.
+        e->ignore();
+        QTimer::singleShot(100, this, [this] { close(); });
         return;
     }
     if (!FormCloseQuery()) {

@@ -337,13 +337,17 @@ void TForm1::BitBt_SpeiClick()
 
 void TForm1::Timer_ModusTimer()
 {
+    // While a request waits for its reply the switch could neither save nor read the day: the
+    // entry would be thrown away. This tick is left out; the next one acts.
+    if (m_link.busy())
+        return;
     try {
         ++m_count;
         lbcnt->setText(QString::number(m_count));
         if (m_count > m_settings.programm.aendernTimeout) {
-            // Not while a question is open or a request runs: the handler waiting for it would go on
+            // Not while a question is open either: the handler waiting for its answer would go on
             // with a day that was saved and fetched anew under its feet. The next tick tries again.
-            if (QApplication::activeModalWidget() || m_link.busy())
+            if (QApplication::activeModalWidget())
                 return;
             m_count = 0;
             m_autoSwitch = true;

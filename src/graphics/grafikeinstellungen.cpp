@@ -1,0 +1,33 @@
+#include "graphics/grafikeinstellungen.h"
+
+#include "logbook/auswahl.h"
+
+#include <QLocale>
+#include <cmath>
+
+namespace grafikeinstellungen {
+
+double readField(const QString& text, double fallback)
+{
+    QString t = text.trimmed();
+    t.replace(QLatin1Char(','), QLatin1Char('.'));
+    bool ok = false;
+    const double v = QLocale::c().toDouble(t, &ok);
+    return ok && std::isfinite(v) ? v : fallback;
+}
+
+QString showField(double value)
+{
+    return QString::number(value, 'f', 2).replace(QLatin1Char('.'), QLatin1Char(','));
+}
+
+std::optional<QString> checkGroupName(const QString& name)
+{
+    if (name.size() < 2)
+        return QStringLiteral("Name soll mind. 2 Zeichen haben !");
+    if (const QChar c = auswahl::verbotenesZeichen(name); !c.isNull())
+        return QStringLiteral("Name mit %1 nicht erlaubt !").arg(c);
+    return std::nullopt;
+}
+
+} // namespace grafikeinstellungen

@@ -1,0 +1,359 @@
+// Selections of the page "Auswahl".
+#include "logbook/auswahl.h"
+
+#include "model/binio.h"
+#include "model/catalogue.h"
+#include "model/cp1252.h"
+#include "model/meldungen.h"
+#include "model/prompt.h"
+#include "model/workdir.h"
+#include "serverlink/serverlink.h"
+
+#include <QFile>
+#include <QSaveFile>
+
+namespace {
+const QString kReportList = QStringLiteral("CxP.TXT");
+const QString kGraphicList = QStringLiteral("CxG.TXT");
+const QString kAlle = QStringLiteral("Alle");
+const QString kKeine = QStringLiteral("Keine");
+const QString kVariabel = QStringLiteral("Variabel");
+const QString kSendFailed = QStringLiteral("Auswahldatei konnte nicht übertragen werden !");
+} // namespace
+
+namespace auswahl {
+
+QByteArray encodeReport(const ReportMarks& marks)
+{
+    QByteArray out(kReportFileSize, '\0');
+    for (int i = 1; i <= kIndices; ++i)
+        out[i - 1] = static_cast<char>(marks[i]);
+    return out;
+}
+
+bool decodeReport(const QByteArray& data, ReportMarks& marks)
+{
+    if (data.size() != kReportFileSize)
+        return false;
+    for (int i = 1; i <= kIndices; ++i)
+        marks[i] = static_cast<uint8_t>(data[i - 1]);
+    return true;
+}
+
+QByteArray encodeGraphic(const GraphicSettings& settings)
+{
+    ByteWriter w;
+    for (int i = 1; i <= kIndices; ++i) {
+        w.i32(settings[i].mode);
+        w.f64(settings[i].lower);
+        w.f64(settings[i].upper);
+        w.f64(settings[i].step);
+    }
+    return w.data();
+}
+
+bool decodeGraphic(const QByteArray& data, GraphicSettings& settings)
+{
+    if (data.size() != kGraphicFileSize)
+        return false;
+    GraphicSettings read = settings;
+    ByteReader r(data);
+    for (int i = 1; i <= kIndices; ++i) {
+        read[i].mode = r.i32();
+        read[i].lower = r.f64();
+        read[i].upper = r.f64();
+        read[i].step = r.f64();
+    }
+    if (r.failed())
+        return false;
+    settings = read;
+    return true;
+}
+
+QChar verbotenesZeichen(const QString& name)
+{
+    // Besides ".", characters that would make the name a path or no file name at all.
+    static const QString verboten = QStringLiteral(".\\/:*?\"<>|");
+    for (const QChar c : name)
+        if (verboten.contains(c) || c.unicode() < 32)
+            return c;
+    return {};
+}
+
+QStringList readNameList(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    QStringList names;
+    for (const QByteArray& line : f.readAll().split('\n')) {
+        const QString name = cp1252::decode(line).trimmed();
+        if (!name.isEmpty())
+            names << name;
+    }
+    return names;
+}
+
+QList<std::pair<int, QString>> displayItems(const ParameterCatalogue& catalogue)
+{
+    QList<std::pair<int, QString>> items;
+    for (int pos = 1; pos <= catalogue.visibleCount(); ++pos) {
+        const int index = catalogue.indexAtDisplay(pos);
+        if (index >= 1 && index <= kIndices)
+            items.append({index, catalogue.byIndex(index).name});
+    }
+    return items;
+}
+
+} // namespace auswahl
+
+void Auswahl::reset()
+{
+    marks.fill(1);
+    marks[0] = 0;
+    graphic.fill(GraphicSetting{});
+}
+
+void Auswahl::AuswahlHolen()
+{
+    try {
+        const QString plant = m_link.plant();
+        QFile::remove(WorkDir::file(kReportList));
+        QFile::remove(WorkDir::file(kGraphicList));
+        if (!m_link.ServerBefehl(QStringLiteral("C1"), plant, m_link.currentDay()))
+            m_prompt.message(QStringLiteral("Berichtsgruppen konnten nicht gelesen werden !"));
+        if (!m_link.ServerBefehl(QStringLiteral("C2"), plant, m_link.currentDay()))
+            m_prompt.message(QStringLiteral("Grafikgruppen konnten nicht gelesen werden !"));
+    } catch (...) {
+        MeldungInfo(QStringLiteral("Fehler ! AuswahlHolen"));
+    }
+}
+
+QString Auswahl::defaultChoice(Art art)
+{
+    return art == Art::Berichte ? kAlle : kKeine;
+}
+
+bool Auswahl::isReserved(Art, const QString& name)
+{
+    // All three built-in names are kept off the server for both kinds: a stored "Variabel"
+    // report selection could never be told apart from the built-in choice in the other list.
+    return name.compare(kAlle, Qt::CaseInsensitive) == 0 || name.compare(kKeine, Qt::CaseInsensitive) == 0 ||
+           name.compare(kVariabel, Qt::CaseInsensitive) == 0;
+}
+
+QStringList Auswahl::choiceItems(Art art) const
+{
+    QStringList items;
+    if (art == Art::Berichte)
+        items << kAlle << kKeine;
+    else
+        items << kKeine << kVariabel;
+    for (const QString& n : auswahl::readNameList(WorkDir::file(art == Art::Berichte ? kReportList : kGraphicList)))
+        if (!items.contains(n))
+            items << n;
+    return items;
+}
+
+bool Auswahl::fetchSelection(const QString& file, QByteArray& data)
+{
+    QFile::remove(WorkDir::file(file));
+    m_link.setTransferFile(file);
+    if (!m_link.ServerBefehl(QStringLiteral("CX"), m_link.plant(), m_link.currentDay())) {
+        m_prompt.message(QStringLiteral("Auswahl konnte nicht gelesen werden !"));
+        return false;
+    }
+    QFile f(WorkDir::file(file));
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    data = f.readAll();
+    return true;
+}
+
+bool Auswahl::waehlen(Art art, const QString& name)
+{
+    try {
+        if (art == Art::Berichte) {
+            if (name == kAlle) {
+                marks.fill(1);
+                marks[0] = 0;
+                return true;
+            }
+            if (name == kKeine) {
+                marks.fill(0);
+                return true;
+            }
+            QByteArray data;
+            if (!fetchSelection(name + QStringLiteral(".CxP"), data))
+                return false;
+            return auswahl::decodeReport(data, marks);
+        }
+        if (name == kVariabel)
+            return false;
+        if (name == kKeine) {
+            for (auto& g : graphic)
+                g.mode = -1;
+            return true;
+        }
+        QByteArray data;
+        if (!fetchSelection(name + QStringLiteral(".CxG"), data))
+            return false;
+        return auswahl::decodeGraphic(data, graphic);
+    } catch (...) {
+        MeldungInfo(QStringLiteral("Fehler ! CB_AuswahlChange"));
+        return false;
+    }
+}
+
+void Auswahl::reportFromSelection(const QList<int>& indices)
+{
+    marks.fill(0);
+    for (int i : indices)
+        if (i >= 1 && i <= auswahl::kIndices)
+            marks[i] = 1;
+}
+
+void Auswahl::graphicFromSelection(const QList<int>& indices)
+{
+    for (auto& g : graphic)
+        g.mode = -1;
+    for (int i : indices)
+        if (i >= 1 && i <= auswahl::kIndices)
+            graphic[i].mode = 0;
+}
+
+bool Auswahl::isSelected(Art art, int index) const
+{
+    if (index < 1 || index > auswahl::kIndices)
+        return false;
+    return art == Art::Berichte ? marks[index] == 1 : graphic[index].mode >= 0;
+}
+
+int Auswahl::graphicCount() const
+{
+    int n = 0;
+    for (int i = 1; i <= auswahl::kIndices; ++i)
+        n += graphic[i].mode >= 0 ? 1 : 0;
+    return n;
+}
+
+std::optional<QString> Auswahl::askName()
+{
+    const auto name = m_prompt.inputText(QStringLiteral("Auswahl speichern als ?"), QString(),
+                                         QStringLiteral("Berichtsauswahl speichern"));
+    if (!name)
+        return std::nullopt;
+    const QString n = name->trimmed();
+    if (const QChar c = auswahl::verbotenesZeichen(n); !c.isNull()) {
+        m_prompt.message(QStringLiteral("Name mit %1 nicht erlaubt !").arg(c));
+        return std::nullopt;
+    }
+    // An empty name would make a file called only ".CxP"; the server refuses it anyway.
+    if (n.isEmpty())
+        return std::nullopt;
+    return n;
+}
+
+bool Auswahl::send(const QString& file)
+{
+    m_link.setTransferFile(file);
+    if (!m_link.ServerBefehl(QStringLiteral("WX"), m_link.plant(), m_link.currentDay())) {
+        m_prompt.message(kSendFailed);
+        return false;
+    }
+    m_prompt.message(QStringLiteral("Auswahl als Datei %1 gespeichert.").arg(file));
+    return true;
+}
+
+static bool writeLocal(const QString& path, const QByteArray& data, bool& opened)
+{
+    QSaveFile f(path);
+    opened = f.open(QIODevice::WriteOnly);
+    if (!opened)
+        return false;
+    return f.write(data) == data.size() && f.commit();
+}
+
+Auswahl::Gespeichert Auswahl::saveReport(const QString& name)
+{
+    if (isReserved(Art::Berichte, name) || !auswahl::verbotenesZeichen(name).isNull() || name.isEmpty())
+        return Gespeichert::Nichts;
+    const QString file = name + QStringLiteral(".CxP");
+    bool opened = false;
+    if (!writeLocal(WorkDir::file(file), auswahl::encodeReport(marks), opened)) {
+        m_prompt.message(opened ? QStringLiteral("Fehler beim Schreiben der Auswahldatei !")
+                                : QStringLiteral("Kann Auswahldatei nicht anlegen !"));
+        return Gespeichert::Nichts;
+    }
+    return send(file) ? Gespeichert::Uebertragen : Gespeichert::NurLokal;
+}
+
+Auswahl::Gespeichert Auswahl::saveGraphic(const QString& name)
+{
+    if (isReserved(Art::Grafik, name) || !auswahl::verbotenesZeichen(name).isNull() || name.isEmpty())
+        return Gespeichert::Nichts;
+    const QString file = name + QStringLiteral(".CxG");
+    bool opened = false;
+    if (!writeLocal(WorkDir::file(file), auswahl::encodeGraphic(graphic), opened)) {
+        m_prompt.message(opened ? QStringLiteral("Fehler beim Schreiben der Auswahldatei !")
+                                : QStringLiteral("Kann Auswahldatei nicht anlegen !"));
+        return Gespeichert::Nichts;
+    }
+    return send(file) ? Gespeichert::Uebertragen : Gespeichert::NurLokal;
+}
+
+std::optional<QString> Auswahl::speichern(Art art, const GraphicDialog& dialog)
+{
+    try {
+        std::optional<QString> name;
+        Gespeichert g = Gespeichert::Nichts;
+        switch (art) {
+        case Art::Berichte:
+            name = askName();
+            if (name)
+                g = saveReport(*name);
+            break;
+        case Art::Grafik: {
+            const int count = graphicCount();
+            if (count > auswahl::kMaxGraphic) {
+                m_prompt.message(QStringLiteral("Mehr als %1 Werte für Grafik ausgewählt !").arg(auswahl::kMaxGraphic));
+                return std::nullopt;
+            }
+            if (count == 0 || !dialog)
+                return std::nullopt;
+            name = dialog(QString());
+            if (name)
+                g = saveGraphic(*name);
+            break;
+        }
+        case Art::Export:
+            if (graphicCount() == 0)
+                return std::nullopt;
+            name = askName();
+            if (name)
+                g = saveGraphic(*name);
+            break;
+        }
+        if (g == Gespeichert::Nichts)
+            return std::nullopt;
+        return name;
+    } catch (...) {
+        MeldungInfo(QStringLiteral("Fehler ! Bt_SpeichernClick"));
+        return std::nullopt;
+    }
+}
+
+std::optional<QString> Auswahl::bearbeiten(const QString& comboText, bool anySelected, const GraphicDialog& dialog)
+{
+    try {
+        if (!anySelected || !dialog)
+            return std::nullopt;
+        const auto name = dialog(comboText);
+        if (!name || saveGraphic(*name) == Gespeichert::Nichts)
+            return std::nullopt;
+        return name;
+    } catch (...) {
+        MeldungInfo(QStringLiteral("Fehler ! bt_bearbClick"));
+        return std::nullopt;
+    }
+}

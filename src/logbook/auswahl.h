@@ -1,0 +1,103 @@
+#pragma once
+// Report and graphic selections of the current plant: which parameters reports, graphics and
+// exports use, and the named selections every workstation of the plant shares through the server.
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <optional>
+
+class ServerLink;
+class Prompt;
+class ParameterCatalogue;
+
+// Per parameter: how the multi graphic scales its band; mode -1 = not selected.
+struct GraphicSetting {
+    static constexpr int kSize = 28;
+    int32_t mode = -1;
+    double lower = 0.0;
+    double upper = 0.0;
+    double step = 0.0;
+    bool operator==(const GraphicSetting&) const = default;
+};
+
+namespace auswahl {
+constexpr int kIndices = 253;
+constexpr int kReportFileSize = kIndices;                          // "{name}.CxP"
+constexpr int kGraphicFileSize = kIndices * GraphicSetting::kSize; // "{name}.CxG"
+static_assert(kGraphicFileSize == 7084);
+constexpr int kMaxGraphic = 7;
+
+using ReportMarks = std::array<uint8_t, kIndices + 1>;           // [0] unused
+using GraphicSettings = std::array<GraphicSetting, kIndices + 1>; // [0] unused
+
+QByteArray encodeReport(const ReportMarks& marks);
+// False (marks untouched) unless data holds exactly 253 bytes.
+bool decodeReport(const QByteArray& data, ReportMarks& marks);
+QByteArray encodeGraphic(const GraphicSettings& settings);
+// False (settings untouched) unless data holds exactly 253 records.
+bool decodeGraphic(const QByteArray& data, GraphicSettings& settings);
+
+// The first character a selection name may not carry ("." and those no file name may hold),
+// or a null character when the name is usable.
+QChar verbotenesZeichen(const QString& name);
+
+// Lines of a name list file (CxP.TXT / CxG.TXT), blank lines skipped; empty when missing.
+QStringList readNameList(const QString& path);
+
+// Parameter indices and names in the order of the day list.
+QList<std::pair<int, QString>> displayItems(const ParameterCatalogue& catalogue);
+} // namespace auswahl
+
+class Auswahl {
+public:
+    enum class Art { Berichte = 0, Grafik = 1, Export = 2 };
+
+    Auswahl(ServerLink& link, Prompt& prompt) : m_link(link), m_prompt(prompt) { reset(); }
+
+    auswahl::ReportMarks marks{};
+    auswahl::GraphicSettings graphic{};
+
+    // After every catalogue load: every report mark 1, every display mode -1.
+    void reset();
+
+    // Fetches CxP.TXT and CxG.TXT of the current plant afresh.
+    void AuswahlHolen();
+    // The combo box items for a kind: the built-in choices, then the stored names.
+    QStringList choiceItems(Art art) const;
+    static QString defaultChoice(Art art);
+    static bool isReserved(Art art, const QString& name);
+
+    // CB_AuswahlChange. True when marks or modes may have changed (the list must follow them).
+    bool waehlen(Art art, const QString& name);
+    // Mouse release in the lists: the marks/modes follow the selected items' indices.
+    void reportFromSelection(const QList<int>& indices);
+    void graphicFromSelection(const QList<int>& indices);
+    bool isSelected(Art art, int index) const;
+    int graphicCount() const;
+
+    // Opens the graphic settings dialog with a group name; returns the name to save under, or
+    // nullopt when the dialog did not ask for saving.
+    using GraphicDialog = std::function<std::optional<QString>(const QString& groupName)>;
+    // "  Auswahl speichern". Returns the name a selection was saved under (the page adds it to
+    // the combo box when new; it is added even when the transfer failed, as the local file
+    // exists), or nullopt when nothing was saved.
+    std::optional<QString> speichern(Art art, const GraphicDialog& dialog);
+    // "Gruppe bearbeiten" with the combo box text; at least one list item must be selected.
+    std::optional<QString> bearbeiten(const QString& comboText, bool anySelected, const GraphicDialog& dialog);
+    enum class Gespeichert { Nichts, NurLokal, Uebertragen };
+    // Writes "{name}.CxG" / "{name}.CxP" and sends it, with the messages. Reserved names do nothing.
+    Gespeichert saveGraphic(const QString& name);
+    Gespeichert saveReport(const QString& name);
+
+private:
+    std::optional<QString> askName();
+    bool fetchSelection(const QString& file, QByteArray& data);
+    bool send(const QString& file);
+
+    ServerLink& m_link;
+    Prompt& m_prompt;
+};

@@ -1,0 +1,54 @@
+#pragma once
+// The page "Auswahl" of the main window: which parameters reports, graphics and exports use.
+#include "logbook/auswahl.h"
+
+#include <QWidget>
+
+class QComboBox;
+class QGroupBox;
+class QListWidget;
+class QPushButton;
+class QRadioButton;
+
+class AuswahlSeite : public QWidget {
+    Q_OBJECT
+public:
+    // Fills `page` (the empty page container of the main window).
+    AuswahlSeite(Auswahl& auswahl, QWidget* page);
+
+    // Opens the graphic settings dialog; set by the main window's hookup.
+    Auswahl::GraphicDialog grafikDialog;
+
+    Auswahl::Art art() const;
+    // After a catalogue load: the parameter names in day-list order into both lists, the
+    // report marks applied, and the choice list filled from freshly fetched name lists.
+    void setParameter(const QList<std::pair<int, QString>>& items);
+    // Fetch the name lists and refill the combo box for the current kind.
+    void neuLaden();
+    // Marks/modes → list selection.
+    void anwenden();
+
+    QGroupBox* RgWahl = nullptr;
+    QRadioButton* rbWahl[3] = {};
+    QComboBox* CB_Auswahl = nullptr;
+    QListWidget* LB_Auswahl = nullptr;
+    QListWidget* lb_wahlgraf = nullptr;
+    QPushButton* Bt_Speichern = nullptr;
+    QPushButton* bt_Bearb = nullptr;
+
+    // The handlers, callable from tests as the controls call them.
+    void RgWahlClick();
+    void CB_AuswahlChange();
+    void LB_AuswahlMouseUp();
+    void lb_wahlgrafMouseUp();
+    void Bt_SpeichernClick();
+    void bt_bearbClick();
+
+private:
+    void fillCombo();
+    void addName(const QString& name);
+    static QList<int> selectedIndices(const QListWidget* list);
+
+    Auswahl& m_auswahl;
+    bool m_filling = false;
+};

@@ -1,0 +1,117 @@
+// The graphic settings dialog: scale modes per parameter, the group name it closes with.
+#include "graphics/grafikeinstellungen.h"
+#include "graphics/ui/Grafikeinstellungen.h"
+#include "model/prompt.h"
+#include "support/printers.h"
+
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+#include <gtest/gtest.h>
+
+TEST(Grafikeinstellungen, FieldsReadEitherSeparatorAndFallBack)
+{
+    const struct {
+        const char* text;
+        double fallback;
+        double expect;
+    } cases[] = {{"12,5", 0, 12.5}, {"12.5", 0, 12.5}, {" -3 ", 0, -3}, {"x", 1000, 1000}, {"", 100, 100},
+                 {"1,2,3", 0, 0}, {"inf", 7, 7}};
+    for (const auto& c : cases)
+        EXPECT_DOUBLE_EQ(grafikeinstellungen::readField(QString::fromUtf8(c.text), c.fallback), c.expect) << c.text;
+    EXPECT_EQ(grafikeinstellungen::showField(1000), QStringLiteral("1000,00"));
+}
+
+TEST(Grafikeinstellungen, GroupNameMustHaveTwoCharactersAndNoFullStop)
+{
+    const struct {
+        const char* name;
+        std::optional<QString> problem;
+    } cases[] = {{"", "Name soll mind. 2 Zeichen haben !"},
+                 {"A", "Name soll mind. 2 Zeichen haben !"},
+                 {"A.B", "Name mit . nicht erlaubt !"},
+                 {"A\\B", "Name mit \\ nicht erlaubt !"},
+                 {"AB", std::nullopt},
+                 {"Zulauf Bio", std::nullopt}};
+    for (const auto& c : cases)
+        EXPECT_EQ(grafikeinstellungen::checkGroupName(QString::fromUtf8(c.name)), c.problem) << c.name;
+}
+
+class GrafikDialog : public ::testing::Test {
+protected:
+    auswahl::GraphicSettings g{};
+    ScriptedPrompt prompt;
+    std::unique_ptr<TFo_Grafikeinstellungen> dlg;
+    const QList<std::pair<int, QString>> params{{30, "Zulauf"}, {5, "Regen"}, {12, "CSB"}, {40, "Fehlt"}};
+
+    void SetUp() override
+    {
+        g[5] = {0, 0, 0, 0};
+        g[12] = {2, 10, 250, 20};
+        g[30] = {1, 0, 0, 0};
+        g[77] = {0, 0, 0, 0}; // selected but not in the catalogue: not listed
+        dlg = std::make_unique<TFo_Grafikeinstellungen>(g, nullptr, &prompt);
+        dlg->vorbereiten(params, QStringLiteral("Alt"));
+        dlg->show();
+    }
+    void choose(int row) { dlg->lb_Werte->setCurrentRow(row); }
+};
+
+TEST_F(GrafikDialog, ListsSelectedParametersInIndexOrderAndShowsTheirMode)
+{
+    ASSERT_EQ(dlg->lb_Werte->count(), 3);
+    EXPECT_EQ(dlg->lb_Werte->item(0)->text(), QStringLiteral("Regen"));
+    EXPECT_EQ(dlg->lb_Werte->item(2)->text(), QStringLiteral("Zulauf"));
+    EXPECT_EQ(dlg->ed_Gruppe->text(), QStringLiteral("Alt"));
+    choose(1);
+    EXPECT_TRUE(dlg->rbModus[2]->isChecked());
+    EXPECT_TRUE(dlg->gb_Grenzen->isVisible());
+    EXPECT_EQ(dlg->ed_GrOben->text(), QStringLiteral("250,00"));
+    EXPECT_EQ(dlg->ed_Grunten->text(), QStringLiteral("10,00"));
+    EXPECT_FALSE(dlg->editing()) << "showing a parameter is no edit";
+    choose(2);
+    EXPECT_TRUE(dlg->rbModus[1]->isChecked());
+    EXPECT_FALSE(dlg->gb_Grenzen->isVisible());
+}
+
+TEST_F(GrafikDialog, EditStoresOrCancels)
+{
+    choose(0); // "Regen", mode 0
+    dlg->rbModus[2]->click();
+    EXPECT_TRUE(dlg->editing());
+    EXPECT_FALSE(dlg->lb_Werte->isEnabled());
+    EXPECT_FALSE(dlg->btBack->isEnabled());
+    dlg->ed_GrOben->setText("x");
+    dlg->ed_Grunten->setText("-5.5");
+    dlg->ed_Step->setText("2,5");
+    dlg->btSpeichern->click();
+    EXPECT_FALSE(dlg->editing());
+    EXPECT_EQ(g[5], (GraphicSetting{2, -5.5, 1000.0, 2.5}));
+
+    choose(2); // "Zulauf", mode 1
+    dlg->rbModus[0]->click();
+    dlg->btAbbrechen->click();
+    EXPECT_EQ(g[30].mode, 1);
+    EXPECT_TRUE(dlg->rbModus[1]->isChecked());
+    EXPECT_TRUE(dlg->lb_Werte->isEnabled());
+}
+
+TEST_F(GrafikDialog, ClosesOnlyWithAUsableName)
+{
+    for (const char* bad : {"A", "Zu.lauf"}) {
+        dlg->ed_Gruppe->setText(QString::fromUtf8(bad));
+        dlg->btBack->click();
+        EXPECT_TRUE(dlg->isVisible()) << bad;
+    }
+    dlg->close(); // the window's own close button follows the same rule
+    EXPECT_TRUE(dlg->isVisible());
+    EXPECT_EQ(prompt.messages, (QStringList{"Name soll mind. 2 Zeichen haben !", "Name mit . nicht erlaubt !",
+                                            "Name mit . nicht erlaubt !"}));
+    dlg->ed_Gruppe->setText("Zulauf");
+    dlg->btBack->click();
+    EXPECT_FALSE(dlg->isVisible());
+    EXPECT_EQ(dlg->groupName(), QStringLiteral("Zulauf"));
+}

@@ -1,0 +1,294 @@
+// Selections on the page "Auswahl": the record formats, and storing and reading them back
+// through the real data server from a second workstation.
+#include "logbook/auswahl.h"
+#include "logbook/ui/auswahlseite.h"
+#include "logbook/workstation_fixture.h"
+#include "support/printers.h"
+
+#include <QComboBox>
+#include <QFile>
+#include <QListWidget>
+#include <QRadioButton>
+#include <QTest>
+
+namespace {
+
+QList<std::pair<int, QString>> items(int n)
+{
+    // Indices out of their natural order, as the day list shows them group by group.
+    QList<std::pair<int, QString>> out;
+    for (int k = 0; k < n; ++k) {
+        const int index = 40 + (k * 7) % 23;
+        out.append({index, QStringLiteral("Wert %1").arg(index)});
+    }
+    return out;
+}
+
+void selectRows(QListWidget* list, const QList<int>& rows)
+{
+    list->clearSelection();
+    for (int r : rows)
+        list->item(r)->setSelected(true);
+}
+
+} // namespace
+
+TEST(AuswahlFormat, GraphicRecordsAreLittleEndianAtTheirOffsets)
+{
+    auswahl::GraphicSettings g{};
+    g[1] = {2, 0.5, 250.0, 25.0};
+    g[253] = {1, 0, 0, 0};
+    const QByteArray bytes = auswahl::encodeGraphic(g);
+    ASSERT_EQ(bytes.size(), 7084);
+    EXPECT_EQ(bytes.mid(0, 4), QByteArray::fromHex("02000000"));
+    EXPECT_EQ(bytes.mid(4, 8), QByteArray::fromHex("000000000000e03f"));   // 0.5
+    EXPECT_EQ(bytes.mid(12, 8), QByteArray::fromHex("0000000000406f40"));  // 250
+    EXPECT_EQ(bytes.mid(20, 8), QByteArray::fromHex("0000000000003940"));  // 25
+    EXPECT_EQ(bytes.mid(252 * 28, 4), QByteArray::fromHex("01000000"));
+    EXPECT_EQ(bytes.mid(28, 4), QByteArray::fromHex("ffffffff"));          // default mode -1
+
+    auswahl::GraphicSettings back{};
+    ASSERT_TRUE(auswahl::decodeGraphic(bytes, back));
+    EXPECT_EQ(back[1], g[1]);
+    EXPECT_EQ(back[253], g[253]);
+}
+
+TEST(AuswahlFormat, WrongSizesLeaveTheMarksAlone)
+{
+    auswahl::ReportMarks marks{};
+    marks.fill(1);
+    auswahl::GraphicSettings g{};
+    g[5].mode = 0;
+    for (int size : {0, 252, 254, 7084}) {
+        EXPECT_FALSE(auswahl::decodeReport(QByteArray(size, '\0'), marks)) << size;
+    }
+    for (int size : {0, 253, 7083, 7085, 7112}) {
+        EXPECT_FALSE(auswahl::decodeGraphic(QByteArray(size, '\0'), g)) << size;
+    }
+    EXPECT_EQ(marks[17], 1);
+    EXPECT_EQ(g[5].mode, 0);
+
+    QByteArray report(253, '\0');
+    report[16] = 1; // index 17
+    ASSERT_TRUE(auswahl::decodeReport(report, marks));
+    EXPECT_EQ(marks[17], 1);
+    EXPECT_EQ(marks[18], 0);
+    EXPECT_EQ(auswahl::encodeReport(marks), report);
+}
+
+class AuswahlServer : public WorkstationTest {};
+
+TEST_F(AuswahlServer, ReportSelectionStoredAndReadOnASecondWorkstation)
+{
+    Workstation& a = workstation();
+    Auswahl selA(a.link, a.prompt);
+    AuswahlSeite pageA(selA, nullptr);
+    pageA.setParameter(items(10));
+    EXPECT_EQ(pageA.CB_Auswahl->currentText(), QStringLiteral("Alle"));
+    EXPECT_EQ(pageA.LB_Auswahl->selectedItems().size(), 10) << "after a catalogue load every mark is 1";
+
+    // A real mouse click on the list: the marks follow the selection at release.
+    pageA.CB_Auswahl->setCurrentIndex(pageA.CB_Auswahl->findText("Keine"));
+    pageA.CB_AuswahlChange();
+    EXPECT_TRUE(pageA.LB_Auswahl->selectedItems().isEmpty());
+    for (int row : {1, 4}) {
+        const QRect r = pageA.LB_Auswahl->visualItemRect(pageA.LB_Auswahl->item(row));
+        QTest::mouseClick(pageA.LB_Auswahl->viewport(), Qt::LeftButton, {}, r.center());
+    }
+    const int idx1 = items(10)[1].first, idx4 = items(10)[4].first;
+    for (int i = 1; i <= 253; ++i)
+        EXPECT_EQ(selA.marks[i], (i == idx1 || i == idx4) ? 1 : 0) << i;
+
+    a.prompt.textAnswers = {QStringLiteral("Zulaufwerte")};
+    pageA.Bt_SpeichernClick();
+    EXPECT_EQ(a.prompt.inputs, QStringList{"Auswahl speichern als ?"});
+    EXPECT_EQ(a.prompt.messages, QStringList{"Auswahl als Datei Zulaufwerte.CxP gespeichert."});
+    EXPECT_GE(pageA.CB_Auswahl->findText("Zulaufwerte"), 0);
+
+    // Second workstation: the name is offered, choosing it selects the same rows.
+    Workstation& b = workstation();
+    Auswahl selB(b.link, b.prompt);
+    AuswahlSeite pageB(selB, nullptr);
+    pageB.setParameter(items(10));
+    ASSERT_GE(pageB.CB_Auswahl->findText("Zulaufwerte"), 2) << "after the built-in choices";
+    EXPECT_EQ(pageB.CB_Auswahl->itemText(0), QStringLiteral("Alle"));
+    EXPECT_EQ(pageB.CB_Auswahl->itemText(1), QStringLiteral("Keine"));
+    pageB.CB_Auswahl->setCurrentIndex(pageB.CB_Auswahl->findText("Zulaufwerte"));
+    pageB.CB_AuswahlChange();
+    EXPECT_EQ(selB.marks, selA.marks);
+    QList<int> rows;
+    for (int r = 0; r < pageB.LB_Auswahl->count(); ++r)
+        if (pageB.LB_Auswahl->item(r)->isSelected())
+            rows << r;
+    EXPECT_EQ(rows, (QList<int>{1, 4}));
+    EXPECT_TRUE(b.prompt.messages.isEmpty()) << b.prompt.messages.join('\n').toStdString();
+}
+
+TEST_F(AuswahlServer, NamesWithFullStopAndReservedNamesStoreNothing)
+{
+    Workstation& a = workstation();
+    Auswahl sel(a.link, a.prompt);
+    AuswahlSeite page(sel, nullptr);
+    page.setParameter(items(5));
+    const QStringList before = sel.choiceItems(Auswahl::Art::Berichte);
+
+    struct Case {
+        QString name;
+        QStringList messages;
+    };
+    const Case cases[] = {
+        {"Zu.lauf", {"Name mit . nicht erlaubt !"}},
+        {"../Zulauf", {"Name mit . nicht erlaubt !"}},
+        {"Zu/lauf", {"Name mit / nicht erlaubt !"}},
+        {"Alle", {}},
+        {"Keine", {}},
+        {"Variabel", {}},
+    };
+    for (const Case& c : cases) {
+        a.prompt.messages.clear();
+        a.prompt.textAnswers = {c.name};
+        page.Bt_SpeichernClick();
+        EXPECT_EQ(a.prompt.messages, c.messages) << c.name.toStdString();
+        EXPECT_FALSE(QFile::exists(WorkDir::file(c.name + ".CxP"))) << c.name.toStdString();
+    }
+    // A cancelled question stores nothing either.
+    a.prompt.messages.clear();
+    page.Bt_SpeichernClick();
+    EXPECT_TRUE(a.prompt.messages.isEmpty());
+
+    page.neuLaden();
+    EXPECT_EQ(sel.choiceItems(Auswahl::Art::Berichte), before);
+    EXPECT_EQ(page.CB_Auswahl->count(), before.size());
+
+    // Graphic names: the same rules, through the export question.
+    page.rbWahl[2]->setChecked(true);
+    page.RgWahlClick();
+    selectRows(page.lb_wahlgraf, {0});
+    page.lb_wahlgrafMouseUp();
+    for (const QString& name : {QStringLiteral("A.B"), QStringLiteral("Keine"), QStringLiteral("Variabel")}) {
+        a.prompt.textAnswers = {name};
+        page.Bt_SpeichernClick();
+    }
+    page.RgWahlClick();
+    EXPECT_EQ(page.CB_Auswahl->count(), sel.choiceItems(Auswahl::Art::Export).size());
+    EXPECT_EQ(page.CB_Auswahl->findText("A.B"), -1);
+}
+
+TEST_F(AuswahlServer, GraphicLimitOfSevenAndExportWithoutLimit)
+{
+    Workstation& a = workstation();
+    Auswahl sel(a.link, a.prompt);
+    AuswahlSeite page(sel, nullptr);
+    page.setParameter(items(10));
+    int dialogs = 0;
+    page.grafikDialog = [&](const QString& group) -> std::optional<QString> {
+        ++dialogs;
+        EXPECT_TRUE(group.isEmpty());
+        return QStringLiteral("Sieben");
+    };
+
+    page.rbWahl[1]->setChecked(true);
+    page.RgWahlClick();
+    EXPECT_TRUE(page.lb_wahlgraf->isVisibleTo(&page));
+    EXPECT_FALSE(page.LB_Auswahl->isVisibleTo(&page));
+    EXPECT_EQ(page.CB_Auswahl->currentText(), QStringLiteral("Keine"));
+
+    selectRows(page.lb_wahlgraf, {0, 1, 2, 3, 4, 5, 6, 7});
+    page.lb_wahlgrafMouseUp();
+    EXPECT_EQ(page.CB_Auswahl->currentText(), QStringLiteral("Variabel"));
+    page.Bt_SpeichernClick();
+    EXPECT_EQ(a.prompt.messages, QStringList{"Mehr als 7 Werte für Grafik ausgewählt !"});
+    EXPECT_EQ(dialogs, 0);
+
+    a.prompt.messages.clear();
+    selectRows(page.lb_wahlgraf, {0, 1, 2, 3, 4, 5, 6});
+    page.lb_wahlgrafMouseUp();
+    page.Bt_SpeichernClick();
+    EXPECT_EQ(dialogs, 1);
+    EXPECT_EQ(a.prompt.messages, QStringList{"Auswahl als Datei Sieben.CxG gespeichert."});
+
+    // The same eight for export are stored.
+    a.prompt.messages.clear();
+    page.rbWahl[2]->setChecked(true);
+    page.RgWahlClick();
+    selectRows(page.lb_wahlgraf, {0, 1, 2, 3, 4, 5, 6, 7});
+    page.lb_wahlgrafMouseUp();
+    a.prompt.textAnswers = {QStringLiteral("Acht")};
+    page.Bt_SpeichernClick();
+    EXPECT_EQ(a.prompt.messages, QStringList{"Auswahl als Datei Acht.CxG gespeichert."});
+    auswahl::GraphicSettings stored{};
+    ASSERT_TRUE(auswahl::decodeGraphic(serverFile(a, a.link.plant(), "Acht.CxG"), stored));
+    int count = 0;
+    for (int i = 1; i <= 253; ++i)
+        count += stored[i].mode >= 0;
+    EXPECT_EQ(count, 8);
+}
+
+TEST_F(AuswahlServer, StoredGraphicModesSelectItemsAndAClickMakesThemVariable)
+{
+    Workstation& a = workstation();
+    Auswahl sel(a.link, a.prompt);
+    AuswahlSeite page(sel, nullptr);
+    const auto list = items(3);
+    page.setParameter(list);
+    page.rbWahl[1]->setChecked(true);
+    page.RgWahlClick();
+
+    sel.graphic[list[0].first] = {2, 10.0, 90.0, 5.0};
+    sel.graphic[list[1].first] = {0, 0, 0, 0};
+    page.grafikDialog = [](const QString&) -> std::optional<QString> { return QStringLiteral("Gemischt"); };
+    page.Bt_SpeichernClick();
+    ASSERT_EQ(a.prompt.messages, QStringList{"Auswahl als Datei Gemischt.CxG gespeichert."});
+
+    Workstation& b = workstation();
+    Auswahl selB(b.link, b.prompt);
+    AuswahlSeite pageB(selB, nullptr);
+    pageB.setParameter(list);
+    pageB.rbWahl[1]->setChecked(true);
+    pageB.RgWahlClick();
+    pageB.CB_Auswahl->setCurrentIndex(pageB.CB_Auswahl->findText("Gemischt"));
+    pageB.CB_AuswahlChange();
+    EXPECT_TRUE(pageB.lb_wahlgraf->item(0)->isSelected());
+    EXPECT_TRUE(pageB.lb_wahlgraf->item(1)->isSelected());
+    EXPECT_FALSE(pageB.lb_wahlgraf->item(2)->isSelected());
+    EXPECT_EQ(selB.graphic[list[0].first], (GraphicSetting{2, 10.0, 90.0, 5.0}));
+
+    // Export shares the records; switching refetches the names but keeps the modes.
+    pageB.rbWahl[2]->setChecked(true);
+    pageB.RgWahlClick();
+    EXPECT_EQ(pageB.CB_Auswahl->currentText(), QStringLiteral("Keine"));
+    EXPECT_EQ(selB.graphic[list[0].first].mode, 2);
+
+    const QRect r = pageB.lb_wahlgraf->visualItemRect(pageB.lb_wahlgraf->item(2));
+    QTest::mouseClick(pageB.lb_wahlgraf->viewport(), Qt::LeftButton, {}, r.center());
+    EXPECT_EQ(pageB.CB_Auswahl->currentText(), QStringLiteral("Variabel"));
+    for (int k = 0; k < 3; ++k)
+        EXPECT_EQ(selB.graphic[list[k].first].mode, 0) << k;
+
+    // "Keine" clears every mode.
+    pageB.CB_Auswahl->setCurrentIndex(pageB.CB_Auswahl->findText("Keine"));
+    pageB.CB_AuswahlChange();
+    EXPECT_EQ(selB.graphicCount(), 0);
+    EXPECT_TRUE(pageB.lb_wahlgraf->selectedItems().isEmpty());
+}
+
+TEST_F(AuswahlServer, SelectionsBelongToTheirPlant)
+{
+    Workstation& a = workstation(1);
+    Auswahl sel(a.link, a.prompt);
+    a.prompt.textAnswers = {QStringLiteral("NurMusterstadt")};
+    ASSERT_TRUE(sel.speichern(Auswahl::Art::Berichte, {}));
+
+    a.link.Anlage_wechseln(1);
+    ASSERT_EQ(a.link.plant(), QStringLiteral("@_ANL2"));
+    sel.AuswahlHolen();
+    EXPECT_FALSE(sel.choiceItems(Auswahl::Art::Berichte).contains("NurMusterstadt"));
+    a.prompt.textAnswers = {QStringLiteral("NurPumpwerk")};
+    ASSERT_TRUE(sel.speichern(Auswahl::Art::Berichte, {}));
+
+    a.link.Anlage_wechseln(0);
+    sel.AuswahlHolen();
+    const QStringList names = sel.choiceItems(Auswahl::Art::Berichte);
+    EXPECT_TRUE(names.contains("NurMusterstadt"));
+    EXPECT_FALSE(names.contains("NurPumpwerk"));
+}
