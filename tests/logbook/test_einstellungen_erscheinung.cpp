@@ -181,3 +181,14 @@ TEST_F(ErscheinungTest, ExportFolderIsCreatedAndStored)
     EXPECT_EQ(prompt.messages, QStringList{QStringLiteral("Verzeichnis  > %1/ <  kann nicht erstellt werden !").arg(bad)});
     EXPECT_EQ(ini->readString("Programm", "Exportverzeichnis"), wanted + "/");
 }
+
+TEST(ErscheinungSchrift, FontColourLeavesDisabledTextGreyed)
+{
+    TForm1Layout w;
+    Erscheinung e;
+    e.farbeSchrift = 0x0000FF; // red, stored as 0x00BBGGRR
+    Erscheinung_anwenden(w, e, 1280);
+    const QPalette p = w.BitBt_Spei->palette();
+    EXPECT_EQ(p.color(QPalette::Active, QPalette::ButtonText), QColor(Qt::red));
+    EXPECT_NE(p.color(QPalette::Disabled, QPalette::ButtonText), QColor(Qt::red));
+}

@@ -27,8 +27,10 @@ void schriftFarbe(QWidget* w, const QColor& c)
     if (!w || !c.isValid())
         return;
     QPalette p = w->palette();
-    for (auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
-        p.setColor(role, c);
+    // The disabled group keeps its greyed text, or disabled buttons would look clickable.
+    for (auto group : {QPalette::Active, QPalette::Inactive})
+        for (auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+            p.setColor(group, role, c);
     w->setPalette(p);
 }
 
