@@ -644,13 +644,21 @@ TEST_F(TForm1Test, InactivityFallsBackToReadModeAndSavesWithoutAsking)
     w->Aendern1Click();
     ASSERT_EQ(w->modus(), Modus::Aendern);
     enter(*w, kBsbZulauf, QStringLiteral("124"));
+    // The ticks are driven by hand here, so a slow machine cannot let the limit pass before
+    // the box is open.
+    w->Timer_Modus->stop();
     QDialog box(w.get());
     box.setModal(true);
-    QTimer::singleShot(400, &box, &QDialog::accept);
+    QTimer::singleShot(0, &box, [&] {
+        for (int i = 0; i < 5; ++i)
+            w->Timer_ModusTimer();
+        box.accept();
+    });
     box.exec();
     EXPECT_EQ(w->modus(), Modus::Aendern);
     EXPECT_TRUE(w->changed());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return w->modus() == Modus::Lesen; }, 5000));
+    w->Timer_ModusTimer();
+    EXPECT_EQ(w->modus(), Modus::Lesen);
 }
 
 TEST_F(TForm1Test, InactivityWaitsWhileARequestIsRunning)
