@@ -175,6 +175,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void bearbeitenBeginnen(Modus modus);
     void FormCreate();
     bool FormCloseQuery();
     void FormClose();

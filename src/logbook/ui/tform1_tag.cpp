@@ -262,27 +262,7 @@ void TForm1::Lesen1Click()
 void TForm1::Aendern1Click()
 {
     try {
-        m_count = 0;
-        TabbedNotebook1->setEnabled(true);
-        if (!aenderungenAnbieten())
-            return;
-        if (!rechtPruefen(rechte::MesswerteEingeben))
-            return;
-        m_changed = false;
-        m_neueingabe = false;
-        if (m_link.loggedIn()) {
-            bt_Lesen->setEnabled(true);
-            bt_Aendern->setEnabled(false);
-            bt_Neueingabe->setEnabled(true);
-            Messnam->setToolTip(QStringLiteral(
-                "Doppel-Klick mit der Maustaste oder <Eingabe>-Taste, um in das Eingabefeld zu gelangen .."));
-            setModus(Modus::Aendern);
-            T_Messwert->setEnabled(true);
-            Lies_und_Init();
-            Timer_Modus->start();
-        }
-        if (TabbedNotebook1->currentWidget() == Panel5)
-            Messnam->setFocus();
+        bearbeitenBeginnen(Modus::Aendern);
     } catch (...) {
         MeldungInfo(QStringLiteral("Fehler ! Aendern1Click"));
     }
@@ -291,32 +271,45 @@ void TForm1::Aendern1Click()
 void TForm1::Neueingabe1Click()
 {
     try {
-        m_count = 0;
-        T_Messwert->setText(QStringLiteral("0"));
-        TabbedNotebook1->setEnabled(true);
-        if (!aenderungenAnbieten())
-            return;
-        if (!rechtPruefen(rechte::MesswerteEingeben))
-            return;
-        m_changed = false;
-        if (m_link.loggedIn()) {
-            bt_Lesen->setEnabled(true);
-            bt_Aendern->setEnabled(true);
-            bt_Neueingabe->setEnabled(false);
-            m_neueingabe = true;
-            Messnam->setToolTip(QStringLiteral(
-                "Doppel-Klick mit der Maustaste oder <Eingabe>-Taste, um in das Eingabefeld zu gelangen .."));
-            setModus(Modus::Neueingabe);
-            T_Messwert->setEnabled(true);
-            Lies_und_Init();
-            selectRow(0);
-            Timer_Modus->start();
-        }
-        if (TabbedNotebook1->currentWidget() == Panel5)
-            Messnam->setFocus();
+        bearbeitenBeginnen(Modus::Neueingabe);
     } catch (...) {
         MeldungInfo(QStringLiteral("Fehler ! Neueingabe1Click"));
     }
+}
+
+// Change and new entry start alike; new entry proposes "0", starts on the first row and keeps
+// " Ändern" available instead of " Neueingabe".
+void TForm1::bearbeitenBeginnen(Modus modus)
+{
+    const bool neu = modus == Modus::Neueingabe;
+    m_count = 0;
+    if (neu)
+        T_Messwert->setText(QStringLiteral("0"));
+    TabbedNotebook1->setEnabled(true);
+    if (!aenderungenAnbieten())
+        return;
+    if (!rechtPruefen(rechte::MesswerteEingeben))
+        return;
+    m_changed = false;
+    if (!neu)
+        m_neueingabe = false;
+    if (m_link.loggedIn()) {
+        bt_Lesen->setEnabled(true);
+        bt_Aendern->setEnabled(neu);
+        bt_Neueingabe->setEnabled(!neu);
+        if (neu)
+            m_neueingabe = true;
+        Messnam->setToolTip(QStringLiteral(
+            "Doppel-Klick mit der Maustaste oder <Eingabe>-Taste, um in das Eingabefeld zu gelangen .."));
+        setModus(modus);
+        T_Messwert->setEnabled(true);
+        Lies_und_Init();
+        if (neu)
+            selectRow(0);
+        Timer_Modus->start();
+    }
+    if (TabbedNotebook1->currentWidget() == Panel5)
+        Messnam->setFocus();
 }
 
 void TForm1::BitBt_SpeiClick()
