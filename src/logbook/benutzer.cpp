@@ -53,7 +53,7 @@ AnmeldeErgebnis anmelden(Benutzer& user, const rechte::RightsTable& rights, cons
 
     const std::optional<int> level = send(eingabe.user.toUpper(), field);
     if (!level) {
-        prompt.message(QStringLiteral("Falsches Kennwort !"), QString(), Prompt::Icon::Critical);
+        prompt.message(QStringLiteral("Falsches Kennwort !"), QString(), Prompt::Icon::Critical, QStringLiteral("Abbrechen"));
         return AnmeldeErgebnis::Abgelehnt;
     }
     int attribute = *level;

@@ -10,10 +10,11 @@ public:
     enum class Icon { Information, Warning, Critical, Question };
     virtual ~Prompt() = default;
 
-    // A message box with one "OK" button.
-    virtual void message(const QString& text, const QString& title = QString(), Icon icon = Icon::Information) = 0;
+    // A message box with one button, "OK" unless another caption is given.
+    virtual void message(const QString& text, const QString& title = QString(), Icon icon = Icon::Information,
+                         const QString& button = QString()) = 0;
     // A yes/no question; true = yes.
-    virtual bool question(const QString& text, const QString& title = QString()) = 0;
+    virtual bool question(const QString& text, const QString& title = QString(), Icon icon = Icon::Question) = 0;
     // A yes/no/cancel question: 1 = yes, 0 = no, -1 = cancel.
     virtual int questionYesNoCancel(const QString& text, const QString& title = QString()) = 0;
     // A single-line text input; nullopt = cancelled.
@@ -25,11 +26,19 @@ public:
 // queues, and when a queue is empty the default answer is used.
 class ScriptedPrompt : public Prompt {
 public:
-    void message(const QString& text, const QString& title, Icon) override { log.append(text); messages.append(text); (void)title; }
-    bool question(const QString& text, const QString&) override
+    void message(const QString& text, const QString& title, Icon icon, const QString& button) override
+    {
+        log.append(text);
+        messages.append(text);
+        messageIcons.append(icon);
+        messageButtons.append(button);
+        (void)title;
+    }
+    bool question(const QString& text, const QString&, Icon icon) override
     {
         log.append(text);
         questions.append(text);
+        questionIcons.append(icon);
         if (yesNoAnswers.isEmpty())
             return defaultYes;
         return yesNoAnswers.takeFirst();
@@ -55,6 +64,9 @@ public:
     QStringList messages;  // message() texts
     QStringList questions; // question texts
     QStringList inputs;    // input questions
+    QList<Icon> messageIcons;
+    QStringList messageButtons; // empty = the plain "OK"
+    QList<Icon> questionIcons;
     QList<bool> yesNoAnswers;
     QList<int> yncAnswers;
     QList<std::optional<QString>> textAnswers;

@@ -64,6 +64,9 @@ TEST(Anmelden, OutcomesByLevelAndServerAnswer)
         EXPECT_EQ(server.lastUser, QStringLiteral("AGRCLRV"));
         EXPECT_EQ(server.lastField, rechte::scramble("KIWAM"));
         EXPECT_EQ(prompt.messages.value(0), c.message);
+        // The refusal is an error box whose only button reads "Abbrechen".
+        EXPECT_EQ(prompt.messageButtons.value(0),
+                  c.expected == AnmeldeErgebnis::Abgelehnt ? QStringLiteral("Abbrechen") : QString());
     }
 }
 

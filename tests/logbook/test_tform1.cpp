@@ -436,8 +436,10 @@ TEST_F(TForm1Test, EntryChecksLimitsRecomputesAndSaves)
 
     // A computed value is not entered; answering No unblocks it until the next load.
     prompt.messages.clear();
+    prompt.questionIcons.clear();
     prompt.yesNoAnswers = {false};
     enter(*w, kBsbFrachtZul, QStringLiteral("5"));
+    EXPECT_EQ(prompt.questionIcons, (QList<Prompt::Icon>{Prompt::Icon::Warning}));
     EXPECT_EQ(prompt.messages, (QStringList{QStringLiteral("Dieser Wert wird berechnet .\r\nKeine Eingabe erlaubt !"),
                                             QStringLiteral("Formel wird erst nach Neustart oder Wechsel der Anlage wieder aktiviert.")}));
     EXPECT_FALSE(w->formeln().hatFormel(kBsbFrachtZul));

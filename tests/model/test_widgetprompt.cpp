@@ -59,6 +59,12 @@ TEST(WidgetPrompt, BoxesSpeakGermanAndReturnTheChosenAnswer)
     const Case cases[] = {
         {"message", QStringLiteral("OK"), [](WidgetPrompt& p) { p.message(QStringLiteral("Erster Datensatz.")); return 0; },
          {QStringLiteral("OK")}, 0},
+        {"message with its own button", QStringLiteral("Abbrechen"),
+         [](WidgetPrompt& p) {
+             p.message(QStringLiteral("Falsches Kennwort !"), QString(), Prompt::Icon::Critical, QStringLiteral("Abbrechen"));
+             return 0;
+         },
+         {QStringLiteral("Abbrechen")}, 0},
         {"question, Ja", QStringLiteral("&Ja"),
          [](WidgetPrompt& p) { return int(p.question(QStringLiteral("Änderungen speichern ?"))); },
          {QStringLiteral("&Ja"), QStringLiteral("&Nein")}, 1},

@@ -569,7 +569,7 @@ void TForm1::T_MesswertKeyPress(int key)
                 nextRowForEntry();
             } else {
                 m_prompt->message(QStringLiteral("Dieser Wert wird berechnet .\r\nKeine Eingabe erlaubt !"));
-                if (!m_prompt->question(QStringLiteral("Eingabe weiterhin blockieren ?"))) {
+                if (!m_prompt->question(QStringLiteral("Eingabe weiterhin blockieren ?"), QString(), Prompt::Icon::Warning)) {
                     m_formeln.formelAbschalten(index);
                     m_prompt->message(QStringLiteral("Formel wird erst nach Neustart oder Wechsel der Anlage wieder aktiviert."));
                 }

@@ -23,9 +23,21 @@ void germanButtons(QMessageBox& box)
             b->setText(QString::fromUtf8(text));
 }
 
-int ask(QWidget* parent, const QString& title, const QString& text, QMessageBox::StandardButtons buttons)
+QMessageBox::Icon boxIcon(Prompt::Icon icon)
 {
-    QMessageBox box(QMessageBox::Question, titleOr(title), text, buttons, parent);
+    switch (icon) {
+    case Prompt::Icon::Information: return QMessageBox::Information;
+    case Prompt::Icon::Warning: return QMessageBox::Warning;
+    case Prompt::Icon::Critical: return QMessageBox::Critical;
+    case Prompt::Icon::Question: return QMessageBox::Question;
+    }
+    return QMessageBox::Information;
+}
+
+int ask(QWidget* parent, const QString& title, const QString& text, QMessageBox::StandardButtons buttons,
+        Prompt::Icon icon = Prompt::Icon::Question)
+{
+    QMessageBox box(boxIcon(icon), titleOr(title), text, buttons, parent);
     germanButtons(box);
     box.setDefaultButton(QMessageBox::Yes);
     return box.exec();
@@ -33,23 +45,18 @@ int ask(QWidget* parent, const QString& title, const QString& text, QMessageBox:
 
 } // namespace
 
-void WidgetPrompt::message(const QString& text, const QString& title, Icon icon)
+void WidgetPrompt::message(const QString& text, const QString& title, Icon icon, const QString& button)
 {
-    QMessageBox::Icon i = QMessageBox::Information;
-    switch (icon) {
-    case Icon::Information: i = QMessageBox::Information; break;
-    case Icon::Warning: i = QMessageBox::Warning; break;
-    case Icon::Critical: i = QMessageBox::Critical; break;
-    case Icon::Question: i = QMessageBox::Question; break;
-    }
-    QMessageBox box(i, titleOr(title), text, QMessageBox::Ok, m_parent);
+    QMessageBox box(boxIcon(icon), titleOr(title), text, QMessageBox::Ok, m_parent);
     germanButtons(box);
+    if (!button.isEmpty())
+        box.button(QMessageBox::Ok)->setText(button);
     box.exec();
 }
 
-bool WidgetPrompt::question(const QString& text, const QString& title)
+bool WidgetPrompt::question(const QString& text, const QString& title, Icon icon)
 {
-    return ask(m_parent, title, text, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+    return ask(m_parent, title, text, QMessageBox::Yes | QMessageBox::No, icon) == QMessageBox::Yes;
 }
 
 int WidgetPrompt::questionYesNoCancel(const QString& text, const QString& title)
