@@ -102,7 +102,7 @@ bool Exportverzeichnis_waehlen(IniFile& tarolog, QString& current, Prompt& promp
     try {
         QString proposal = tarolog.readString(kProgramm, QStringLiteral("Exportverzeichnis"));
         if (proposal.isEmpty())
-            proposal = WorkDir::path() + QStringLiteral("/TAROLOG_EXPORT/");
+            proposal = WorkDir::defaultExportDir();
         const auto answer = prompt.inputText(QStringLiteral("Anderes Verzeichnis für Export ?"), proposal,
                                              QStringLiteral("Exportverzeichnis"));
         if (!answer || answer->trimmed().isEmpty())
