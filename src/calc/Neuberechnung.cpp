@@ -1,6 +1,7 @@
 #include "calc/Neuberechnung.h"
 
 #include "calc/FormelZahl.h"
+#include "model/numtext.h"
 
 #include <cmath>
 
@@ -31,7 +32,7 @@ QString kurzeZahl(double v)
 {
     if (isMissingTolerant(v))
         return QStringLiteral("fehlt");
-    return QString::number(v, 'f', QLocale::FloatingPointShortest).replace(u'.', u',');
+    return numtext::formatDecimal(v);
 }
 
 namespace {

@@ -1,33 +1,8 @@
 #include "logbook/eingabe.h"
 
-#include <QLocale>
 #include <cmath>
 
 namespace eingabe {
-
-std::optional<double> zahlAusEingabe(const QString& text)
-{
-    QString t = text.trimmed();
-    const qsizetype dot = t.indexOf(QLatin1Char('.'));
-    if (dot >= 0)
-        t[dot] = QLatin1Char(',');
-    // A comma is the only decimal separator; no thousands separators.
-    t.replace(QLatin1Char(','), QLatin1Char('.'));
-    if (t.count(QLatin1Char('.')) > 1 || t.isEmpty())
-        return std::nullopt;
-    bool ok = false;
-    const double v = QLocale::c().toDouble(t, &ok);
-    if (!ok || !std::isfinite(v))
-        return std::nullopt;
-    return v;
-}
-
-QString kurzeZahl(double v)
-{
-    QString s = QString::number(v, 'f', QLocale::FloatingPointShortest);
-    s.replace(QLatin1Char('.'), QLatin1Char(','));
-    return s;
-}
 
 QStringList aliasTexte(const QString& key)
 {

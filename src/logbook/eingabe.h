@@ -1,15 +1,10 @@
 #pragma once
-// Text conversions of value entry: the decimal comma, limits in shortest form, alias texts.
+// Alias texts of value entry. Numbers are read and written with numtext (decimal comma).
 #include <QString>
 #include <QStringList>
-#include <optional>
 
 namespace eingabe {
 
-// The entry field's text: the first "." counts as the decimal comma; nullopt when no number.
-std::optional<double> zahlAusEingabe(const QString& text);
-// A limit in the shortest decimal form with a decimal comma ("0", "12,5", "1000000").
-QString kurzeZahl(double v);
 // The texts of an alias key ("trocken|Regen|Schnee"); an empty key gives none.
 QStringList aliasTexte(const QString& key);
 // Display of a stored value through its alias texts: empty for negative values (missing

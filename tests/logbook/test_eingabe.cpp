@@ -1,4 +1,5 @@
 #include "logbook/eingabe.h"
+#include "model/numtext.h"
 #include "support/printers.h"
 
 #include <gtest/gtest.h>
@@ -13,17 +14,17 @@ TEST(Eingabe, DecimalCommaAndPoint)
         {"1.234,5", std::nullopt}, {"1,2,3", std::nullopt}, {"abc", std::nullopt}, {"", std::nullopt}, {"12a", std::nullopt},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(eingabe::zahlAusEingabe(QString::fromUtf8(c.text)), c.value) << c.text;
+        EXPECT_EQ(numtext::parseDecimal(QString::fromUtf8(c.text)), c.value) << c.text;
 }
 
 TEST(Eingabe, ShortestLimitText)
 {
-    EXPECT_EQ(eingabe::kurzeZahl(0), QStringLiteral("0"));
-    EXPECT_EQ(eingabe::kurzeZahl(100), QStringLiteral("100"));
-    EXPECT_EQ(eingabe::kurzeZahl(12.5), QStringLiteral("12,5"));
-    EXPECT_EQ(eingabe::kurzeZahl(0.1), QStringLiteral("0,1"));
-    EXPECT_EQ(eingabe::kurzeZahl(-999), QStringLiteral("-999"));
-    EXPECT_EQ(eingabe::kurzeZahl(1000000), QStringLiteral("1000000"));
+    EXPECT_EQ(numtext::formatDecimal(0), QStringLiteral("0"));
+    EXPECT_EQ(numtext::formatDecimal(100), QStringLiteral("100"));
+    EXPECT_EQ(numtext::formatDecimal(12.5), QStringLiteral("12,5"));
+    EXPECT_EQ(numtext::formatDecimal(0.1), QStringLiteral("0,1"));
+    EXPECT_EQ(numtext::formatDecimal(-999), QStringLiteral("-999"));
+    EXPECT_EQ(numtext::formatDecimal(1000000), QStringLiteral("1000000"));
 }
 
 TEST(Eingabe, AliasTexts)

@@ -56,8 +56,8 @@ TEST(MainLayout, ModeLabels)
 
 TEST(DayListColours, BlocksAlternateByGroupPlace)
 {
-    EXPECT_EQ(colorFromTColor(33023), QColor(0xFF, 0x80, 0x00));
-    EXPECT_EQ(tcolorFromColor(QColor(0xFF, 0x80, 0x00)), 33023);
+    EXPECT_EQ(colorFromRef(quint32(33023)), QColor(0xFF, 0x80, 0x00));
+    EXPECT_EQ(int(colorRefFrom(QColor(0xFF, 0x80, 0x00))), 33023);
 
     QListWidget list;
     MessnamDelegate d;

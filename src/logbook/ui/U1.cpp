@@ -17,13 +17,6 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-QColor colorFromTColor(int tcolor)
-{
-    return QColor(tcolor & 0xFF, (tcolor >> 8) & 0xFF, (tcolor >> 16) & 0xFF);
-}
-
-int tcolorFromColor(const QColor& c) { return c.red() | (c.green() << 8) | (c.blue() << 16); }
-
 void MessnamDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
     if (!enabled) {

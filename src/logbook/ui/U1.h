@@ -1,6 +1,8 @@
 #pragma once
 // The logbook window "TAROLOG - Betriebstagebuch für Kläranlagen ": layout, menus, modes.
 #include <QAction>
+#include "output/pagewriter.h"
+
 #include <QColor>
 #include <QPushButton>
 #include <QHash>
@@ -18,9 +20,6 @@ class QTabWidget;
 class QToolButton;
 class QWidget;
 
-// Delphi colours are stored as 0x00BBGGRR.
-QColor colorFromTColor(int tcolor);
-int tcolorFromColor(const QColor& c);
 
 // Draws the rows of the day list in two alternating colours, one per group block.
 class MessnamDelegate : public QStyledItemDelegate {
@@ -28,8 +27,8 @@ public:
     using QStyledItemDelegate::QStyledItemDelegate;
     // Item data role holding the row's block number k (its group's place in the group order).
     static constexpr int BlockRole = Qt::UserRole + 1;
-    QColor block1 = colorFromTColor(33023);
-    QColor block2 = colorFromTColor(0x800000);
+    QColor block1 = colorFromRef(33023);
+    QColor block2 = colorFromRef(0x800000);
     bool enabled = true;
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 };

@@ -40,7 +40,7 @@ QColor gespeicherteFarbe(int tcolor)
 {
     if (tcolor < 0)
         return {};
-    return colorFromTColor(tcolor);
+    return colorFromRef(quint32(tcolor));
 }
 
 void Erscheinung_anwenden(TForm1Layout& w, const Erscheinung& e, int screenWidth)
@@ -150,9 +150,9 @@ void ErscheinungMenue::farbe(const QString& item)
             faerben(area, rgb);
         if (key == QLatin1String("FarbeP5"))
             m_highlight = rgb;
-        m_ini.writeInteger(QString::fromLatin1(z->section), key, tcolorFromColor(rgb));
+        m_ini.writeInteger(QString::fromLatin1(z->section), key, int(colorRefFrom(rgb)));
         if (farbeGeaendert)
-            farbeGeaendert(QString::fromLatin1(z->section), key, tcolorFromColor(rgb));
+            farbeGeaendert(QString::fromLatin1(z->section), key, int(colorRefFrom(rgb)));
         m_w.update();
     } catch (...) {
         MeldungInfo(QStringLiteral("Fehler ! Farbe1Click"));

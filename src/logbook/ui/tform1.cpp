@@ -191,8 +191,8 @@ void TForm1::readSettings()
         m_tarologIni->reload();
         m_settings = TarologSettings::read(*m_tarologIni);
         MessnamPainter->enabled = m_settings.farben.farbeWechseln;
-        MessnamPainter->block1 = colorFromTColor(m_settings.farben.block1);
-        MessnamPainter->block2 = colorFromTColor(m_settings.farben.block2);
+        MessnamPainter->block1 = colorFromRef(quint32(m_settings.farben.block1));
+        MessnamPainter->block2 = colorFromRef(quint32(m_settings.farben.block2));
         if (m_settings.programm.schnellstop) {
             MeldungZeit(QStringLiteral("Schnell-Stop eingeschaltet !"));
             if (QAction* a = action(QStringLiteral("Einstellungen/Grundeinstellungen/Beenden ohne Rückfrage")))
@@ -620,7 +620,7 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event)
         }
     } else if (event->type() == QEvent::FocusIn && watched == Messnam) {
         Panel5->setStyleSheet(QStringLiteral("#Panel5 { background: %1; }")
-                                  .arg(colorFromTColor(m_settings.hauptform.farbeP5).name()));
+                                  .arg(colorFromRef(quint32(m_settings.hauptform.farbeP5)).name()));
     } else if (event->type() == QEvent::FocusOut && watched == Messnam) {
         Panel5->setStyleSheet(QString());
     } else if (event->type() == QEvent::FocusOut && watched == Kalender) {
@@ -632,7 +632,7 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event)
     } else if (event->type() == QEvent::MouseButtonPress && watched == T_Messwert) {
         m_count = 0;
         T_Messwert->setStyleSheet(
-            QStringLiteral("QLineEdit { background: %1; }").arg(colorFromTColor(m_settings.hauptform.farbeP5).name()));
+            QStringLiteral("QLineEdit { background: %1; }").arg(colorFromRef(quint32(m_settings.hauptform.farbeP5)).name()));
     }
     return TForm1Layout::eventFilter(watched, event);
 }

@@ -1,5 +1,6 @@
 // The day view of the logbook window: fetching and showing a day, modes, navigation, entry.
 #include "logbook/eingabe.h"
+#include "model/numtext.h"
 #include "logbook/ui/tform1.h"
 #include "model/meldungen.h"
 #include "model/prompt.h"
@@ -531,7 +532,7 @@ void TForm1::openRowForEditing()
     T_Messwert->setText(m_catalogue.displayValue(m_index, m_link.currentRecord.param(m_index)));
     T_Messwert->setFocus();
     T_Messwert->setStyleSheet(
-        QStringLiteral("QLineEdit { background: %1; }").arg(colorFromTColor(m_settings.hauptform.farbeP5).name()));
+        QStringLiteral("QLineEdit { background: %1; }").arg(colorFromRef(quint32(m_settings.hauptform.farbeP5)).name()));
     T_Messwert->selectAll();
     schluesselwerteZeigen();
 }
@@ -581,7 +582,7 @@ void TForm1::T_MesswertKeyPress(int key)
         double value = kMissing;
         bool loeschen = false;
         if (!text.isEmpty()) {
-            const std::optional<double> v = eingabe::zahlAusEingabe(text);
+            const std::optional<double> v = numtext::parseDecimal(text);
             if (!v) {
                 m_prompt->message(QStringLiteral("Ungültiger Wert !"), QStringLiteral("Dateneingabe"), Prompt::Icon::Warning);
                 return;
@@ -604,14 +605,14 @@ void TForm1::T_MesswertKeyPress(int key)
         }
         if (!loeschen && (value < d.lowerLimit || value > d.upperLimit)) {
             m_prompt->message(QStringLiteral("Wert liegt nicht innerhalb der Grenzen\r\n    von %1 bis %2  !")
-                                  .arg(eingabe::kurzeZahl(d.lowerLimit), eingabe::kurzeZahl(d.upperLimit)),
+                                  .arg(numtext::formatDecimal(d.lowerLimit), numtext::formatDecimal(d.upperLimit)),
                               QString(), Prompt::Icon::Critical);
             openRowForEditing();
             return;
         }
         if (m_settings.programm.warnungen && value != kMissing && (value < d.lowerWarn || value > d.upperWarn))
             m_prompt->message(QStringLiteral("Wert liegt außerhalb der Warngrenzen\r\n    von %1 bis %2  !")
-                                  .arg(eingabe::kurzeZahl(d.lowerWarn), eingabe::kurzeZahl(d.upperWarn)),
+                                  .arg(numtext::formatDecimal(d.lowerWarn), numtext::formatDecimal(d.upperWarn)),
                               QString(), Prompt::Icon::Warning);
         m_changed = true;
         m_link.currentRecord.setParam(index, value);
