@@ -2,6 +2,8 @@
 
 #include "logbook/auswahl.h"
 
+#include "model/numtext.h"
+
 #include <QLocale>
 #include <cmath>
 
@@ -9,11 +11,7 @@ namespace grafikeinstellungen {
 
 double readField(const QString& text, double fallback)
 {
-    QString t = text.trimmed();
-    t.replace(QLatin1Char(','), QLatin1Char('.'));
-    bool ok = false;
-    const double v = QLocale::c().toDouble(t, &ok);
-    return ok && std::isfinite(v) ? v : fallback;
+    return numtext::parseDecimal(text).value_or(fallback);
 }
 
 QString showField(double value)

@@ -6,6 +6,8 @@
 #include "model/settings.h"
 #include "model/workdir.h"
 
+#include "model/numtext.h"
+
 #include <QDir>
 #include <QLocale>
 
@@ -15,11 +17,8 @@ const QString kHauptform = QStringLiteral("Hauptform");
 
 std::optional<double> decimalComma(const QString& text)
 {
-    QString t = text.trimmed();
-    t.replace(QLatin1Char(','), QLatin1Char('.'));
-    bool ok = false;
-    const double v = QLocale::c().toDouble(t, &ok);
-    if (!ok || !(v > 0.0))
+    const std::optional<double> v = numtext::parseDecimal(text);
+    if (!v || !(*v > 0.0))
         return std::nullopt;
     return v;
 }

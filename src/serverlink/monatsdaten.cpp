@@ -5,6 +5,8 @@
 #include "model/prompt.h"
 #include "serverlink/serverlink.h"
 
+#include "model/numtext.h"
+
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
@@ -130,12 +132,7 @@ std::optional<double> ServerLink::parseGridCell(const QString& text)
     QString t = text.trimmed();
     if (t.isEmpty() || t == QLatin1String("x") || t == QLatin1String("X"))
         return kMissing;
-    t.replace(QLatin1Char(','), QLatin1Char('.'));
-    bool ok = false;
-    const double v = t.toDouble(&ok);
-    if (!ok || !std::isfinite(v))
-        return std::nullopt;
-    return v;
+    return numtext::parseDecimal(t);
 }
 
 int ServerLink::Monat_Schreiben(const QDate& firstDay, int dayColumns, const QList<GridRow>& rows,
