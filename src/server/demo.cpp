@@ -358,10 +358,20 @@ const Column kJahresSpalten[] = {
     {"Schlamm", "entw.", "Summe", "t", 93, "Sum"},
 };
 
-QByteArray jparm()
+// A pumping station reports what it pumps and what that costs.
+const Column kPumpwerkSpalten[] = {
+    {"Förder-", "menge", "Summe", "m³", 11, "Sum"},     {"Förder-", "menge", "Mittel", "m³/d", 11, "Mit"},
+    {"Förder-", "menge", "Maximum", "m³/d", 11, "Max"}, {"Nieder-", "schlag", "Summe", "mm", 2, "Sum"},
+    {"Wasser-", "stand", "Maximum", "cm", 13, "Max"},   {"Pumpe 1", "Betriebs-", "stunden", "h", 20, "Sum"},
+    {"Pumpe 2", "Betriebs-", "stunden", "h", 21, "Sum"}, {"Strom", "Verbrauch", "Summe", "kWh", 31, "Sum"},
+    {"Strom", "je m³", "Mittel", "kWh/m³", 32, "Mit"},   {"Störung", "", "Tage", "Anz.", 40, "Sum"},
+};
+
+template <std::size_t N>
+QByteArray jparm(const Column (&columns)[N])
 {
     ByteWriter w;
-    for (const Column& c : kJahresSpalten) {
+    for (const Column& c : columns) {
         w.shortString(QString::fromUtf8(c.h1), 10);
         w.shortString(QString::fromUtf8(c.h2), 10);
         w.shortString(QString::fromUtf8(c.h3), 10);
@@ -622,7 +632,7 @@ void installDemo(Storage& db, const QDate& today)
         db.putFile(ms, QStringLiteral("XNAM32.VMR"), msXnam);
         db.putFile(ms, QStringLiteral("XGRUP.VMR"), msXgrup);
         db.putFile(ms, QStringLiteral("LIMITS.INI"), msLimits);
-        db.putFile(ms, QStringLiteral("JPARM32.VMR"), jparm());
+        db.putFile(ms, QStringLiteral("JPARM32.VMR"), jparm(kJahresSpalten));
         musterstadtDays(db, ms, first, yesterday, plantFormulas(msXnam, msXgrup, msLimits));
 
         const QByteArray pwXnam = xnam::encodeFile(catalogue(kPumpwerk));
@@ -632,6 +642,7 @@ void installDemo(Storage& db, const QDate& today)
         db.putFile(pw, QStringLiteral("XNAM32.VMR"), pwXnam);
         db.putFile(pw, QStringLiteral("XGRUP.VMR"), pwXgrup);
         db.putFile(pw, QStringLiteral("LIMITS.INI"), pwLimits);
+        db.putFile(pw, QStringLiteral("JPARM32.VMR"), jparm(kPumpwerkSpalten));
         pumpwerkDays(db, pw, first, yesterday, plantFormulas(pwXnam, pwXgrup, pwLimits));
     });
 }
