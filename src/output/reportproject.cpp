@@ -482,6 +482,12 @@ ReportProject jahresueberblick()
               << textObject(QStringLiteral("Parameternamen"), 100, 620, 2640, 60, 40, 0,
                             {QStringLiteral("Seiten des Jahresberichts: {Seitenzahl}")})
               << textObject(QStringLiteral("Monat"), 100, 700, 2640, 60, 40, 0, {QStringLiteral("Berichtsjahr {Zeitraum}")})
+              // One row per column of the annual report with the stored year value.
+              << tableObject(QStringLiteral("Jahreswerte"), 100, 780, 2640, 680,
+                             {{QStringLiteral("Bezeichnung"), 1200, 0, QStringLiteral("{Bezeichnung}")},
+                              {QStringLiteral("Einheit"), 400, 0, QStringLiteral("{Einheit}")},
+                              {QStringLiteral("Statistik"), 400, 0, QStringLiteral("{Statistik}")},
+                              {QStringLiteral("Jahreswert {Zeitraum}"), 640, 1, QStringLiteral("{Jahreswert}")}})
               << textObject(QStringLiteral("Unterschriften"), 100, 1500, 2640, 400, 40, 0,
                             {QStringLiteral("{Text1}"), QString(), QStringLiteral("{Text2}"), QString(),
                              QStringLiteral("{Text3}"), QString(), QStringLiteral("{Text4}")});

@@ -241,10 +241,10 @@ void ReportWindowBase::print()
         QPrinter& pr = printer();
         QPrintDialog dlg(&pr, this);
         dlg.setWindowTitle(QStringLiteral("Drucken"));
-        dlg.setMinMax(1, std::max(1, pageCount()));
+        dlg.setMinMax(1, std::max(1, printPageCount()));
         if (dlg.exec() != QDialog::Accepted)
             return;
-        int first = 1, last = std::max(1, pageCount());
+        int first = 1, last = std::max(1, printPageCount());
         if (pr.printRange() == QPrinter::PageRange) {
             first = std::max(first, pr.fromPage());
             last = std::min(last, pr.toPage());
@@ -272,7 +272,7 @@ QString ReportWindowBase::savePdf(const QString& path, bool wholeReport)
     job.slotTable = &m_fonts;
     job.prompt = m_prompt;
     const int first = wholeReport ? 1 : m_page;
-    const int last = wholeReport ? std::max(1, pageCount()) : m_page;
+    const int last = wholeReport ? std::max(1, printPageCount()) : m_page;
     buildFonts(job.fontSize, true);
     const QString err = writePdf(job, first, last, [this](PageCanvas& c, int page) { drawPage(c, page, true); });
     buildFonts(screenFontSize(), false);
@@ -294,7 +294,7 @@ void ReportWindowBase::askSavePdf()
 {
     try {
         bool whole = true;
-        if (pageCount() > 1) {
+        if (printPageCount() > 1) {
             QMessageBox box(QMessageBox::Question, QStringLiteral("Als PDF speichern"),
                             QStringLiteral("Welche Seiten sollen gespeichert werden ?"), QMessageBox::NoButton, this);
             QPushButton* current = box.addButton(QStringLiteral("Aktuelle Seite"), QMessageBox::AcceptRole);

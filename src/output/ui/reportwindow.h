@@ -85,6 +85,9 @@ protected:
     // The page routine. `printing` is false for the preview sheet.
     virtual void drawPage(PageCanvas& canvas, int page, bool printing) = 0;
     virtual int pageCount() const { return 1; }
+    // Pages of a print or PDF run; a report that lays out more columns per printed page than
+    // per screen page has fewer of them. drawPage gets these page numbers when printing.
+    virtual int printPageCount() const { return pageCount(); }
     // Builds the report's slot fonts for a canvas font size (screen size on show, print size
     // before printing); the base keeps none.
     virtual void buildFonts(int canvasFontSize, bool printing) {}

@@ -1,0 +1,86 @@
+#include "reports/annual/ui/jahresmenue.h"
+
+#include "export/ui/jahrexport.h"
+#include "logbook/ui/tform1.h"
+#include "model/helpers.h"
+#include "model/meldungen.h"
+#include "model/prompt.h"
+#include "model/settings.h"
+#include "output/ui/reporthost.h"
+#include "reports/annual/ui/jahrdruckll.h"
+#include "reports/annual/ui/prt4.h"
+
+namespace jahresbericht {
+
+namespace {
+
+void speichernMitMeldung(Arbeitsstand& stand, int jahr, const YearStatistics& s)
+{
+    QString error;
+    if (speichern(stand, jahr, s, &error) == SpeichernErgebnis::Fehlgeschlagen)
+        stand.prompt().message(error);
+}
+
+} // namespace
+
+void berichtOeffnen(Arbeitsstand& stand, QWidget* parent)
+{
+    try {
+        const int jahr = stand.workingDate().year();
+        helpers::busyCursorOn();
+        const Vorbereitung v = Jahresbericht_vorbereiten(stand, jahr, stand.prompt());
+        helpers::busyCursorOff();
+        if (!v.jahresdateiOk)
+            return;
+        TFo_PRT4 dlg(stand, parent);
+        dlg.setFaceName(stand.einstellungen().programm.schriftart);
+        const bool ok = dlg.vorbereiten(jahr, v);
+        dlg.exec();
+        if (ok && v.speichernErlaubt)
+            speichernMitMeldung(stand, jahr, dlg.auswertung().summen);
+    } catch (...) {
+        helpers::busyCursorOff();
+        MeldungInfo(QStringLiteral("Fehler ! Jahresbericht1Click"));
+    }
+}
+
+void exportOeffnen(Arbeitsstand& stand, QWidget* parent)
+{
+    try {
+        const int jahr = stand.workingDate().year();
+        helpers::busyCursorOn();
+        const Vorbereitung v = Jahresbericht_vorbereiten(stand, jahr, stand.prompt());
+        helpers::busyCursorOff();
+        TFo_JahrExport dlg(stand, parent);
+        dlg.setVorbereitung(jahr, v);
+        dlg.exec();
+        const auto& s = dlg.jahresstatistik();
+        if (s && dlg.vorbereitung().speichernErlaubt && stand.prompt().question(QStringLiteral("Bericht jetzt speichern?"))) {
+            MeldungInfo(QStringLiteral("Jahresbericht wird gespeichert."));
+            speichernMitMeldung(stand, dlg.jahr(), *s);
+        }
+    } catch (...) {
+        helpers::busyCursorOff();
+        MeldungInfo(QStringLiteral("Fehler ! JahresberichtalsExcelExport1Click"));
+    }
+}
+
+void uebersichtOeffnen(Arbeitsstand& stand, QWidget* parent)
+{
+    TFo_JahrDruckLL dlg(stand, reportEngine(), parent);
+    dlg.setJahr(stand.workingDate().year());
+    dlg.exec();
+}
+
+} // namespace jahresbericht
+
+void Jahresbericht_anschliessen(TForm1& w)
+{
+    const auto bericht = [&w] { jahresbericht::berichtOeffnen(w, &w); };
+    w.connectItem(QStringLiteral("Berichte/Jahresbericht"), bericht);
+    w.connectButton(w.bt_Jahresbericht, bericht);
+    w.connectItem(QStringLiteral("Berichte/Jahresbericht als Excel-Export"), [&w] { jahresbericht::exportOeffnen(w, &w); });
+    const bool sichtbar = !w.btLL7->isHidden();
+    w.connectButton(w.btLL7, [&w] { jahresbericht::uebersichtOeffnen(w, &w); });
+    w.btLL7->setVisible(sichtbar);
+}

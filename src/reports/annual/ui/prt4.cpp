@@ -1,0 +1,93 @@
+#include "reports/annual/ui/prt4.h"
+
+#include "logbook/arbeitsstand.h"
+#include "model/helpers.h"
+#include "model/prompt.h"
+#include "reports/annual/jparm.h"
+#include "serverlink/serverlink.h"
+
+#include <QMessageBox>
+#include <QPrinter>
+#include <QPushButton>
+
+TFo_PRT4::TFo_PRT4(Arbeitsstand& stand, QWidget* parent)
+    : ReportWindowBase(QStringLiteral("Jahresbericht"), parent), m_stand(stand)
+{
+    setObjectName(QStringLiteral("Fo_Prt4"));
+    setNarrowMargin(true);
+    setPrompt(&stand.prompt());
+    auto* gesamt = new QPushButton(QStringLiteral("Gesamtausdruck"), toolPanel());
+    gesamt->setObjectName(QStringLiteral("Gesamtausdruck"));
+    connect(gesamt, &QPushButton::clicked, this, &TFo_PRT4::Gesamtausdruck);
+    addToolButton(gesamt);
+    printer().setPageOrientation(QPageLayout::Landscape);
+}
+
+bool TFo_PRT4::vorbereiten(int jahr, const jahresbericht::Vorbereitung& v)
+{
+    setWindowTitle(QStringLiteral("Jahresbericht für %1").arg(jahr));
+    m_format = JahresFormat::lesen(m_stand.tarologIni());
+    ReportFormat rf;
+    rf.druckgroesse = m_format.druckgroesse;
+    setReportFormat(rf);
+    Prompt& prompt = m_stand.prompt();
+    m_ok = false;
+    QVector<AnnualColumnDef> spalten;
+    if (!jparm::lesen(ServerLink::localPath(jparm::kDateiname), spalten, prompt))
+        return false;
+    helpers::busyCursorOn();
+    const JahresEingaben in = jahresbericht::eingabenLaden(m_stand, jahr);
+    m_auswertung = jahresbericht::Jahr_berechnen(in, prompt);
+    helpers::busyCursorOff();
+    if (m_auswertung.fehlgeschlagen)
+        return false;
+    m_tabelle = jahresbericht::tabelleBauen(m_auswertung, spalten, v.vorjahr, m_stand.katalog(), m_stand.rollen(),
+                                            in.grenzen, m_stand.limitsIni(), prompt);
+    m_kopf = JahresKopf::aus(m_stand);
+    m_ok = true;
+    return true;
+}
+
+int TFo_PRT4::pageCount() const
+{
+    return jahresbericht::seitenzahl(static_cast<int>(m_tabelle.spalten.size()), m_format.bildspalten);
+}
+
+int TFo_PRT4::printPageCount() const
+{
+    return jahresbericht::seitenzahl(static_cast<int>(m_tabelle.spalten.size()), m_format.druckspalten);
+}
+
+void TFo_PRT4::buildFonts(int canvasFontSize, bool)
+{
+    jahresbericht::schriftenBauen(fontTable(), faceName(), canvasFontSize);
+}
+
+void TFo_PRT4::drawPage(PageCanvas& canvas, int page, bool printing)
+{
+    if (!m_ok)
+        return;
+    jahresbericht::SeitenAuftrag a;
+    a.seite = page;
+    a.drucken = printing;
+    a.spaltenProSeite = printing ? m_format.druckspalten : m_format.bildspalten;
+    a.gesamt = printing ? printPageCount() : 1;
+    a.skalierung = m_format.skalierung;
+    jahresbericht::seiteZeichnen(canvas, m_tabelle, m_kopf, a);
+}
+
+void TFo_PRT4::Gesamtausdruck()
+{
+    if (!m_ok) {
+        m_stand.prompt().message(QStringLiteral("Kein Jahresbericht möglich !"));
+        return;
+    }
+    const int gesamt = printPageCount();
+    if (!m_stand.prompt().question(QStringLiteral("Der gesamte Jahresbericht wird jetzt gedruckt.\r\n%1 Seiten mit %2(max.=13) Werten/Seite ?")
+                                       .arg(gesamt)
+                                       .arg(m_format.druckspalten)))
+        return;
+    const QString err = printPages(printer(), 1, gesamt);
+    if (!err.isEmpty())
+        m_stand.prompt().message(err);
+}
