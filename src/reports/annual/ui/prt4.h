@@ -21,6 +21,9 @@ public:
     const JahresTabelle& tabelle() const { return m_tabelle; }
     bool ausgewertet() const { return m_ok; }
     const JahresFormat& format() const { return m_format; }
+    // Screen pages (Bildspalten columns each) and printed pages (Druckspalten).
+    int pageCount() const override;
+    int printPageCount() const override;
 
 public slots:
     // "Gesamtausdruck": every page on the current printer after the question.
@@ -28,8 +31,6 @@ public slots:
 
 protected:
     void drawPage(PageCanvas& canvas, int page, bool printing) override;
-    int pageCount() const override;
-    int printPageCount() const override;
     void buildFonts(int canvasFontSize, bool printing) override;
     int screenFontSize() const override { return m_format.bildschirmGroesse(); }
 

@@ -1,0 +1,187 @@
+// The annual windows opened from the main window against the real data server: the report
+// window shows and stores the year, the export window fills its grid and saves the spreadsheet,
+// the overview loads the stored year.
+#include "export/ui/jahrexport.h"
+#include "logbook/ui/tform1.h"
+#include "model/inifile.h"
+#include "model/prompt.h"
+#include "model/workdir.h"
+#include "output/reportengine.h"
+#include "reports/annual/ui/jahrdruckll.h"
+#include "reports/annual/ui/prt4.h"
+#include "support/server_process.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCalendarWidget>
+#include <QFile>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+namespace {
+
+// Acts on the next modal dialog of type T once it is up, then closes it.
+template <typename T, typename F>
+void amDialog(F f, int triesLeft = 500)
+{
+    QTimer::singleShot(10, [f, triesLeft]() mutable {
+        auto* dlg = qobject_cast<T*>(QApplication::activeModalWidget());
+        if (!dlg) {
+            if (triesLeft > 0)
+                amDialog<T>(f, triesLeft - 1);
+            else
+                ADD_FAILURE() << "no dialog";
+            return;
+        }
+        f(dlg);
+        if (dlg->isVisible())
+            dlg->reject();
+    });
+}
+
+class Jahresfenster : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        server = new ServerProcess;
+        ASSERT_TRUE(server->start()) << server->log().toStdString();
+    }
+    static void TearDownTestSuite()
+    {
+        delete server;
+        server = nullptr;
+    }
+    void SetUp() override
+    {
+        ASSERT_TRUE(work.isValid());
+        WorkDir::set(work.path());
+        IniFile ini(work.filePath(QStringLiteral("TAROLOG.INI")));
+        ini.writeString(QStringLiteral("Programm"), QStringLiteral("Tips"), QStringLiteral("Nein"));
+        ini.writeString(QStringLiteral("Programm"), QStringLiteral("Exportverzeichnis"), work.filePath(QStringLiteral("export")));
+        ini.writeString(QStringLiteral("Programm"), QStringLiteral("LL7Designer"), QStringLiteral("1"));
+    }
+    std::unique_ptr<TForm1> open(QStringList logon = {})
+    {
+        TForm1Options o;
+        o.workDir = work.path();
+        o.server = QStringLiteral("127.0.0.1");
+        o.port = server->port();
+        o.prompt = &prompt;
+        o.linkTickMs = 100;
+        o.logonInput = [logon](QString& u, QString& p, QString&) mutable {
+            if (logon.size() < 2)
+                return false;
+            u = logon.takeFirst();
+            p = logon.takeFirst();
+            return true;
+        };
+        auto w = std::make_unique<TForm1>(o);
+        EXPECT_TRUE(w->started());
+        w->show();
+        // The demo's last full year.
+        w->Kalender->setSelectedDate(QDate(QDate::currentDate().year() - 1, 6, 1));
+        w->KalenderClick();
+        return w;
+    }
+    static bool stored(TForm1& w, int year)
+    {
+        w.link().clearLastSubCommand();
+        w.link().ServerBefehl(QStringLiteral("RJ"), w.link().plant(), QDate(year, 1, 1));
+        return w.link().lastSubCommand() == QLatin1String("RJ");
+    }
+
+    static inline ServerProcess* server = nullptr;
+    QTemporaryDir work;
+    ScriptedPrompt prompt;
+};
+
+TEST_F(Jahresfenster, EntriesAreConnected)
+{
+    auto w = open();
+    EXPECT_TRUE(w->bt_Jahresbericht->isEnabled());
+    EXPECT_TRUE(w->action(QStringLiteral("Berichte/Jahresbericht"))->isEnabled());
+    EXPECT_TRUE(w->action(QStringLiteral("Berichte/Jahresbericht als Excel-Export"))->isEnabled());
+    EXPECT_TRUE(w->btLL7->isEnabled());
+    EXPECT_FALSE(w->btLL7->isHidden()); // shown because LL7Designer is set
+}
+
+// The report window draws the year and, closed, stores what the evaluation made — the same
+// record whichever page was on screen.
+TEST_F(Jahresfenster, ReportWindowShowsAndStoresTheYear)
+{
+    auto w = open({QStringLiteral("agrclrv"), QStringLiteral("kiwam")});
+    const int year = QDate::currentDate().year() - 1;
+    ASSERT_FALSE(stored(*w, year));
+    QByteArray shown;
+    int pages = 0;
+    amDialog<TFo_PRT4>([&](TFo_PRT4* dlg) {
+        EXPECT_TRUE(dlg->ausgewertet());
+        EXPECT_EQ(dlg->windowTitle(), QStringLiteral("Jahresbericht für %1").arg(year));
+        pages = dlg->pageCount();
+        dlg->nextPage();
+        dlg->nextPage();
+        QApplication::processEvents();
+        QTemporaryDir d;
+        EXPECT_TRUE(dlg->savePdf(d.filePath(QStringLiteral("j.pdf")), true).isEmpty());
+        shown = dlg->auswertung().summen.toBytes();
+        dlg->reject();
+    });
+    w->bt_Jahresbericht->click();
+    EXPECT_EQ(pages, 3); // 21 columns at 8 per screen page
+    ASSERT_TRUE(stored(*w, year)) << prompt.log.join('\n').toStdString();
+    EXPECT_EQ(w->link().annualRecord, shown);
+}
+
+TEST_F(Jahresfenster, ExportWindowBuildsTheGridAndSavesTheSpreadsheet)
+{
+    auto w = open();
+    const int year = QDate::currentDate().year() - 1;
+    const QString file = work.filePath(QStringLiteral("j.xls"));
+    amDialog<TFo_JahrExport>([&](TFo_JahrExport* dlg) {
+        EXPECT_EQ(dlg->spJahr->value(), year);
+        EXPECT_EQ(dlg->windowTitle(), QStringLiteral(" Jahresberichts-Export"));
+        dlg->BitBtn1->click();
+        EXPECT_EQ(dlg->Gr1->columnCount(), 21 + 7);
+        ASSERT_NE(dlg->Gr1->item(0, 0), nullptr);
+        EXPECT_EQ(dlg->Gr1->item(0, 0)->text(), QStringLiteral("Jahresbericht für %1").arg(year));
+        EXPECT_EQ(dlg->Gr1->item(16, 2)->text(), QStringLiteral("Dezember :"));
+        QString proposal;
+        dlg->dateiWaehlen = [&](const QString& p) {
+            proposal = p;
+            return file;
+        };
+        dlg->bt_Export->click();
+        EXPECT_TRUE(proposal.endsWith(QStringLiteral("export/JAHRESBERICHT_%1.XLS").arg(year))) << proposal.toStdString();
+        dlg->reject();
+    });
+    w->action(QStringLiteral("Berichte/Jahresbericht als Excel-Export"))->trigger();
+    EXPECT_TRUE(QFile::exists(file));
+    EXPECT_TRUE(prompt.messages.contains(QStringLiteral("Datei  > %1 < wurde geschrieben.").arg(file)))
+        << prompt.messages.join('|').toStdString();
+}
+
+TEST_F(Jahresfenster, OverviewWithoutStoredYearDisablesPrinting)
+{
+    auto w = open();
+    const int year = QDate::currentDate().year(); // the running year is never stored here
+    w->Kalender->setSelectedDate(QDate(year, 1, 1));
+    w->KalenderClick();
+    amDialog<TFo_JahrDruckLL>([&](TFo_JahrDruckLL* dlg) {
+        EXPECT_FALSE(dlg->btDrucken->isEnabled());
+        EXPECT_TRUE(dlg->btAnpassen->isEnabled());
+        EXPECT_EQ(dlg->seitenzahl(), 2);
+        const auto vars = dlg->variablen();
+        EXPECT_TRUE(std::any_of(vars.begin(), vars.end(), [&](const auto& v) {
+            return v.first == QLatin1String("Zeitraum") && v.second == QString::number(year);
+        }));
+        dlg->reject();
+    });
+    w->btLL7->click();
+    EXPECT_TRUE(prompt.messages.contains(QStringLiteral("Jahres-Statistik ist noch nicht vorhanden !")));
+}
+
+} // namespace
