@@ -9,6 +9,10 @@
 
 namespace server {
 
+// The change history of a day: not one of the workstation's original commands, so a server
+// without history answers it like any unknown command, with "NO".
+inline constexpr char kHistoryCommand[] = "AV";
+
 class Storage;
 struct ServerSettings;
 
