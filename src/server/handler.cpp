@@ -506,7 +506,7 @@ HandlerResult RequestHandler::handle(Session& session, const wire::Frame& frame)
     }
 
     // ---- change history (read only: nothing of it can be written through the protocol) ----
-    if (cmd == QLatin1String(kHistoryCommand)) {
+    if (cmd == QLatin1String(wire::kHistoryCommand)) {
         if (auto e = needPlant())
             return refuse(*e);
         if (auto e = needDate())

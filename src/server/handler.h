@@ -9,10 +9,6 @@
 
 namespace server {
 
-// The change history of a day: not one of the workstation's original commands, so a server
-// without history answers it like any unknown command, with "NO".
-inline constexpr char kHistoryCommand[] = "AV";
-
 class Storage;
 struct ServerSettings;
 

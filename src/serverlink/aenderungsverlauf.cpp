@@ -60,7 +60,7 @@ ServerLink::Verlauf ServerLink::Verlauf_Holen(const QDate& day, int index)
         m_historyQuery = QStringLiteral("%1;%2;%3")
                              .arg(wire::formatDate(day), index > 0 ? QString::number(index) : QString())
                              .arg(after);
-        const bool ok = ServerBefehl(QString::fromLatin1(kVerlaufBefehl), m_plant, day);
+        const bool ok = ServerBefehl(QString::fromLatin1(wire::kHistoryCommand), m_plant, day);
         if (!ok || !m_sent) {
             v.status = VerlaufStatus::Fehler;
             v.grund = QStringLiteral("Netzwerkfehler ! Der Änderungsverlauf konnte nicht gelesen werden.");

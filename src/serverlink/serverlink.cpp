@@ -43,7 +43,7 @@ bool answersOnlyItsRequest(const QString& cmd)
     static const QStringList k{QStringLiteral("DR"), QStringLiteral("HR"), QStringLiteral("DI"),
                                QStringLiteral("PP"), QStringLiteral("RM"), QStringLiteral("RJ"),
                                QStringLiteral("CX"), QStringLiteral("RX"), QStringLiteral("RB"),
-                               QString::fromLatin1(ServerLink::kVerlaufBefehl)};
+                               QString::fromLatin1(wire::kHistoryCommand)};
     return k.contains(cmd);
 }
 
@@ -162,7 +162,7 @@ bool ServerLink::buildPayload(const QString& cmd, QByteArray& payload, QString& 
         }
     } else if (cmd == QLatin1String("CX")) {
         name = QFileInfo(m_transferFile).fileName();
-    } else if (cmd == QLatin1String(kVerlaufBefehl)) {
+    } else if (cmd == QLatin1String(wire::kHistoryCommand)) {
         name = m_historyQuery;
     } else if (cmd == QLatin1String("PP")) {
         name = m_ppUser.toUpper();
@@ -577,7 +577,7 @@ void ServerLink::handleFrame(const wire::Frame& f)
             if (!writeReceivedFile(target, p)) {
                 failRequest();
             }
-        } else if (cmd == QLatin1String(kVerlaufBefehl)) {
+        } else if (cmd == QLatin1String(wire::kHistoryCommand)) {
             if (!checksumMatches(wire::byteSum(p), f.header.checksum)) {
                 MeldungFehler(QStringLiteral("%1 : Checksumme falsch !").arg(cmd));
                 failRequest();
@@ -623,7 +623,7 @@ void ServerLink::handleRefusal(const wire::Frame& f)
     const bool forPending = m_awaiting && cmd == m_pending;
     if (cmd == QLatin1String("PP")) {
         setLoggedIn(false);
-    } else if (cmd == QLatin1String(kVerlaufBefehl)) {
+    } else if (cmd == QLatin1String(wire::kHistoryCommand)) {
         // A server without history refuses the code it does not know; the caller says so in
         // its own words, it is no network fault.
         m_historyName = f.header.name;

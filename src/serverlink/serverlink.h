@@ -211,7 +211,6 @@ public:
     Verlauf Verlauf_Holen(const QDate& day, int index = 0);
     // The lines of one history reply; false when one of them is malformed.
     static bool verlaufLesen(const QByteArray& payload, std::vector<VerlaufEintrag>& out);
-    static constexpr const char* kVerlaufBefehl = "AV";
 
 signals:
     void busyChanged(bool busy);                 // disable the main window, hourglass
