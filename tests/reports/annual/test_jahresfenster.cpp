@@ -71,7 +71,6 @@ protected:
         o.server = QStringLiteral("127.0.0.1");
         o.port = server->port();
         o.prompt = &prompt;
-        o.linkTickMs = 100;
         o.logonInput = [logon](QString& u, QString& p, QString&) mutable {
             if (logon.size() < 2)
                 return false;
@@ -141,6 +140,14 @@ TEST_F(Jahresfenster, ExportWindowBuildsTheGridAndSavesTheSpreadsheet)
     auto w = open();
     const int year = QDate::currentDate().year() - 1;
     const QString file = work.filePath(QStringLiteral("j.xls"));
+    // The report window on its last screen page and the export must make the same year record.
+    QByteArray fromReport, fromExport;
+    amDialog<TFo_PRT4>([&](TFo_PRT4* dlg) {
+        dlg->previousPage();
+        fromReport = dlg->auswertung().summen.toBytes();
+        dlg->reject();
+    });
+    w->bt_Jahresbericht->click();
     amDialog<TFo_JahrExport>([&](TFo_JahrExport* dlg) {
         EXPECT_EQ(dlg->spJahr->value(), year);
         EXPECT_EQ(dlg->windowTitle(), QStringLiteral(" Jahresberichts-Export"));
@@ -149,6 +156,8 @@ TEST_F(Jahresfenster, ExportWindowBuildsTheGridAndSavesTheSpreadsheet)
         ASSERT_NE(dlg->Gr1->item(0, 0), nullptr);
         EXPECT_EQ(dlg->Gr1->item(0, 0)->text(), QStringLiteral("Jahresbericht für %1").arg(year));
         EXPECT_EQ(dlg->Gr1->item(16, 2)->text(), QStringLiteral("Dezember :"));
+        ASSERT_TRUE(dlg->jahresstatistik());
+        fromExport = dlg->jahresstatistik()->toBytes();
         QString proposal;
         dlg->dateiWaehlen = [&](const QString& p) {
             proposal = p;
@@ -159,6 +168,8 @@ TEST_F(Jahresfenster, ExportWindowBuildsTheGridAndSavesTheSpreadsheet)
         dlg->reject();
     });
     w->action(QStringLiteral("Berichte/Jahresbericht als Excel-Export"))->trigger();
+    EXPECT_EQ(fromExport.size(), 11132);
+    EXPECT_EQ(fromExport, fromReport);
     EXPECT_TRUE(QFile::exists(file));
     EXPECT_TRUE(prompt.messages.contains(QStringLiteral("Datei  > %1 < wurde geschrieben.").arg(file)))
         << prompt.messages.join('|').toStdString();
