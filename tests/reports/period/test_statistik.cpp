@@ -3,6 +3,8 @@
 #include "reports/period/statistik.h"
 #include "reports/period/statistikseite.h"
 #include "model/prompt.h"
+#include "output/pdftext.h"
+#include "reports/period/periodpdf.h"
 #include "period_fixture.h"
 
 #include <QFile>
@@ -199,6 +201,37 @@ TEST(StatistikText, TableAsSemicolonText)
                                   "Ablauf;NH4-N Ablauf;mg/l;0;----;----;----;----;----;----\r\n";
     EXPECT_EQ(f.readAll(), expected);
     EXPECT_NE(statistikAlsText(e, cat, 90, dir.filePath("fehlt/x.csv")), QString());
+}
+
+TEST(StatistikPdf, PrintedPagesWithHeadAndWeather)
+{
+    const ParameterCatalogue cat = catalogue();
+    const QByteArray file = period(QDate(2024, 3, 1), QDate(2024, 3, 4), sample);
+    ScriptedPrompt p;
+    StatistikEinstellungen einst;
+    einst.druckzeilen = 2;
+    const StatistikErgebnis e =
+        Statistik_berechnen(file, QDate(2024, 3, 1), QDate(2024, 3, 4), marks({1, 61, 42}), cat, einst, p);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("statistik.pdf");
+    ASSERT_EQ(statistikPdf(path, e, cat, einst, anlagenZeile("Musterstadt", "Kreis", "Nord")), QString());
+    const pdftext::Document doc = pdftext::read(path);
+    if (!doc.ok)
+        GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
+    ASSERT_EQ(doc.pages.size(), 2u);
+    EXPECT_LT(doc.pages[0].widthMm, doc.pages[0].heightMm) << "portrait";
+    const QString eins = doc.texts(1).join(' ');
+    EXPECT_TRUE(eins.contains("Statistik für den Zeitraum vom 1.3.2024 bis 4.3.2024")) << eins.toStdString();
+    EXPECT_TRUE(eins.contains("Seite 1 von 2")) << eins.toStdString();
+    // keys 1 2 3 1 over the four days
+    EXPECT_TRUE(eins.contains("Zahl der Tage mit Wetter 1..2 : 3")) << eins.toStdString();
+    EXPECT_TRUE(eins.contains("Zahl der Tage mit Wetter 3..7 : 1")) << eins.toStdString();
+    EXPECT_TRUE(eins.contains("P90")) << eins.toStdString();
+    const QString zwei = doc.texts(2).join(' ');
+    EXPECT_TRUE(zwei.contains("Seite 2 von 2"));
+    EXPECT_FALSE(zwei.contains("Wetter 1..2")) << "weather lines on the first page only";
+    EXPECT_TRUE(zwei.contains("NH4-N Ablauf"));
+    EXPECT_TRUE(zwei.contains("----"));
 }
 
 } // namespace
