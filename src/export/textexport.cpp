@@ -212,7 +212,14 @@ ExportErgebnis Export_schreiben(const QString& ordner, QDate von, QDate bis, con
     QString dir = ordner;
     if (!dir.isEmpty() && !dir.endsWith(QLatin1Char('/')))
         dir += QLatin1Char('/');
-    const QString pfad = dir + exportDateiname(optionen.format);
+    return Export_schreiben_nach(dir + exportDateiname(optionen.format), von, bis, spalten, catalogue, optionen, leser,
+                                 prompt);
+}
+
+ExportErgebnis Export_schreiben_nach(const QString& pfad, QDate von, QDate bis, const QList<int>& spalten,
+                                     const ParameterCatalogue& catalogue, const ExportOptionen& optionen,
+                                     const TagLeser& leser, Prompt& prompt)
+{
     if (spalten.isEmpty()) {
         prompt.message(QStringLiteral("Sie haben keine Werte ausgewählt (s.Auswahl, Grafik u. Export) !"));
         return ExportErgebnis{false, pfad, 0};

@@ -63,3 +63,7 @@ struct ExportErgebnis {
 ExportErgebnis Export_schreiben(const QString& ordner, QDate von, QDate bis, const QList<int>& spalten,
                                 const ParameterCatalogue& catalogue, const ExportOptionen& optionen,
                                 const TagLeser& leser, Prompt& prompt);
+// The same into a file of the caller's choosing (tarolog-report --txt/--xls/--xlsx FILE).
+ExportErgebnis Export_schreiben_nach(const QString& pfad, QDate von, QDate bis, const QList<int>& spalten,
+                                     const ParameterCatalogue& catalogue, const ExportOptionen& optionen,
+                                     const TagLeser& leser, Prompt& prompt);

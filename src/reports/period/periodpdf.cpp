@@ -1,11 +1,21 @@
 #include "reports/period/periodpdf.h"
 
+#include "logbook/arbeitsstand.h"
+#include "model/inifile.h"
+#include "model/settings.h"
 #include "output/pdfoutput.h"
 #include "reports/period/statistikseite.h"
 
 QString anlagenZeile(const QString& klaerwerk, const QString& landkreis, const QString& teilanlage)
 {
     return QStringLiteral("%1 / %2 -- Teilanlage : %3").arg(klaerwerk, landkreis, teilanlage);
+}
+
+QString anlagenZeile(Arbeitsstand& stand)
+{
+    const ServerSettings& s = stand.serverEinstellungen();
+    return anlagenZeile(s.klaerwerk, s.landkreis,
+                        stand.limitsIni().readString(QStringLiteral("Anlage"), QStringLiteral("Teilanlage")));
 }
 
 QString statistikPdf(const QString& path, const StatistikErgebnis& e, const ParameterCatalogue& catalogue,

@@ -22,3 +22,7 @@ QString vordruckPdf(const QString& path, const QList<StatZeile>& items, const Pa
 
 // "{Klaerwerk} / {Landkreis} -- Teilanlage : {sub-plant}"
 QString anlagenZeile(const QString& klaerwerk, const QString& landkreis, const QString& teilanlage);
+// The same from the working state: SERVER.INI [Anlage] Klaerwerk and Landkreis, the sub-plant of
+// LIMITS.INI [Anlage] Teilanlage.
+class Arbeitsstand;
+QString anlagenZeile(Arbeitsstand& stand);

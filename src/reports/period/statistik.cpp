@@ -212,8 +212,7 @@ QStringList statistikZellen(const StatWert& w, const ParameterCatalogue& catalog
     return z;
 }
 
-QString statistikAlsText(const StatistikErgebnis& e, const ParameterCatalogue& catalogue, int grenze,
-                         const QString& path)
+QStringList statistikText(const StatistikErgebnis& e, const ParameterCatalogue& catalogue, int grenze)
 {
     QStringList lines;
     lines << (QStringList{QStringLiteral("Gruppe"), QStringLiteral("Parameter"), QStringLiteral("Einheit")}
@@ -226,6 +225,13 @@ QString statistikAlsText(const StatistikErgebnis& e, const ParameterCatalogue& c
             cells << c.trimmed();
         lines << cells.join(QLatin1Char(';'));
     }
+    return lines;
+}
+
+QString statistikAlsText(const StatistikErgebnis& e, const ParameterCatalogue& catalogue, int grenze,
+                         const QString& path)
+{
+    const QStringList lines = statistikText(e, catalogue, grenze);
     QSaveFile f(path);
     if (!f.open(QIODevice::WriteOnly))
         return QStringLiteral("Datei %1 kann nicht angelegt werden: %2").arg(path, f.errorString());

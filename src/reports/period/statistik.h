@@ -83,6 +83,8 @@ QList<StatZeile> Statistik_Anzahl(const ParameterCatalogue& catalogue, const aus
 QStringList statistikZellen(const StatWert& w, const ParameterCatalogue& catalogue, int index);
 QStringList statistikSpaltentitel(int grenze);
 
+// The table as semicolon-separated lines (see statistikAlsText), without line ends.
+QStringList statistikText(const StatistikErgebnis& e, const ParameterCatalogue& catalogue, int grenze);
 // Writes the table as a semicolon-separated text (Windows-1252, CR LF): "Gruppe;Parameter;
 // Einheit;Anz.;…", one line per row, numbers as on the page. Written under a temporary name;
 // empty string or the German reason.
