@@ -135,6 +135,33 @@ TEST(StatistikBerechnen, OneDayAndSeveralYears)
     EXPECT_TRUE(p.messages.isEmpty());
 }
 
+TEST(StatistikBerechnen, EveryParameterSelected)
+{
+    // A plant with all 249 parameters in five groups, every one selected.
+    QList<ParameterDef> defs;
+    for (int i = 1; i <= DayRecord::kParameters; ++i)
+        defs << def(i, 1 + i % 5, QStringLiteral("P%1").arg(i), QStringLiteral("mg/l"), 1);
+    ParameterCatalogue cat;
+    cat.readXnamData(xnam::encodeFile(defs), nullptr, 30);
+    QList<GroupDef> groups;
+    for (int g = 1; g <= 5; ++g)
+        groups.append({g, QStringLiteral("G%1").arg(g), {}});
+    cat.readXgrupData(xgrup::encodeFile(groups));
+    auswahl::ReportMarks alle{};
+    alle.fill(1);
+    alle[0] = 0;
+    const QByteArray file = period(QDate(2024, 1, 1), QDate(2024, 1, 31), [](QDate d, int i) { return d.day() * 1.0 + i; });
+    ScriptedPrompt p;
+    const StatistikErgebnis e =
+        Statistik_berechnen(file, QDate(2024, 1, 1), QDate(2024, 1, 31), alle, cat, StatistikEinstellungen{}, p);
+    EXPECT_TRUE(p.messages.isEmpty());
+    EXPECT_EQ(e.zeilen.size(), 240) << "181 … 189 are never shown";
+    EXPECT_EQ(e.gruppen, 5);
+    EXPECT_EQ(e.werte[249].anzahl, 31);
+    EXPECT_DOUBLE_EQ(e.werte[249].mittel, 16.0 + 249);
+    EXPECT_EQ(statistikDruckseiten(int(e.zeilen.size()), 50), 5);
+}
+
 TEST(StatistikZeilen, GroupOrderAndCells)
 {
     const ParameterCatalogue cat = catalogue();

@@ -4,6 +4,7 @@
 #include "model/catalogue.h"
 #include "model/meldungen.h"
 #include "model/prompt.h"
+#include "model/ui/formpos.h"
 #include "reports/period/statistikseite.h"
 
 #include <QBoxLayout>
@@ -17,6 +18,7 @@ TFo_Stat::TFo_Stat(Arbeitsstand& stand, StatistikErgebnis ergebnis, const Statis
       m_einst(einstellungen), m_anlagenZeile(anlagenZeile)
 {
     setObjectName(QStringLiteral("Fo_Stat"));
+    restoreFormPosition(this, QStringLiteral("Fo_Stat"));
     setPrompt(&stand.prompt());
     ReportFormat f;
     f.schriftgroesse = m_einst.schriftgroesse;
@@ -143,4 +145,10 @@ void TFo_Stat::alleDrucken()
         drucken(Druck::Alle, total);
     setCurrentPage(1);
     CB_Seite->setCurrentIndex(0);
+}
+
+void TFo_Stat::done(int result)
+{
+    saveFormPosition(this, QStringLiteral("Fo_Stat"));
+    ReportWindowBase::done(result);
 }

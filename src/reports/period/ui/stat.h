@@ -31,6 +31,7 @@ public:
     void CB_SeiteChange(int item);
 
 protected:
+    void done(int result) override;
     void drawPage(PageCanvas& canvas, int page, bool printing) override;
     int pageCount() const override;
     int screenFontSize() const override { return m_einst.schriftgroesse; }

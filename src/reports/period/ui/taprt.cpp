@@ -4,6 +4,7 @@
 #include "logbook/auswahl.h"
 #include "model/meldungen.h"
 #include "model/prompt.h"
+#include "model/ui/formpos.h"
 
 #include <QPrinter>
 #include <QPushButton>
@@ -14,6 +15,7 @@ TFo_TaPrt::TFo_TaPrt(Arbeitsstand& stand, const DayRecord& tag, QDate datum, con
       m_anlagenZeile(anlagenZeile)
 {
     setObjectName(QStringLiteral("Fo_TaPrt"));
+    restoreFormPosition(this, QStringLiteral("Fo_TaPrt"));
     setPrompt(&stand.prompt());
     bool falsch = false;
     m_einst = TagesprotokollEinstellungen::read(stand.tarologIni(), &falsch);
@@ -98,4 +100,10 @@ void TFo_TaPrt::Bt_DruckenClick()
         m_stand.prompt().message(err, reportName(), Prompt::Icon::Warning);
     }
     setCurrentPage(1);
+}
+
+void TFo_TaPrt::done(int result)
+{
+    saveFormPosition(this, QStringLiteral("Fo_TaPrt"));
+    ReportWindowBase::done(result);
 }

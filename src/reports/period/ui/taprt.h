@@ -25,6 +25,7 @@ public:
     void Bt_DruckenClick();
 
 protected:
+    void done(int result) override;
     void drawPage(PageCanvas& canvas, int page, bool printing) override;
     int pageCount() const override { return std::max(1, int(m_bildSeiten.size())); }
     int screenFontSize() const override { return m_einst.bildschriftgroesse(); }
