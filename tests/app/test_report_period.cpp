@@ -67,6 +67,8 @@ TEST_F(ReportPeriod, StatistikTableCsvAndPdf)
     if (doc.ok) {
         EXPECT_TRUE(doc.texts(1).join(' ').contains(QStringLiteral("Statistik für den Zeitraum vom 1.3.%1").arg(jahr())));
         EXPECT_TRUE(doc.texts(1).join(' ').contains("Seite 1 von"));
+        EXPECT_TRUE(doc.texts(1).join(' ').contains("Musterstadt / Musterkreis -- Teilanlage : Musterstadt"))
+            << doc.texts(1).join(' ').toStdString();
     }
 }
 

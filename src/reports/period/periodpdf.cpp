@@ -4,6 +4,7 @@
 #include "model/inifile.h"
 #include "model/settings.h"
 #include "output/pdfoutput.h"
+#include "serverlink/serverlink.h"
 #include "reports/period/statistikseite.h"
 
 QString anlagenZeile(const QString& klaerwerk, const QString& landkreis, const QString& teilanlage)
@@ -11,11 +12,24 @@ QString anlagenZeile(const QString& klaerwerk, const QString& landkreis, const Q
     return QStringLiteral("%1 / %2 -- Teilanlage : %3").arg(klaerwerk, landkreis, teilanlage);
 }
 
+QString teilanlage(Arbeitsstand& stand)
+{
+    // The main window's plant field shows the plant's name from the server's plant list.
+    const QString id = stand.link().plant();
+    const int n = id.startsWith(QStringLiteral("@_ANL")) ? id.mid(5).toInt() : 0;
+    const QStringList plants = stand.link().plantList();
+    QString name = n >= 1 && n <= plants.size()
+                       ? plants.at(n - 1)
+                       : stand.limitsIni().readString(QStringLiteral("Anlage"), QStringLiteral("Teilanlage"));
+    if (stand.anlagenwerte().pumpstation)
+        name.prepend(QStringLiteral("Pumpwerk - "));
+    return name;
+}
+
 QString anlagenZeile(Arbeitsstand& stand)
 {
     const ServerSettings& s = stand.serverEinstellungen();
-    return anlagenZeile(s.klaerwerk, s.landkreis,
-                        stand.limitsIni().readString(QStringLiteral("Anlage"), QStringLiteral("Teilanlage")));
+    return anlagenZeile(s.klaerwerk, s.landkreis, teilanlage(stand));
 }
 
 QString statistikPdf(const QString& path, const StatistikErgebnis& e, const ParameterCatalogue& catalogue,

@@ -22,7 +22,9 @@ QString vordruckPdf(const QString& path, const QList<StatZeile>& items, const Pa
 
 // "{Klaerwerk} / {Landkreis} -- Teilanlage : {sub-plant}"
 QString anlagenZeile(const QString& klaerwerk, const QString& landkreis, const QString& teilanlage);
-// The same from the working state: SERVER.INI [Anlage] Klaerwerk and Landkreis, the sub-plant of
-// LIMITS.INI [Anlage] Teilanlage.
+// The same from the working state: SERVER.INI [Anlage] Klaerwerk and Landkreis; the sub-plant is
+// the current plant's name in the server's plant list ("Pumpwerk - " in front for a pumping
+// station).
 class Arbeitsstand;
 QString anlagenZeile(Arbeitsstand& stand);
+QString teilanlage(Arbeitsstand& stand);
