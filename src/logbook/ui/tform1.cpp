@@ -1,4 +1,5 @@
 #include "logbook/ui/tform1.h"
+#include "reports/period/ui/periodenmenue.h"
 #include "calc/InterneVariablen.h"
 #include "logbook/auswahl.h"
 #include "logbook/eingabe.h"
@@ -87,6 +88,7 @@ TForm1::TForm1(Options options, QWidget* parent) : TForm1Layout(parent), m_opt(s
     }
     if (m_started) {
         Einstellungen_anschliessen(*this);
+        Perioden_anschliessen(*this);
         Jahresbericht_anschliessen(*this);
     }
 }

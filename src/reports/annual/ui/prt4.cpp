@@ -3,6 +3,7 @@
 #include "logbook/arbeitsstand.h"
 #include "model/helpers.h"
 #include "model/prompt.h"
+#include "model/ui/formpos.h"
 #include "reports/annual/jparm.h"
 #include "serverlink/serverlink.h"
 
@@ -21,6 +22,13 @@ TFo_PRT4::TFo_PRT4(Arbeitsstand& stand, QWidget* parent)
     connect(gesamt, &QPushButton::clicked, this, &TFo_PRT4::Gesamtausdruck);
     addToolButton(gesamt);
     printer().setPageOrientation(QPageLayout::Landscape);
+    restoreFormPosition(this, QStringLiteral("Fo_Prt4"));
+}
+
+void TFo_PRT4::done(int result)
+{
+    saveFormPosition(this, QStringLiteral("Fo_Prt4"));
+    ReportWindowBase::done(result);
 }
 
 bool TFo_PRT4::vorbereiten(int jahr, const jahresbericht::Vorbereitung& v)

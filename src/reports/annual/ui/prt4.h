@@ -31,6 +31,7 @@ public slots:
 
 protected:
     void drawPage(PageCanvas& canvas, int page, bool printing) override;
+    void done(int result) override;
     void buildFonts(int canvasFontSize, bool printing) override;
     int screenFontSize() const override { return m_format.bildschirmGroesse(); }
 
