@@ -181,3 +181,19 @@ int entwerfen(ReportEngine& ll, QObject* window, Prompt& prompt)
 }
 
 } // namespace summenhaeufigkeit
+
+#include "export/excel.h"
+
+namespace summenhaeufigkeit {
+
+bool exportieren(const Tabellen& t, const QString& datei, Prompt& prompt)
+{
+    Grid grid(kExportZeilen, kExportSpalten);
+    const QList<QStringList> g = exportGrid(t);
+    for (int z = 0; z < g.size(); ++z)
+        for (int s = 0; s < g[z].size(); ++s)
+            grid.setCell(z, s, g[z][s]);
+    return Grid_nach_XLS(grid, datei, prompt);
+}
+
+} // namespace summenhaeufigkeit

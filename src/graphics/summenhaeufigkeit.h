@@ -49,3 +49,8 @@ inline const QString kProjekt = QStringLiteral("Summenhäufigkeit.lst");
 inline const QString kExportDatei = QStringLiteral("SUMMENHÄUFIGKEIT.XLS");
 
 } // namespace summenhaeufigkeit
+
+namespace summenhaeufigkeit {
+// Writes the export grid as a spreadsheet (BIFF) with the writer's messages.
+bool exportieren(const Tabellen& t, const QString& datei, Prompt& prompt);
+} // namespace summenhaeufigkeit
