@@ -9,7 +9,7 @@
 
 namespace grafikbild {
 
-QImage bild(PaperSize paper, double pixelsProMm, const Seite& seite, const QString& face, int fontSize)
+QImage bild(PaperSize paper, double pixelsProMm, bool glatt, const Seite& seite, const QString& face, int fontSize)
 {
     const QSize size(qRound(paper.widthMm * pixelsProMm), qRound(paper.heightMm * pixelsProMm));
     QImage img(size, QImage::Format_RGB32);
@@ -18,7 +18,7 @@ QImage bild(PaperSize paper, double pixelsProMm, const Seite& seite, const QStri
     img.setDotsPerMeterX(qRound(pixelsProMm * 1000));
     img.setDotsPerMeterY(qRound(pixelsProMm * 1000));
     QPainter p(&img);
-    p.setRenderHint(QPainter::Antialiasing, true);
+    p.setRenderHint(QPainter::Antialiasing, glatt);
     PageCanvas c(p, QRectF(QPointF(0, 0), QSizeF(size)), paper);
     c.setCanvasFont(face, fontSize);
     seite(c);
@@ -31,7 +31,7 @@ QString speichern(const QString& path, PaperSize paper, const Seite& seite, cons
     const QString ext = QFileInfo(path).suffix().toLower();
     QSaveFile out(path);
     if (ext == QLatin1String("png")) {
-        const QImage img = bild(paper, 6.0, seite, face, fontSize);
+        const QImage img = bild(paper, 6.0, true, seite, face, fontSize);
         if (!out.open(QIODevice::WriteOnly) || !img.save(&out, "PNG"))
             return QStringLiteral("Bild %1 kann nicht geschrieben werden !").arg(path);
     } else if (ext == QLatin1String("svg")) {

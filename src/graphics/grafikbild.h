@@ -10,8 +10,9 @@ namespace grafikbild {
 
 using Seite = std::function<void(PageCanvas&)>;
 
-// The page drawn on an image of the paper's size at pixelsProMm (white background).
-QImage bild(PaperSize paper, double pixelsProMm, const Seite& seite, const QString& face = QStringLiteral("Arial"),
+// The page drawn on an image of the paper's size at pixelsProMm (white background); glatt =
+// antialiased (files), off where exact colours matter.
+QImage bild(PaperSize paper, double pixelsProMm, bool glatt, const Seite& seite, const QString& face = QStringLiteral("Arial"),
             int fontSize = 6);
 
 // Writes the page to path: ".png" as a raster (6 pixels per mm), ".svg" as vector graphics,

@@ -188,7 +188,7 @@ int grafikBefehl(const report::CommonOptions& opt, QStringList args)
     }
     // Drawing the page once tells what cannot be shown (no values, every value zero).
     if (!pdf && !png && !svg) {
-        QImage probe = grafikbild::bild(paper, 1.0, seite);
+        QImage probe = grafikbild::bild(paper, 1.0, false, seite);
         Q_UNUSED(probe);
     }
     for (const QString& m : meldungen)
