@@ -61,6 +61,9 @@ int grafikBefehl(const report::CommonOptions& opt, QStringList args)
     if (const auto m = mmYYYY.match(args[1]); m.hasMatch()) {
         monat = m.captured(1).toInt();
         jahr = m.captured(2).toInt();
+        // "13.2025" is no month; the year has its own spelling.
+        if (monat > 12)
+            monat = 0;
     } else if (const auto y = yyyy.match(args[1]); y.hasMatch()) {
         monat = grafik::kJahr;
         jahr = y.captured(1).toInt();
