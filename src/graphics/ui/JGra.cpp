@@ -12,6 +12,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QPageLayout>
+#include <QPrinter>
 #include <QFileDialog>
 #include <QLabel>
 #include <QMenu>
@@ -93,6 +95,8 @@ void TFo_JGraf::vorbereiten(const QList<int>& kurven, int monat, int jahr, bool 
     m_kurven = kurven.mid(0, grafik::kMaxKurven);
     m_jahr = jahr;
     m_wetterSeite = wetterSeite;
+    // The graphics are laid out for a landscape page.
+    printer().setPageOrientation(QPageLayout::Landscape);
     CB_Monat->setCurrentIndex(std::clamp(monat, 1, 13) - 1);
     WertGrafik();
 }

@@ -13,6 +13,8 @@
 #include "output/pdfoutput.h"
 
 #include <QDir>
+#include <QPageLayout>
+#include <QPrinter>
 #include <QFileDialog>
 #include <QMenu>
 #include <QMenuBar>
@@ -69,6 +71,8 @@ void TFo_Multigrafik::vorbereiten(const QList<int>& kurven, const QString& anlag
     m_kurven = kurven.mid(0, grafik::kMaxKurven);
     m_jahr = jahr;
     m_bild.anlage = anlage;
+    // The graphics are laid out for a landscape page.
+    printer().setPageOrientation(QPageLayout::Landscape);
     m_skala.standard = true;
     // The settings may have been changed in the main window since the last opening.
     const int k = m_stand.tarologIni().readInteger(QStringLiteral("Multigrafik"), QStringLiteral("SummenIntervalle"), 16);
