@@ -73,18 +73,24 @@ protected:
             if (w.katalog().indexAtDisplay(p) == index)
                 w.selectRow(p - 1);
     }
-    // Runs `inside` once the modal window is up, then closes it with Escape.
+    // Runs `inside` once the modal window is up, then closes it with Escape. The window loads its
+    // data through the server before it shows, so the check repeats until it is visible.
     template <typename F>
     static void waehrendOffen(QWidget* (*fenster)(TForm1&), TForm1& w, F inside, bool& ran)
     {
-        QTimer::singleShot(50, &w, [&, fenster, inside] {
+        auto* t = new QTimer(&w);
+        t->setInterval(50);
+        QObject::connect(t, &QTimer::timeout, &w, [&w, t, fenster, inside, &ran] {
             QWidget* f = fenster(w);
-            if (f && f->isVisible()) {
-                inside();
-                ran = true;
-                QTest::keyClick(f, Qt::Key_Escape);
-            }
+            if (!f || !f->isVisible() || !qobject_cast<QDialog*>(f))
+                return;
+            t->stop();
+            t->deleteLater();
+            inside();
+            ran = true;
+            QTest::keyClick(f, Qt::Key_Escape);
         });
+        t->start();
     }
     static ServerProcess* server;
     QTemporaryDir work;
