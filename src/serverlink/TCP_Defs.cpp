@@ -118,16 +118,25 @@ QByteArray buildReply(const QString& command, const QString& plant, bool ok, con
     return buildFrame(h, payload);
 }
 
+namespace {
+const QByteArray kStartMagic("\x04$US$", 5);
+}
+
 bool FrameDecoder::startsLikeHeader(const QByteArray& b)
 {
-    static const QByteArray magic("\x04$US$", 5);
-    const qsizetype n = std::min<qsizetype>(b.size(), magic.size());
-    return b.left(n) == magic.left(n);
+    const qsizetype n = std::min<qsizetype>(b.size(), kStartMagic.size());
+    return b.left(n) == kStartMagic.left(n);
 }
 
 std::vector<FrameDecoder::Event> FrameDecoder::feed(const QByteArray& chunk)
 {
     std::vector<Event> events;
+    // A held piece shorter than the start magic is only a guess at a header. When the new bytes do
+    // not continue it but begin a header of their own, the piece was a stale tail: resynchronise on
+    // the new bytes instead of prepending it to them.
+    if (!m_haveHeader && !m_buf.isEmpty() && m_buf.size() < kStartMagic.size() && startsLikeHeader(chunk)
+        && !startsLikeHeader(m_buf + chunk))
+        m_buf.clear();
     if (!m_haveHeader && m_buf.isEmpty() && !startsLikeHeader(chunk)) {
         // Not the beginning of a frame: drop the whole chunk.
         if (!chunk.isEmpty())
@@ -167,8 +176,10 @@ std::vector<FrameDecoder::Event> FrameDecoder::feed(const QByteArray& chunk)
         m_buf.remove(0, m_expected);
         m_haveHeader = false;
         events.push_back(std::move(ev));
-        if (!startsLikeHeader(m_buf))
-            m_buf.clear(); // trailing bytes that are no frame are discarded with it
+        // Bytes after the announced size belong to no frame unless they carry a complete start
+        // magic; a header-like scrap ("\x04", "\x04$U" …) is discarded with the frame.
+        if (m_buf.size() < kStartMagic.size() || !startsLikeHeader(m_buf))
+            m_buf.clear();
     }
     return events;
 }
