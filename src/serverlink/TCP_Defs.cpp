@@ -36,6 +36,17 @@ WireHeader WireHeader::decode(const QByteArray& bytes)
     h.name = r.shortString(kCapName);
     h.checksum = r.f64();
     h.end = r.shortString(kCapEnd);
+    static const struct {
+        int offset, capacity;
+        const char* name;
+    } texts[] = {{kOffStart, kCapStart, "Start"},       {kOffPlant, kCapPlant, "Plant"}, {kOffDate, kCapDate, "Date"},
+                 {kOffCommand, kCapCommand, "Command"}, {kOffStatus, kCapStatus, "Status"},
+                 {kOffSize, kCapSize, "Size"},          {kOffName, kCapName, "Name"},    {kOffEnd, kCapEnd, "End"}};
+    for (const auto& t : texts)
+        if (t.offset < bytes.size() && static_cast<unsigned char>(bytes[t.offset]) > t.capacity) {
+            h.overlongField = QLatin1String(t.name);
+            break;
+        }
     return h;
 }
 
@@ -76,6 +87,13 @@ double doubleSum(const QByteArray& payload)
     for (qsizetype i = 0; i + 8 <= payload.size(); i += 8)
         s += r.f64();
     return s;
+}
+
+bool checksumMatches(double computed, double announced)
+{
+    // Written as a test for acceptance: every comparison with NaN is false, so a test for
+    // rejection ("difference > tolerance") would let a NaN checksum through.
+    return std::isfinite(announced) && std::fabs(computed - announced) <= 0.0001;
 }
 
 double replyChecksum(const QString& command, const QByteArray& payload)
