@@ -151,6 +151,49 @@ TEST_F(CatalogueTest, FormulasAliasesAndNameLength)
     EXPECT_FALSE(d.byIndex(12).hasAlias);
 }
 
+TEST(CatalogueFormulaSlot, FromFileTextAndLimitsKeys)
+{
+    IniFile limits{QString()};
+    limits.setAutoSave(false);
+    limits.loadData("[Differenzberechnung]\r\nPar_7=1\r\nPar_10=\r\nPar_11=  \r\n"
+                    "[Summenberechnung]\r\nPar_8=0\r\nPar_10=\r\nPar_12=2,5\r\n"
+                    "[Vergleichsberechnung]\r\nPar_8=0\r\nPar_10=\r\nPar_12=1|2:3/4\r\n");
+    using K = ParameterCatalogue::FormulaSlot;
+    struct Case {
+        const char* text;
+        int index;
+        K::Kind kind;
+        const char* slot;
+    };
+    const Case cases[] = {
+        {"w00012+w00013", 5, K::Formula, "$FW00012+W00013$"},
+        {"D00005", 7, K::Formula, "$FD00005*1$"},
+        {"D00005", 9, K::Formula, "$FD00005$"},    // no key: default 0
+        {"D00005", 10, K::Formula, "$FD00005$"},   // empty key: default, not "*" and nothing
+        {"D00005", 11, K::Formula, "$FD00005$"},   // blanks only
+        {"S00005", 8, K::Formula, "$FS00005$"},
+        {"S00005", 10, K::Formula, "$FS00005$"},
+        {"S00005", 12, K::Formula, "$FS00005*2,5$"},
+        {"V00031", 9, K::Formula, "$FV00031*-999,0|0,5:1/0$"},
+        {"V00031", 10, K::Formula, "$FV00031*-999,0|0,5:1/0$"},
+        {"V00031", 8, K::Formula, "$FV00031$"},
+        {"V00031", 12, K::Formula, "$FV00031*1|2:3/4$"},
+        {"W", 9, K::Entered, ""},
+        {"", 9, K::Entered, ""},
+        {"W00001#", 9, K::OldFormat, ""},
+        {"W00001+W00002+W00003+W00004+W00005+W00006+W00007+W00008+W00009", 9, K::Formula,
+         "$FW00001+W00002+W00003+W00004+W00005+W00006+W00007+W$"},
+    };
+    for (const Case& c : cases) {
+        const K s = ParameterCatalogue::formulaSlot(QString::fromUtf8(c.text), c.index, &limits);
+        EXPECT_EQ(s.kind, c.kind) << c.text << " " << c.index;
+        EXPECT_EQ(s.slot, QString::fromUtf8(c.slot)) << c.text << " " << c.index;
+    }
+    // Without LIMITS.INI every key takes its default.
+    EXPECT_EQ(ParameterCatalogue::formulaSlot("D00005", 7, nullptr).slot, "$FD00005$");
+    EXPECT_EQ(ParameterCatalogue::formulaSlot("V00031", 8, nullptr).slot, "$FV00031*-999,0|0,5:1/0$");
+}
+
 TEST_F(CatalogueTest, XnamStatusesAndMessages)
 {
     const QByteArray one = xnam::encodeRecord(def(1, 1));
