@@ -2,6 +2,7 @@
 #include "model/catalogueload.h"
 #include "model/cp1252.h"
 #include "model/inifile.h"
+#include "model/jparm.h"
 #include "model/meldungen.h"
 #include "model/prompt.h"
 #include "model/workdir.h"
@@ -36,6 +37,16 @@ void writeBytes(const QString& path, const QByteArray& bytes)
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write(bytes);
+}
+
+QByteArray column(int index, const char* kind = "Mit")
+{
+    AnnualColumnDef c;
+    c.heading1 = QStringLiteral("Spalte");
+    c.unit = QStringLiteral("mg/l");
+    c.index = quint16(index);
+    c.kind = QString::fromLatin1(kind);
+    return c.encode();
 }
 
 class CatalogueTest : public ::testing::Test {
@@ -362,7 +373,7 @@ public:
     }
     void fetchXnam() override { calls << "CN"; }
     void fetchXgrup() override { calls << "CG"; }
-    void checkJparm() override { calls << "JPARM"; }
+    void fetchJparm() override { calls << "CJ"; }
     void roleDialogs(RoleIndices& r) override
     {
         calls << "dialogs";
@@ -379,6 +390,7 @@ TEST_F(CatalogueTest, InitNamesUndGroupsRunsAllSteps)
     QList<ParameterDef> defs{def(1, 1), def(35, 1), def(56, 2), def(181, 0), def(182, 0)};
     files(defs, "1,Allgemein\r\n2,Zulauf\r\n");
     limits("[Anlage]\r\nAusbaugroesse=0\r\n[Zulaufmengen]\r\nZulauf1=56\r\nZulauf2=99\r\nZulauf3=0\r\n");
+    writeBytes(path("JPARM32.VMR"), column(56) + column(181));
     ParameterCatalogue cat;
     PlantValues plant;
     RoleIndices roles;
@@ -389,7 +401,7 @@ TEST_F(CatalogueTest, InitNamesUndGroupsRunsAllSteps)
     const CatalogueLoadResult r = Init_Names_und_Groups(ctx);
 
     EXPECT_EQ(r.status, CatalogueStatus::Loaded);
-    EXPECT_EQ(source.calls, (QStringList{"CX EigUebOnline2026.TXT", "LIMITS", "CN", "JPARM", "CG", "dialogs", "selections"}));
+    EXPECT_EQ(source.calls, (QStringList{"CX EigUebOnline2026.TXT", "LIMITS", "CN", "CJ", "CG", "dialogs", "selections"}));
     // Every role group misses a key except Zulauf; index 99 of Zulauf is not in the catalogue.
     EXPECT_EQ(r.missingRoles, 0x1FF - 0x40 + 0x800);
     EXPECT_EQ(prompt.messages,
@@ -445,6 +457,62 @@ TEST_F(CatalogueTest, InitNamesUndGroupsStopsEarly)
     r = Init_Names_und_Groups(ctx);
     EXPECT_EQ(r.status, CatalogueStatus::XnamWrongSize);
     EXPECT_EQ(prompt.messages, QStringList{"Veraltetes Format von  XNAM32.VMR  !"});
+}
+
+TEST_F(CatalogueTest, AnnualColumnsAreCheckedAgainstTheCatalogue)
+{
+    files({def(1, 1), def(35, 1)}, "1,A\r\n");
+    const QString warn = QStringLiteral("WERT %1 soll im Jahresbericht ausgegeben werden,\r\nist aber in den Stammdaten "
+                                        "NICHT VORHANDEN !");
+    QByteArray many;
+    for (int i = 0; i < 201; ++i)
+        many += column(i == 200 ? 77 : 35); // the 201st is not read, so 77 gets no warning
+    struct Case {
+        const char* what;
+        std::optional<QByteArray> file; // nullopt: the server has none
+        bool warnungen;
+        bool pumpstation;
+        QStringList messages;
+    };
+    const Case cases[] = {
+        {"missing", std::nullopt, true, false, {"Kann die Datei  JPARM32.VMR  nicht finden !"}},
+        {"100 bytes", QByteArray(100, 'x'), true, false, {"Veraltetes Format von  JPARM32.VMR  !"}},
+        {"empty list", QByteArray(), true, false, {}},
+        {"all present, annual slots skipped", column(1) + column(35, "Sum") + column(185), true, false, {}},
+        {"absent parameters", column(1) + column(99) + column(0) + column(300), true, false,
+         {warn.arg(99), warn.arg(0), warn.arg(300)}},
+        {"absent parameters, warnings off", column(99), false, false, {}},
+        {"201 records", many, true, false, {"Fehler : JPARM32.VMR enthält mehr als 200 Parameter !"}},
+        {"pumping station, missing", std::nullopt, true, true, {}},
+        {"pumping station, absent parameter", column(99), true, true, {}},
+    };
+    for (const Case& c : cases) {
+        limits(c.pumpstation ? "[Anlage]\r\nPumpstation=1\r\n" : "[Anlage]\r\nAusbaugroesse=5000\r\n");
+        QFile::remove(path("JPARM32.VMR"));
+        if (c.file)
+            writeBytes(path("JPARM32.VMR"), *c.file);
+        ParameterCatalogue cat;
+        PlantValues plant;
+        RoleIndices roles;
+        ScriptedPrompt prompt;
+        RecordingSource source;
+        // The role and annual-group messages are not this test's business.
+        CatalogueLoadContext ctx{cat, plant, roles, prompt, source, nullptr, 30, c.warnungen, 2026};
+        ASSERT_EQ(Init_Names_und_Groups(ctx).status, CatalogueStatus::Loaded) << c.what;
+        QStringList got;
+        for (const QString& m : prompt.messages)
+            if (m.contains(QLatin1String("JPARM32")) || m.startsWith(QLatin1String("WERT ")))
+                got << m;
+        EXPECT_EQ(got, c.messages) << c.what;
+        EXPECT_EQ(source.calls.contains("CJ"), !c.pumpstation) << c.what;
+    }
+    // The reader keeps the first 200 columns and their fields.
+    const AnnualColumns list = readAnnualColumnsData(many);
+    ASSERT_EQ(list.columns.size(), 200u);
+    EXPECT_EQ(list.columns[199].index, 35);
+    EXPECT_EQ(list.columns[0].heading1, QStringLiteral("Spalte"));
+    EXPECT_EQ(list.columns[0].unit, QStringLiteral("mg/l"));
+    EXPECT_EQ(list.columns[0].kind, QStringLiteral("Mit"));
 }
 
 TEST_F(CatalogueTest, RandomBytesNeverCrashTheLoad)

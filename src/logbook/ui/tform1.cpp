@@ -2,6 +2,7 @@
 #include "calc/InterneVariablen.h"
 #include "logbook/auswahl.h"
 #include "logbook/eingabe.h"
+#include "logbook/katalogquelle.h"
 #include "logbook/ui/about.h"
 #include "logbook/ui/hilfe.h"
 #include "logbook/ui/news.h"
@@ -277,7 +278,7 @@ void TForm1::FormCreate()
 
 int TForm1::katalogNeuLaden()
 {
-    ServerCatalogueSource source(m_link, *m_prompt);
+    KatalogQuelle source(m_link, *m_prompt, *m_auswahl);
     source.roleDialogRunner = [this](RoleIndices& roles) {
         for (int type : {1, 2}) {
             RoleDialogRun run{type, roles, m_catalogue, *m_prompt,
