@@ -204,6 +204,7 @@ void Einstellungen::beimStart(bool firstStart, int screenWidth, const Druckerlis
 void Einstellungen::nachKatalogLaden()
 {
     try {
+        m_auswahl->reset();
         m_seite->setParameter(auswahl::displayItems(m_ctx.katalog));
         m_system->showCounts(m_ctx.katalog);
     } catch (...) {
