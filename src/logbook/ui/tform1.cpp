@@ -3,6 +3,7 @@
 #include "calc/InterneVariablen.h"
 #include "logbook/auswahl.h"
 #include "logbook/eingabe.h"
+#include "logbook/katalogquelle.h"
 #include "logbook/ui/aenderungsverlauf.h"
 #include "logbook/ui/about.h"
 #include "logbook/ui/hilfe.h"
@@ -281,7 +282,7 @@ void TForm1::FormCreate()
 
 int TForm1::katalogNeuLaden()
 {
-    ServerCatalogueSource source(m_link, *m_prompt);
+    KatalogQuelle source(m_link, *m_prompt, *m_auswahl);
     source.roleDialogRunner = [this](RoleIndices& roles) {
         for (int type : {1, 2}) {
             RoleDialogRun run{type, roles, m_catalogue, *m_prompt,
