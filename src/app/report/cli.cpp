@@ -1,4 +1,5 @@
 #include "app/report/cli.h"
+#include "logbook/katalogquelle.h"
 
 #include "model/catalogueload.h"
 #include "model/meldungen.h"
@@ -156,8 +157,11 @@ int HeadlessPrompt::questionYesNoCancel(const QString& text, const QString&)
     return a;
 }
 
-std::optional<QString> HeadlessPrompt::inputText(const QString& q, const QString& proposal, const QString&, bool password)
+std::optional<QString> HeadlessPrompt::inputText(const QString& question, const QString& proposal, const QString& title,
+                                                 bool password)
 {
+    // Some inputs carry their question in the caption only.
+    const QString q = question.isEmpty() ? title : question;
     questions.append(q);
     std::optional<QString> a = proposal;
     if (countRepeat(q))
@@ -263,11 +267,7 @@ int Session::open(QString& error)
         return Fehlgeschlagen;
     }
 
-    ServerCatalogueSource source(m_link, m_prompt);
-    source.afterLoadRunner = [this] {
-        m_auswahl->reset();
-        m_auswahl->AuswahlHolen();
-    };
+    KatalogQuelle source(m_link, m_prompt, *m_auswahl);
     CatalogueLoadContext ctx{m_catalogue, m_plant, m_roles, m_prompt, source};
     ctx.server = &m_server;
     ctx.maxName = m_settings.programm.maxName;
