@@ -193,7 +193,7 @@ void zeichnen(PageCanvas& c, const grafik::Daten& d, const Optionen& o, QStringL
         text(c, links + 700, oben, name.trimmed() + QStringLiteral(" in ") + k.einheit, 3, true, true);
         text(c, links + (d.jahresModus() ? 200 : 0), oben - 100, d.titel(), 3, false, true);
         const statistik::Kopfwerte kw = statistik::kopfwerte(k.werte, d.wetter);
-        if (!kw.gesamt.leer()) {
+        if (!kw.gesamt.anzahl == 0) {
             const QStringList t = kopfTexte(kw);
             const double xs[] = {850, 1200, 1600, 2000};
             for (int i = 0; i < 4; ++i) {
@@ -213,7 +213,7 @@ void zeichnen(PageCanvas& c, const grafik::Daten& d, const Optionen& o, QStringL
     for (int ki = 0; ki < kurven; ++ki) {
         const grafik::Kurve& k = d.kurven[ki];
         const statistik::Grundwerte g = statistik::Statistik(k.werte);
-        if (g.leer() || g.maximum < g.minimum) {
+        if (g.anzahl == 0 || g.maximum < g.minimum) {
             sag(QStringLiteral("Daten sind nicht vorhanden ! Keine grafische Darstellung möglich."));
             continue;
         }

@@ -124,7 +124,7 @@ void summenhaeufigkeit(Bild& b, int intervalle, double grenze)
     b.gemerkt.clear();
     for (const grafik::Kurve& k : b.daten.kurven) {
         b.tabellen << statistik::SumHauf(k.werte, intervalle, grenze);
-        b.gemerkt << b.tabellen.last().stat;
+        b.gemerkt << b.tabellen.last().basis;
     }
 }
 
@@ -159,7 +159,7 @@ void zeichnen(PageCanvas& c, const Bild& b, Skalenzustand& z)
         if (b.summenModus && i < b.tabellen.size()) {
             const statistik::SummenTabelle& tab = b.tabellen[i];
             werte = tab.prozent;
-            for (double g : tab.grenze)
+            for (double g : tab.obergrenze)
                 xTexte << QString::number(g, 'f', 1).replace(QLatin1Char('.'), QLatin1Char(','));
             kopf = b.gemerkt.value(i);
         } else {
@@ -175,7 +175,7 @@ void zeichnen(PageCanvas& c, const Bild& b, Skalenzustand& z)
         p.drawRect(QRectF(QPointF(l, -t), QPointF(r, -u)));
         text(c, l + 50, -t, QStringLiteral("%1 [%2]").arg(k.name, k.einheit), 0, Qt::black, 4);
         const QString anzahl = b.summenModus ? zahl2(kopf.anzahl) : QString::number(kopf.anzahl);
-        if (!kopf.leer()) {
+        if (kopf.anzahl > 0) {
             text(c, l + 750, -t, QStringLiteral("Min.=") + zahl2(kopf.minimum), 0, Qt::blue, 3);
             text(c, l + 1050, -t, QStringLiteral("Max.=") + zahl2(kopf.maximum), 0, Qt::blue, 3);
             text(c, l + 1350, -t, QStringLiteral("Mittel=") + zahl2(kopf.mittel), 0, Qt::blue, 3);
@@ -204,7 +204,7 @@ void zeichnen(PageCanvas& c, const Bild& b, Skalenzustand& z)
         }
 
         // Scale.
-        if (kopf.leer() && !b.summenModus) {
+        if (kopf.anzahl == 0 && !b.summenModus) {
             continue; // no value at all: the frame and the head say so
         }
         band.minimum = b.summenModus ? 0.0 : kopf.minimum;

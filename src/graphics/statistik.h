@@ -1,27 +1,23 @@
 #pragma once
-// Statistics of one day series as the graphics and the period statistics compute them: the basic
-// figures (count, minimum, maximum, sum, mean, mean absolute deviation), the single-value
-// graphic's head with its dry-weather figures, and the cumulative-frequency table with the value
-// below which a given share of the values lies.
+// Statistics of the day series a graphic draws: the basic figures and cumulative frequency of the
+// period statistics, the weather key of a day and the single-value graphic's head with its
+// dry-weather figures.
+#include "reports/period/sumhauf.h"
+
 #include <QVector>
 
 namespace statistik {
 
-struct Grundwerte {
-    int anzahl = 0;
-    // With no values these stay at the starting values 30000 / -9999, so max < min tells "empty".
-    double minimum = 30000.0;
-    double maximum = -9999.0;
-    double summe = 0.0;
-    double mittel = 0.0;
-    double mittlereAbweichung = 0.0;
-    // Σ(v − minimum) when the minimum is negative, else the sum.
-    double summeVerschoben = 0.0;
-    bool leer() const { return anzahl == 0; }
-};
-
-// Values equal to −999.0 are skipped; so are values that are not finite numbers.
-Grundwerte Statistik(const QVector<double>& werte);
+// The basic figures and the cumulative frequency are those of the period statistics, so a
+// graphic and the statistics window never disagree about a parameter's percentile.
+using Grundwerte = Grundstatistik;
+using SummenTabelle = Summenhaeufigkeit;
+inline Grundwerte Statistik(const QVector<double>& werte) { return ::Statistik(werte); }
+inline SummenTabelle SumHauf(const QVector<double>& werte, int intervalle, double grenzeProzent)
+{
+    return ::SumHauf(werte, intervalle, grenzeProzent);
+}
+inline double percentil(const SummenTabelle& t, double p) { return perzentil(t, p); }
 
 // Weather key of a day: the whole-number part of parameter 1; outside 0 … 7 counts as 0.
 int wetterschluessel(double parameter1);
@@ -38,21 +34,5 @@ struct Kopfwerte {
 };
 // wetter[i] is the weather key of day i (missing entries count as 0).
 Kopfwerte kopfwerte(const QVector<double>& werte, const QVector<int>& wetter);
-
-// Cumulative frequency over K equal intervals between the minimum and the maximum.
-struct SummenTabelle {
-    Grundwerte stat;
-    QVector<double> grenze;   // upper bound of interval k (0 … K−1)
-    QVector<int> anzahl;      // values counted into interval k
-    QVector<int> summe;       // cumulative count
-    QVector<double> prozent;  // cumulative percent
-    double wertBeiGrenze = 0.0; // value below which G percent of the values lie (0 = not found)
-    double p50 = 0.0;
-    int gezaehlt = 0;
-};
-SummenTabelle SumHauf(const QVector<double>& werte, int intervalle, double grenzeProzent);
-// The value at p percent on the polyline (prozent, grenze); 0 when no pair of neighbours encloses
-// p or the enclosing pair has equal percents.
-double percentil(const SummenTabelle& t, double p);
 
 } // namespace statistik

@@ -57,12 +57,12 @@ QList<QStringList> uebersicht(const Tabellen& t)
     r << QStringList{QString(), QStringLiteral("Min."), QStringLiteral("Max."), QStringLiteral("Mit."),
                      QStringLiteral("Anz."), QStringLiteral("%1 % - Wert").arg(t.grenze)};
     for (const Kurve& k : t.kurven) {
-        const statistik::Grundwerte& s = k.tabelle.stat;
-        if (s.leer())
+        const statistik::Grundwerte& s = k.tabelle.basis;
+        if (s.anzahl == 0)
             r << QStringList{k.name, QString(), QString(), QString(), fest(0, 2), fest(0, 2)};
         else
             r << QStringList{k.name, fest(s.minimum, 2), fest(s.maximum, 2), fest(s.mittel, 2), fest(s.anzahl, 2),
-                             fest(k.tabelle.wertBeiGrenze, 2)};
+                             fest(k.tabelle.pOben, 2)};
     }
     return r;
 }
@@ -75,8 +75,8 @@ QList<QStringList> stufen(const Tabellen& t, int kurve)
     if (kurve < 0 || kurve >= t.kurven.size())
         return r;
     const statistik::SummenTabelle& tab = t.kurven[kurve].tabelle;
-    for (qsizetype k = 0; k < tab.grenze.size(); ++k)
-        r << QStringList{QString::number(k + 1), fest(tab.grenze[k], 1), fest(tab.anzahl[k], 0), fest(tab.summe[k], 1),
+    for (qsizetype k = 0; k < tab.obergrenze.size(); ++k)
+        r << QStringList{QString::number(k + 1), fest(tab.obergrenze[k], 1), fest(tab.anzahl[k], 0), fest(tab.kumuliert[k], 1),
                          fest(tab.prozent[k], 1)};
     return r;
 }
@@ -140,17 +140,17 @@ int drucken(ReportEngine& ll, QObject* window, const Tabellen& t, int kurve, Pro
     ll.LlPrintEnableObjectA(job, QStringLiteral(":T2"), 0);
     ll.LlPrint(job);
     for (const Kurve& k : t.kurven) {
-        const statistik::Grundwerte& s = k.tabelle.stat;
-        uebersichtFelder(ll, job, k.name, s.leer() ? 0 : s.minimum, s.leer() ? 0 : s.maximum, s.mittel, s.anzahl,
-                         k.tabelle.wertBeiGrenze);
+        const statistik::Grundwerte& s = k.tabelle.basis;
+        uebersichtFelder(ll, job, k.name, s.anzahl == 0 ? 0 : s.minimum, s.anzahl == 0 ? 0 : s.maximum, s.mittel, s.anzahl,
+                         k.tabelle.pOben);
         ll.LlPrintFields(job);
     }
     ll.LlPrintEnableObjectA(job, QStringLiteral(":T_Uebersicht"), 0);
     ll.LlPrintEnableObjectA(job, QStringLiteral(":T2"), -1);
     if (kurve >= 0 && kurve < t.kurven.size()) {
         const statistik::SummenTabelle& tab = t.kurven[kurve].tabelle;
-        for (qsizetype k = 0; k < tab.grenze.size(); ++k) {
-            stufenFelder(ll, job, akt, int(k + 1), tab.anzahl[k], tab.summe[k], tab.grenze[k], tab.prozent[k]);
+        for (qsizetype k = 0; k < tab.obergrenze.size(); ++k) {
+            stufenFelder(ll, job, akt, int(k + 1), tab.anzahl[k], tab.kumuliert[k], tab.obergrenze[k], tab.prozent[k]);
             ll.LlPrintFields(job);
         }
     }

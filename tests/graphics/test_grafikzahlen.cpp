@@ -39,10 +39,10 @@ TEST(GrafikStatistik, BasicFiguresSkipMissingValues)
         EXPECT_DOUBLE_EQ(g.summe, c.summe) << c.name;
         EXPECT_DOUBLE_EQ(g.mittel, c.mittel) << c.name;
         EXPECT_DOUBLE_EQ(g.mittlereAbweichung, c.abw) << c.name;
-        EXPECT_DOUBLE_EQ(g.summeVerschoben, c.verschoben) << c.name;
+        EXPECT_DOUBLE_EQ(g.verschobeneSumme, c.verschoben) << c.name;
     }
     const statistik::Grundwerte leer = statistik::Statistik({M, M, M});
-    EXPECT_TRUE(leer.leer());
+    EXPECT_EQ(leer.anzahl, 0);
     EXPECT_LT(leer.maximum, leer.minimum);
 }
 
@@ -108,42 +108,45 @@ TEST(GrafikStatistik, CumulativeFrequencyTables)
         {"one to ten", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, M}, 5, 90, {2.8, 4.6, 6.4, 8.2, 10}, {2, 2, 2, 2, 2},
          {20, 40, 60, 80, 100}, 9.1, 5.5},
         {"negative values", {-10, -5, 0, 5, 10}, 4, 90, {-5, 0, 5, 10}, {2, 1, 1, 1}, {40, 60, 80, 100}, 7.5, -2.5},
-        {"all equal: zero-width intervals", {5, 5, 5}, 4, 90, {5, 5, 5, 5}, {3, 0, 0, 0}, {100, 100, 100, 100}, 0, 0},
-        {"single value", {M, 7}, 3, 90, {7, 7, 7}, {1, 0, 0}, {100, 100, 100}, 0, 0},
-        {"all missing", {M, M}, 3, 90, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, 0, 0},
+        // Every value equal: zero-width intervals, every percentile is that value.
+        {"all equal: zero-width intervals", {5, 5, 5}, 4, 90, {5, 5, 5, 5}, {3, 0, 0, 0}, {100, 100, 100, 100}, 5, 5},
+        {"single value", {M, 7}, 3, 90, {7, 7, 7}, {1, 0, 0}, {100, 100, 100}, 7, 7},
+        {"all missing", {M, M}, 3, 90, {}, {}, {}, 0, 0},
     };
     for (const auto& c : cases) {
         const statistik::SummenTabelle t = statistik::SumHauf(c.werte, c.K, c.G);
-        ASSERT_EQ(t.grenze.size(), c.K) << c.name;
-        for (int k = 0; k < c.K; ++k) {
-            EXPECT_NEAR(t.grenze[k], c.grenze[k], 1e-9) << c.name << " k=" << k;
+        ASSERT_EQ(t.obergrenze.size(), c.grenze.size()) << c.name;
+        for (int k = 0; k < c.grenze.size(); ++k) {
+            EXPECT_NEAR(t.obergrenze[k], c.grenze[k], 1e-9) << c.name << " k=" << k;
             EXPECT_EQ(t.anzahl[k], c.anzahl[k]) << c.name << " k=" << k;
             EXPECT_NEAR(t.prozent[k], c.prozent[k], 1e-9) << c.name << " k=" << k;
         }
-        EXPECT_NEAR(t.wertBeiGrenze, c.wertBeiG, 1e-9) << c.name;
+        EXPECT_NEAR(t.pOben, c.wertBeiG, 1e-9) << c.name;
         EXPECT_NEAR(t.p50, c.p50, 1e-9) << c.name;
     }
 
     const statistik::SummenTabelle t = statistik::SumHauf(schief, 16, 90);
     EXPECT_NEAR(t.prozent[10], 88, 1e-9);
     EXPECT_NEAR(t.prozent[11], 95, 1e-9);
-    EXPECT_NEAR(t.wertBeiGrenze, 11 + 2.0 / 7, 1e-9); // between the bounds of intervals 11 and 12
-    EXPECT_EQ(t.p50, 0);                               // more than half lies in the first interval
-    EXPECT_EQ(t.summe.last(), 100);
+    EXPECT_NEAR(t.pOben, 11 + 2.0 / 7, 1e-9); // between the bounds of intervals 11 and 12
+    EXPECT_NEAR(t.p50, 50.0 / 85, 1e-9);       // inside the first interval, from the minimum 0 to its bound 1
+    EXPECT_EQ(t.kumuliert.last(), 100);
 }
 
-TEST(GrafikStatistik, PercentileTakesTheLastEnclosingPairAndZeroForAFlatOne)
+TEST(GrafikStatistik, PercentileTakesTheLastEnclosingSegmentFromTheMinimumOn)
 {
     statistik::SummenTabelle t;
-    t.grenze = {1, 2, 3, 4};
+    t.basis.minimum = 0;
+    t.gezaehlt = 10;
+    t.obergrenze = {1, 2, 3, 4};
     t.prozent = {50, 90, 90, 100};
     const struct {
         double p, expect;
-    } cases[] = {{90, 3}, {95, 3.5}, {50, 1}, {70, 1.5}, {40, 0}, {100, 4}};
+    } cases[] = {{90, 3}, {95, 3.5}, {50, 1}, {70, 1.5}, {40, 0.8}, {100, 4}};
     for (const auto& c : cases)
         EXPECT_NEAR(statistik::percentil(t, c.p), c.expect, 1e-9) << c.p;
     t.prozent = {50, 90, 90, 90};
-    EXPECT_EQ(statistik::percentil(t, 90), 0); // the last enclosing pair is flat
+    EXPECT_EQ(statistik::percentil(t, 90), 3); // a flat stretch: where it was reached last
 }
 
 TEST(Einzelgrafik, ScaleRangeStepsAndZeroLine)

@@ -138,7 +138,7 @@ int grafikBefehl(const report::CommonOptions& opt, QStringList args)
     for (qsizetype i = 0; i < daten->kurven.size(); ++i) {
         const grafik::Kurve& k = daten->kurven[i];
         const statistik::Kopfwerte kw = statistik::kopfwerte(k.werte, daten->wetter);
-        if (kw.gesamt.leer()) {
+        if (kw.gesamt.anzahl == 0) {
             report::ausgabe(QStringLiteral("%1 [%2]: keine Werte").arg(k.name, k.einheit));
             continue;
         }
@@ -151,7 +151,7 @@ int grafikBefehl(const report::CommonOptions& opt, QStringList args)
         if (multi && summen && i < bild.tabellen.size())
             report::ausgabe(QStringLiteral("  %1 %-Wert=%2 (%3 Intervalle)")
                                 .arg(s.einstellungen().summenGrenze)
-                                .arg(zahl(bild.tabellen[i].wertBeiGrenze, 2))
+                                .arg(zahl(bild.tabellen[i].pOben, 2))
                                 .arg(s.einstellungen().summenIntervalle));
     }
 
