@@ -534,6 +534,7 @@ void TForm1::connectHandlers()
         if (row >= 0 && row != m_row) {
             m_row = row;
             Refresh_Anzeige();
+            feldZurZeile();
         }
     });
     connect(Messnam, &QListWidget::itemClicked, this, [this] { MessnamClick(); });
@@ -542,6 +543,20 @@ void TForm1::connectHandlers()
     Messnam->installEventFilter(this);
     T_Messwert->installEventFilter(this);
     Kalender->installEventFilter(this);
+    for (QWidget* teil : Kalender->findChildren<QWidget*>())
+        teil->installEventFilter(this);
+    // The calendar takes the focus with its inner parts (day table, month and year controls), never
+    // itself: entering and leaving are judged on the whole control. Focus going to another
+    // window (a question, another program) is no leaving.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget* alt, QWidget* neu) {
+        const auto imKalender = [this](QWidget* w) { return w && (w == Kalender || Kalender->isAncestorOf(w)); };
+        if (imKalender(neu) && !imKalender(alt)) {
+            Panel2->setStyleSheet(QStringLiteral("#Panel2 { background: %1; }")
+                                      .arg(colorFromRef(quint32(m_settings.hauptform.farbeP5)).name()));
+        } else if (imKalender(alt) && neu && !imKalender(neu) && neu->window() == this && !m_link.busy()) {
+            KalenderExit();
+        }
+    });
     Messnam->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(Messnam, &QWidget::customContextMenuRequested, this, [this](const QPoint& p) {
         QAction* rm = action(QStringLiteral("Einstellungen/Grundeinstellungen/Rechte Maustaste benutzen"));
@@ -603,6 +618,8 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event)
             case Qt::Key_Down:
             case Qt::Key_Left:
             case Qt::Key_Right:
+            case Qt::Key_Home:
+            case Qt::Key_End:
                 MessnamKeyDown(k->key());
                 return true;
             default:
@@ -615,7 +632,7 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event)
                 return true;
             }
             m_count = 0;
-        } else if (watched == Kalender) {
+        } else if (watched == Kalender || Kalender->isAncestorOf(qobject_cast<QWidget*>(watched))) {
             m_count = 0;
         }
     } else if (event->type() == QEvent::FocusIn && watched == Messnam) {
@@ -623,8 +640,6 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event)
                                   .arg(colorFromRef(quint32(m_settings.hauptform.farbeP5)).name()));
     } else if (event->type() == QEvent::FocusOut && watched == Messnam) {
         Panel5->setStyleSheet(QString());
-    } else if (event->type() == QEvent::FocusOut && watched == Kalender) {
-        KalenderClick();
     } else if (event->type() == QEvent::FocusIn && watched == T_Messwert) {
         schluesselwerteZeigen();
     } else if (event->type() == QEvent::FocusOut && watched == T_Messwert) {

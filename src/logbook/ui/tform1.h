@@ -134,10 +134,13 @@ public:
     void SpeedButton1Click();
     void SpeedButton2Click();
     void KalenderClick();
+    // The calendar lost the focus to another control of the window: its date is taken over.
+    void KalenderExit();
     void CB_GruppeChange(int item);
     void MessnamClick();
     void MessnamDblClick();
-    // Keys of the day list: Qt::Key_Return, Key_PageUp, Key_PageDown, Key_Up, Key_Down, Key_Left, Key_Right.
+    // Keys of the day list: Qt::Key_Return, Key_PageUp, Key_PageDown, Key_Up, Key_Down, Key_Home,
+    // Key_End, Key_Left, Key_Right.
     void MessnamKeyDown(int key);
     // Esc or Enter in the entry field.
     void T_MesswertKeyPress(int key);
@@ -190,6 +193,11 @@ private:
     void setEnabledForMode();
     void openRowForEditing();
     void schluesselwerteZeigen();
+    void feldZurZeile();
+    // Rows the day list shows at its present height (the stored count while it is not shown).
+    int sichtbareZeilen() const;
+    // Stores a changed row count in [Hauptform] ListboxZeilen.
+    void listboxZeilenMerken();
     void nextRowForEntry();
     void sendLimitsIfAllowed();
     void ausTimer();
