@@ -9,6 +9,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QScrollArea>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -191,4 +192,25 @@ TEST(ErscheinungSchrift, FontColourLeavesDisabledTextGreyed)
     const QPalette p = w.BitBt_Spei->palette();
     EXPECT_EQ(p.color(QPalette::Active, QPalette::ButtonText), QColor(Qt::red));
     EXPECT_NE(p.color(QPalette::Disabled, QPalette::ButtonText), QColor(Qt::red));
+}
+
+// One rule for every Schriftgroesse: 14 keeps the window's font, smaller numbers give a smaller
+// font and larger ones a larger font, in proportion.
+TEST(ErscheinungSchrift, SizeScalesTheFontInProportionTo14)
+{
+    const double start = TForm1Layout().font().pointSizeF();
+    ASSERT_GT(start, 0.0);
+    struct Case {
+        int schriftgroesse;
+        double factor;
+    };
+    const Case cases[] = {{14, 1.0}, {12, 12.0 / 14}, {7, 0.5}, {16, 16.0 / 14}, {28, 2.0}, {0, 1.0}, {-3, 1.0}};
+    for (const Case& c : cases) {
+        TForm1Layout w;
+        Erscheinung e;
+        e.schriftgroesse = c.schriftgroesse;
+        Erscheinung_anwenden(w, e, 1280);
+        EXPECT_NEAR(w.font().pointSizeF(), start * c.factor, 0.01) << c.schriftgroesse;
+        EXPECT_NEAR(w.bt_Lesen->font().pointSizeF(), start * c.factor, 0.01) << c.schriftgroesse;
+    }
 }
