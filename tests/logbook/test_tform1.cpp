@@ -19,7 +19,9 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenuBar>
+#include <QProcess>
 #include <QPushButton>
+#include <QSysInfo>
 #include <QScreen>
 #include <QSpinBox>
 #include <QTcpServer>
@@ -227,6 +229,67 @@ TEST_F(TForm1Test, SecondCopyIsRefusedAndLeavesTheMarker)
     EXPECT_TRUE(QFile::exists(work.filePath(QStringLiteral("$aktiv"))));
     first.reset();
     EXPECT_FALSE(QFile::exists(work.filePath(QStringLiteral("$aktiv"))));
+}
+
+// A mark naming a process that no longer runs was left by a crash: it is removed with one log
+// line and the start goes on. A mark that may belong to a running copy still refuses the start.
+TEST_F(TForm1Test, StaleMarkerIsReplacedLiveOrUnknownOneRefuses)
+{
+    // The number a process had that has ended by now.
+    QProcess ended;
+    ended.start(QStringLiteral("sh"), {QStringLiteral("-c"), QStringLiteral("echo $$")});
+    ASSERT_TRUE(ended.waitForFinished(5000));
+    const qint64 gone = ended.readAllStandardOutput().trimmed().toLongLong();
+    QProcess running;
+    running.start(QStringLiteral("sleep"), {QStringLiteral("60")});
+    ASSERT_TRUE(running.waitForStarted(5000));
+    const qint64 livePid = running.processId();
+    ASSERT_GT(livePid, 0);
+    ASSERT_GT(gone, 0);
+    const QString host = QSysInfo::machineHostName();
+    struct Case {
+        const char* name;
+        QString text;
+        bool starts;
+    };
+    const Case cases[] = {
+        {"empty, as older versions wrote it", QString(), false},
+        {"not a mark of ours", QStringLiteral("irgendwas\n"), false},
+        {"process ended", QStringLiteral("pid=%1\nhost=%2\n").arg(gone).arg(host), true},
+        {"process runs", QStringLiteral("pid=%1\nhost=%2\n").arg(livePid).arg(host), false},
+        {"number reused by a later process", QStringLiteral("pid=%1\nhost=%2\nstart=anderer-boot/1\n").arg(livePid).arg(host), true},
+        {"another host", QStringLiteral("pid=%1\nhost=%2-nebenan\n").arg(gone).arg(host), false},
+    };
+    const QString marker = work.filePath(QStringLiteral("$aktiv"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        {
+            QFile f(marker);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write(c.text.toUtf8());
+        }
+        const qsizetype logBefore = Meldungen::instance().lines().size();
+        prompt.messages.clear();
+        {
+            auto w = open();
+            EXPECT_EQ(w->started(), c.starts);
+            const QStringList log = Meldungen::instance().lines().mid(logBefore).filter(QStringLiteral("Startmarke"));
+            if (c.starts) {
+                EXPECT_EQ(log.size(), 1);
+                EXPECT_TRUE(prompt.messages.filter(QStringLiteral("schon gestartet")).isEmpty());
+                QFile f(marker);
+                ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+                EXPECT_TRUE(f.readAll().contains("pid=" + QByteArray::number(QCoreApplication::applicationPid()) + "\n"));
+            } else {
+                EXPECT_TRUE(log.isEmpty());
+                EXPECT_EQ(prompt.messages.filter(QStringLiteral("Das Tagebuch ist scheinbar schon gestartet !")).size(), 1);
+            }
+        }
+        // A refused copy leaves the mark as it found it; a started one takes its own away.
+        EXPECT_EQ(QFile::exists(marker), !c.starts);
+    }
+    running.kill();
+    running.waitForFinished(5000);
 }
 
 TEST_F(TForm1Test, NoServerEndsTheStartAndRemovesTheMarker)

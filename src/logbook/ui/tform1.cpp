@@ -1,6 +1,7 @@
 #include "logbook/ui/tform1.h"
 #include "calc/InterneVariablen.h"
 #include "logbook/eingabe.h"
+#include "logbook/startmarke.h"
 #include "logbook/ui/about.h"
 #include "logbook/ui/hilfe.h"
 #include "logbook/ui/news.h"
@@ -236,17 +237,32 @@ void TForm1::FormCreate()
         }
         // 3. single instance
         const QString marker = WorkDir::file(QStringLiteral("$aktiv"));
-        if (QFile::exists(marker)) {
+        const auto schonGestartet = [this] {
             m_prompt->message(QStringLiteral("Das Tagebuch ist scheinbar schon gestartet ! Falls nicht :\r\n"
                                              "Löschen Sie die Datei %1")
                                   .arg(QDir::toNativeSeparators(WorkDir::path() + QLatin1Char('/')) +
                                        QStringLiteral("$aktiv")));
+        };
+        startmarke::Inhaber inhaber;
+        switch (startmarke::pruefen(marker, &inhaber)) {
+        case startmarke::Zustand::Belegt:
+            schonGestartet();
             return;
+        case startmarke::Zustand::Verwaist:
+            // Left by a crash or a power failure: it must not block every later start.
+            QFile::remove(marker);
+            MeldungZeit(QStringLiteral("Verwaiste Startmarke $aktiv (Prozess %1 auf %2) wurde entfernt.")
+                            .arg(inhaber.pid)
+                            .arg(inhaber.host));
+            break;
+        case startmarke::Zustand::Frei:
+            break;
         }
-        {
-            QFile f(marker);
-            if (f.open(QIODevice::WriteOnly))
-                m_ownsMarker = true;
+        if (startmarke::anlegen(marker)) {
+            m_ownsMarker = true;
+        } else if (QFile::exists(marker)) {
+            schonGestartet(); // another copy started at the same moment
+            return;
         }
         // 4. + 5.
         RemoveTempFiles();
