@@ -4,6 +4,7 @@
 #include "model/ui/datepanel.h"
 #include "model/ui/datu.h"
 #include "model/ui/sdat.h"
+#include "model/cp1252.h"
 #include "model/meldungen.h"
 #include "model/prompt.h"
 #include "model/workdir.h"
@@ -290,6 +291,57 @@ TEST_F(TForm1Test, StaleMarkerIsReplacedLiveOrUnknownOneRefuses)
     }
     running.kill();
     running.waitForFinished(5000);
+}
+
+// What a termination signal leaves behind while a user works on a day: the day saved when the
+// server takes it, else a log line naming it; the user logged off; no "$aktiv".
+TEST_F(TForm1Test, EndingOnASignalSavesTheDayOrLogsItAndLogsOff)
+{
+    const auto lockUntil = [](const QString& until) {
+        return server->runAdmin({QStringLiteral("lock"), QStringLiteral("--plant"), QStringLiteral("1"),
+                                 QStringLiteral("--until"), until});
+    };
+    struct Case {
+        const char* name;
+        bool serverTakesIt;
+        double entered;
+    };
+    const Case cases[] = {{"server takes the day", true, 432.0}, {"server refuses the day", false, 433.0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(work.filePath(QStringLiteral("TAROLOG_LOG.TXT")));
+        auto w = open();
+        ASSERT_TRUE(w->started());
+        const QDate day = w->link().firstDay().addDays(50);
+        goTo(*w, day);
+        logOnAsAdmin(*w);
+        const double stored = value(*w, kBsbZulauf);
+        enter(*w, kBsbZulauf, QString::number(c.entered));
+        ASSERT_TRUE(w->changed());
+        if (!c.serverTakesIt)
+            ASSERT_EQ(lockUntil(day.toString(QStringLiteral("dd.MM.yyyy"))).exitCode, 0);
+        prompt.log.clear();
+
+        EXPECT_TRUE(w->aufSignalBeenden());
+        EXPECT_FALSE(w->link().loggedIn());
+        EXPECT_FALSE(QFile::exists(work.filePath(QStringLiteral("$aktiv"))));
+        // The window closes without asking anything now.
+        EXPECT_TRUE(w->close());
+        EXPECT_TRUE(prompt.log.isEmpty());
+        QFile logFile(work.filePath(QStringLiteral("TAROLOG_LOG.TXT")));
+        ASSERT_TRUE(logFile.open(QIODevice::ReadOnly));
+        const QString log = cp1252::decode(logFile.readAll());
+        EXPECT_TRUE(log.contains(QStringLiteral("Benutzer agrclrv wurde abgemeldet."))) << log.toStdString();
+        const QString tag = day.toString(QStringLiteral("dd.MM.yyyy"));
+        EXPECT_EQ(log.contains(QStringLiteral("Der Datensatz vom %1 wurde nicht gespeichert !").arg(tag)), !c.serverTakesIt);
+        w.reset();
+
+        ASSERT_EQ(lockUntil(QStringLiteral("-")).exitCode, 0);
+        auto again = open();
+        ASSERT_TRUE(again->started());
+        goTo(*again, day);
+        EXPECT_DOUBLE_EQ(value(*again, kBsbZulauf), c.serverTakesIt ? c.entered : stored);
+    }
 }
 
 TEST_F(TForm1Test, NoServerEndsTheStartAndRemovesTheMarker)

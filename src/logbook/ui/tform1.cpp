@@ -807,6 +807,67 @@ void TForm1::FormDestroy()
 }
 
 // ------------------------------------------------------------------------------------------------
+// Ending on a signal
+
+bool TForm1::aufSignalBeenden()
+{
+    if (m_signalEnde)
+        return true;
+    // The request's own wait is further down the stack: a save now would be refused halfway.
+    if (m_link.busy())
+        return false;
+    m_signalEnde = true;
+    // Nobody is there to answer: the link's messages go to the log only, and no notice of the
+    // server starts a refresh or a message box in the middle of the ending.
+    m_link.setPrompt(nullptr);
+    m_link.setNoticeTimerEnabled(false);
+    Timer_Modus->stop();
+    try {
+        if (m_started) {
+            const QString tag = m_date.toString(QStringLiteral("dd.MM.yyyy"));
+            if (m_changed && !m_locked) {
+                if (m_link.Tag_Schreiben(QStringLiteral("DW"), m_date) && !m_link.lastReplyRefused()) {
+                    m_link.savedRecord = m_link.currentRecord;
+                    m_changed = false;
+                    MeldungZeit(QStringLiteral("Datensatz vom %1 beim Beenden gespeichert.").arg(tag));
+                } else {
+                    MeldungZeit(QStringLiteral("Der Datensatz vom %1 wurde nicht gespeichert !").arg(tag));
+                }
+            }
+            if (m_link.loggedIn()) {
+                const QString user = m_benutzer.name();
+                const bool limits = m_link.rights.allows(rechte::GrenzwerteAendern, m_link.rightsLevel());
+                m_link.setLoggedIn(false);
+                MeldungZeit(QStringLiteral("Benutzer %1 wurde abgemeldet.").arg(user));
+                if (limits)
+                    m_link.LimitsSenden();
+            }
+            if (!m_link.quickStop())
+                saveFormPosition(this, QStringLiteral("Form1"));
+            m_link.close();
+            m_tarologIni->reload();
+            m_settings.writeAtEnd(*m_tarologIni);
+            m_started = false;
+        }
+    } catch (...) {
+        MeldungInfo(QStringLiteral("Fehler ! FormClose"));
+    }
+    FormDestroy();
+    return true;
+}
+
+void TForm1::notausgang()
+{
+    try {
+        if (m_started && m_changed && !m_locked)
+            MeldungZeit(QStringLiteral("Der Datensatz vom %1 wurde nicht gespeichert !")
+                            .arg(m_date.toString(QStringLiteral("dd.MM.yyyy"))));
+    } catch (...) {
+    }
+    FormDestroy();
+}
+
+// ------------------------------------------------------------------------------------------------
 // Help, news
 
 void TForm1::Hilfe1Click()

@@ -164,6 +164,16 @@ public:
     bool aenderungenAnbieten();
     bool speichern();
 
+    // A termination signal (the session ends, the system or the operator stops the program),
+    // whatever window is open: a changed day is saved without a question, or logged as not saved
+    // when the server does not take it; the user is logged off, the connection closed, the
+    // settings written and "$aktiv" removed. False while a request is running: nothing is done
+    // then; call again once it has ended.
+    bool aufSignalBeenden();
+    // The last resort when the server does not answer in time: no request is made, a changed day
+    // is logged as not saved, "$aktiv" removed and the log written.
+    void notausgang();
+
     // FormShow's steps (run once when the window is first shown; tests may call it directly).
     void FormShow();
     void FormActivate();
@@ -228,6 +238,7 @@ private:
 
     bool m_started = false;
     bool m_ownsMarker = false;
+    bool m_signalEnde = false;
     bool m_shownOnce = false;
     double m_scale = 1.0;
     QDate m_date = QDate::currentDate();
