@@ -131,7 +131,7 @@ TEST_F(ErscheinungTest, ScrollBarsAndWhiteBackgroundToggle)
     QList<bool> white;
     menu.grafikWeissGeaendert = [&](bool on) { white << on; };
     QAction* lauf = w.action("Einstellungen/Darstellung/Laufleisten");
-    lauf->trigger();
+    // On from the start: a window smaller than its work area scrolls.
     auto* area = qobject_cast<QScrollArea*>(w.centralWidget());
     ASSERT_NE(area, nullptr);
     EXPECT_TRUE(lauf->isChecked());
@@ -139,6 +139,10 @@ TEST_F(ErscheinungTest, ScrollBarsAndWhiteBackgroundToggle)
     lauf->trigger();
     EXPECT_FALSE(lauf->isChecked());
     EXPECT_EQ(area->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+    EXPECT_EQ(area->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+    lauf->trigger();
+    EXPECT_TRUE(lauf->isChecked());
+    EXPECT_EQ(area->horizontalScrollBarPolicy(), Qt::ScrollBarAsNeeded);
     EXPECT_NE(area->widget(), nullptr) << "the work area stays inside";
 
     w.action("Einstellungen/Darstellung/Grafikhintergrund weiß")->trigger();
