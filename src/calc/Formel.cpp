@@ -1,4 +1,5 @@
 #include "calc/Formel.h"
+#include "model/catalogue.h"
 
 #include "calc/FormelZahl.h"
 #include "model/meldungen.h"
@@ -616,6 +617,16 @@ void FormulaSet::clear()
     for (auto& s : m_slots)
         s = FormelSlot();
     reihenfolge.clear();
+}
+
+void FormulaSet::ausKatalog(const ParameterCatalogue& katalog)
+{
+    clear();
+    for (int p = 1; p <= katalog.positionCount(); ++p) {
+        const ParameterDef& d = katalog.atPosition(p);
+        setParameter(d.index, d.formula, d.missingAsZero);
+    }
+    setzeReihenfolge(katalog.displayOrder());
 }
 
 void FormulaSet::setParameter(int index, const QString& slotText, bool missingAsZero)

@@ -8,6 +8,8 @@
 // [Vergleichsberechnung] keys of LIMITS.INI.
 #include "model/dayrecord.h"
 
+class ParameterCatalogue;
+
 #include <QString>
 #include <array>
 #include <functional>
@@ -53,6 +55,8 @@ public:
     FormulaSet() = default;
 
     void clear();
+    // Every parameter of the catalogue, evaluated in its display order (the day view's way).
+    void ausKatalog(const ParameterCatalogue& katalog);
     // A parameter of the catalogue. slotText "" = entered value.
     void setParameter(int index, const QString& slotText, bool missingAsZero);
     // The operator switched the formula off ("Eingabe weiterhin blockieren ?" = No): the slot is

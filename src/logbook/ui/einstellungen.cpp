@@ -21,6 +21,7 @@
 #include "model/workdir.h"
 #include "output/ui/Drucker.h"
 #include "output/ui/reportwindow.h"
+#include "serverlink/servercataloguesource.h"
 #include "serverlink/serverlink.h"
 
 #include <QCheckBox>
@@ -39,7 +40,11 @@ const QString kEs = QStringLiteral("Einstellungen/");
 Einstellungen::Einstellungen(TForm1Layout& w, EinstellungenKontext ctx)
     : QObject(&w), m_w(w), m_ctx(std::move(ctx))
 {
-    m_auswahl = std::make_unique<Auswahl>(m_ctx.link, m_ctx.prompt);
+    m_auswahl = m_ctx.auswahl;
+    if (!m_auswahl) {
+        m_eigeneAuswahl = std::make_unique<Auswahl>(m_ctx.link, m_ctx.prompt);
+        m_auswahl = m_eigeneAuswahl.get();
+    }
     m_seite = new AuswahlSeite(*m_auswahl, w.PageAuswahl);
     m_grafik = new TFo_Grafikeinstellungen(m_auswahl->graphic, &w, &m_ctx.prompt);
     m_seite->grafikDialog = [this](const QString& group) {
@@ -117,16 +122,7 @@ Einstellungen* Einstellungen_anschliessen(TForm1& w)
                              w.eigenueberwachungGrid()};
     ctx.rechtPruefen = [&w](int right) { return w.rechtPruefen(right); };
     ctx.limitsHolen = [&w] {
-        ServerLink& link = w.link();
-        const auto r = fetchLimitsIni(
-            [&link] {
-                link.setTransferFile(settings::kLimitsIni);
-                link.ServerBefehl(QStringLiteral("CX"), link.plant(), link.currentDay());
-                if (link.requestFailed())
-                    return ServerAnswer::Failed;
-                return link.lastReplyRefused() ? ServerAnswer::No : ServerAnswer::Ok;
-            },
-            link.plant(), w.prompt());
+        const auto r = limitsVomServer(w.link(), w.prompt());
         w.limitsIni().reload();
         return r == LimitsFetchResult::Ok;
     };
@@ -148,6 +144,7 @@ Einstellungen* Einstellungen_anschliessen(TForm1& w)
     };
     ctx.screenScale = w.screenScale();
     ctx.tcpSchreiben = false; // the window writes [TCP/IP] itself
+    ctx.auswahl = &w.auswahl();
     Einstellungen* e = Einstellungen_anschliessen(static_cast<TForm1Layout&>(w), std::move(ctx));
     const QScreen* screen = QGuiApplication::primaryScreen();
     e->beimStart(w.einstellungen().firstStart(), screen ? screen->geometry().width() : 0);

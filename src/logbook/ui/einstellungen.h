@@ -52,6 +52,8 @@ struct EinstellungenKontext {
     std::function<void(const QString&, const QString&, int)> farbeGeaendert;
     // Write [TCP/IP] when the link reports edited network values (off when the window does it).
     bool tcpSchreiben = true;
+    // The selections of the window that owns the working state; null = the settings keep their own.
+    Auswahl* auswahl = nullptr;
 };
 
 class Einstellungen : public QObject {
@@ -102,7 +104,8 @@ private:
 
     TForm1Layout& m_w;
     EinstellungenKontext m_ctx;
-    std::unique_ptr<Auswahl> m_auswahl;
+    std::unique_ptr<Auswahl> m_eigeneAuswahl;
+    Auswahl* m_auswahl = nullptr;
     AuswahlSeite* m_seite = nullptr;
     SystemparameterPage* m_system = nullptr;
     ErscheinungMenue* m_erscheinung = nullptr;

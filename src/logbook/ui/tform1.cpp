@@ -1,5 +1,6 @@
 #include "logbook/ui/tform1.h"
 #include "calc/InterneVariablen.h"
+#include "logbook/auswahl.h"
 #include "logbook/eingabe.h"
 #include "logbook/startmarke.h"
 #include "logbook/ui/about.h"
@@ -19,6 +20,7 @@
 #include "model/ui/widgetprompt.h"
 #include "model/workdir.h"
 #include "output/pdfoutput.h"
+#include "serverlink/servercataloguesource.h"
 
 #include <QAction>
 #include <QApplication>
@@ -48,67 +50,6 @@ namespace {
 
 const QString kSpeichernFrage = QStringLiteral("Änderungen speichern ?");
 
-// Plant files fetched from the server while a catalogue is loaded.
-class ServerCatalogueSource : public CatalogueSource {
-public:
-    ServerCatalogueSource(TForm1& w) : m_w(w) {}
-
-    void fetchSelfMonitoringFiles(const ServerSettings& server, int year) override
-    {
-        fetch(QStringLiteral("CX"), server.eigenueberwachung + QString::number(year) + QStringLiteral(".TXT"));
-        fetch(QStringLiteral("CX"), server.eigenbindung);
-    }
-    LimitsFetch fetchLimits() override
-    {
-        ServerLink& link = m_w.link();
-        return fetchLimitsIni(
-            [&link] {
-                link.setTransferFile(settings::kLimitsIni);
-                link.ServerBefehl(QStringLiteral("CX"), link.plant(), link.currentDay());
-                if (link.requestFailed())
-                    return ServerAnswer::Failed;
-                return link.lastReplyRefused() ? ServerAnswer::No : ServerAnswer::Ok;
-            },
-            link.plant(), m_w.prompt());
-    }
-    void fetchXnam() override { fetch(QStringLiteral("CN"), QStringLiteral("XNAM32.VMR")); }
-    void fetchXgrup() override { fetch(QStringLiteral("CG"), QStringLiteral("XGRUP.VMR")); }
-    void checkJparm() override
-    {
-        try {
-            fetch(QStringLiteral("CJ"), QStringLiteral("JPARM32.VMR"));
-            constexpr int kColumnRecord = 53;
-            QFile f(WorkDir::file(QStringLiteral("JPARM32.VMR")));
-            if (!f.exists())
-                MeldungZeit(QStringLiteral("Datei JPARM32.VMR wurde nicht gefunden !"));
-            else if (f.size() % kColumnRecord != 0)
-                MeldungZeit(QStringLiteral("Datei JPARM32.VMR hat ein falsches Format !"));
-        } catch (...) {
-            MeldungInfo(QStringLiteral("Fehler ! CheckJPARM"));
-        }
-    }
-    void roleDialogs(RoleIndices& roles) override
-    {
-        for (int type : {1, 2}) {
-            RoleDialogRun run{type, roles, m_w.katalog(), m_w.prompt(),
-                              [this] { return m_w.rechtPruefen(rechte::ParameterIndizesEinstellen); },
-                              [this] { return fetchLimits(); },
-                              [this] { m_w.link().LimitsSenden(); }, &m_w};
-            runRoleDialog(run);
-        }
-    }
-
-private:
-    void fetch(const QString& cmd, const QString& file)
-    {
-        ServerLink& link = m_w.link();
-        QFile::remove(WorkDir::file(file));
-        link.setTransferFile(file);
-        link.ServerBefehl(cmd, link.plant(), link.currentDay());
-    }
-    TForm1& m_w;
-};
-
 } // namespace
 
 TForm1::TForm1(Options options, QWidget* parent) : TForm1Layout(parent), m_opt(std::move(options))
@@ -132,6 +73,7 @@ TForm1::TForm1(Options options, QWidget* parent) : TForm1Layout(parent), m_opt(s
     Timer_Modus->setInterval(m_opt.inactivityIntervalMs);
     connect(Timer_Modus, &QTimer::timeout, this, &TForm1::Timer_ModusTimer);
 
+    m_auswahl = std::make_unique<Auswahl>(m_link, *m_prompt);
     m_passDlg = new TPasswordDlg(m_benutzer, m_link.rights, *m_prompt, this);
     m_passDlg->setSender([this](const QString& u, const QByteArray& f) { return m_link.sendeAnmeldung(u, f); });
 
@@ -351,7 +293,16 @@ void TForm1::FormCreate()
 
 int TForm1::katalogNeuLaden()
 {
-    ServerCatalogueSource source(*this);
+    ServerCatalogueSource source(m_link, *m_prompt);
+    source.roleDialogRunner = [this](RoleIndices& roles) {
+        for (int type : {1, 2}) {
+            RoleDialogRun run{type, roles, m_catalogue, *m_prompt,
+                              [this] { return rechtPruefen(rechte::ParameterIndizesEinstellen); },
+                              [this] { return limitsVomServer(m_link, *m_prompt); },
+                              [this] { m_link.LimitsSenden(); }, this};
+            runRoleDialog(run);
+        }
+    };
     CatalogueLoadContext ctx{m_catalogue, m_plant, m_roles, *m_prompt, source};
     ctx.server = &m_server;
     ctx.maxName = m_settings.programm.maxName;
@@ -368,12 +319,7 @@ int TForm1::katalogNeuLaden()
 
 void TForm1::buildFormulas()
 {
-    m_formeln.clear();
-    for (int p = 1; p <= m_catalogue.positionCount(); ++p) {
-        const ParameterDef& d = m_catalogue.atPosition(p);
-        m_formeln.setParameter(d.index, d.formula, d.missingAsZero);
-    }
-    m_formeln.setzeReihenfolge(m_catalogue.displayOrder());
+    m_formeln.ausKatalog(m_catalogue);
 }
 
 void TForm1::groupCombo()
@@ -685,6 +631,16 @@ void TForm1::showLogon()
         return;
     }
     m_passDlg->exec();
+}
+
+Auswahl& TForm1::auswahl()
+{
+    return *m_auswahl;
+}
+
+QString TForm1::exportverzeichnis() const
+{
+    return m_settings.programm.exportverzeichnis;
 }
 
 bool TForm1::rechtPruefen(int right)

@@ -4,7 +4,9 @@
 // Records, the logbook range and the log-on state live in the server link only.
 #include "calc/Formel.h"
 #include "calc/InterneVariablen.h"
+#include "logbook/arbeitsstand.h"
 #include "logbook/benutzer.h"
+#include "logbook/linkbenutzer.h"
 #include "logbook/ui/U1.h"
 #include "model/catalogue.h"
 #include "model/inifile.h"
@@ -24,26 +26,6 @@ class TPasswordDlg;
 class TFo_Datum;
 class TFo_Msg;
 class TFo_SDat;
-
-// The log-on state as the log-on steps see it, kept by the server link.
-class LinkBenutzer : public Benutzer {
-public:
-    explicit LinkBenutzer(ServerLink& link) : m_link(link) {}
-    bool istAngemeldet() const override { return m_link.loggedIn(); }
-    void setAngemeldet(bool on) override { m_link.setLoggedIn(on); }
-    int attribut() const override { return m_link.rightsLevel(); }
-    void setAttribut(int a) override { m_link.setRightsLevel(a); }
-    // The link knows the user as the server does (upper case); messages name him as typed.
-    QString name() const override
-    {
-        return m_link.userName().compare(m_typed, Qt::CaseInsensitive) == 0 ? m_typed : m_link.userName();
-    }
-    void setName(const QString& typed) override { m_typed = typed; }
-
-private:
-    ServerLink& m_link;
-    QString m_typed;
-};
 
 struct TForm1Options {
     // Program directory; empty = WorkDir as set by main().
@@ -65,7 +47,7 @@ struct TForm1Options {
     TFo_Meldungen* meldungenWindow = nullptr;
 };
 
-class TForm1 : public TForm1Layout {
+class TForm1 : public TForm1Layout, public Arbeitsstand {
     Q_OBJECT
 public:
     using Options = TForm1Options;
@@ -79,23 +61,25 @@ public:
     bool ownsMarker() const { return m_ownsMarker; }
 
     // --- state for the windows and dialogs of other parts ---------------------------------------
-    ServerLink& link() { return m_link; }
-    IniFile& tarologIni() { return *m_tarologIni; }
-    IniFile& serverIni() { return *m_serverIni; }
-    IniFile& limitsIni() { return *m_limitsIni; }
-    TarologSettings& einstellungen() { return m_settings; }
-    ServerSettings& serverEinstellungen() { return m_server; }
-    PlantValues& anlagenwerte() { return m_plant; }
-    ParameterCatalogue& katalog() { return m_catalogue; }
-    RoleIndices& rollen() { return m_roles; }
-    formel::FormulaSet& formeln() { return m_formeln; }
-    Prompt& prompt() { return *m_prompt; }
+    ServerLink& link() override { return m_link; }
+    IniFile& tarologIni() override { return *m_tarologIni; }
+    IniFile& serverIni() override { return *m_serverIni; }
+    IniFile& limitsIni() override { return *m_limitsIni; }
+    TarologSettings& einstellungen() override { return m_settings; }
+    ServerSettings& serverEinstellungen() override { return m_server; }
+    PlantValues& anlagenwerte() override { return m_plant; }
+    ParameterCatalogue& katalog() override { return m_catalogue; }
+    RoleIndices& rollen() override { return m_roles; }
+    formel::FormulaSet& formeln() override { return m_formeln; }
+    Prompt& prompt() override { return *m_prompt; }
     Benutzer& benutzer() { return m_benutzer; }
-    InterneVariablen& interneVariablen() { return m_variablen; }
-    VariablenGrid& variablenGrid() { return m_variablenGrid; }
-    VariablenGrid& eigenueberwachungGrid() { return m_eigenGrid; }
+    InterneVariablen& interneVariablen() override { return m_variablen; }
+    VariablenGrid& variablenGrid() override { return m_variablenGrid; }
+    VariablenGrid& eigenueberwachungGrid() override { return m_eigenGrid; }
     // Log-on when nobody is logged on, then the level check with its refusal message.
-    bool rechtPruefen(int right);
+    bool rechtPruefen(int right) override;
+    Auswahl& auswahl() override;
+    QString exportverzeichnis() const override;
     // The log-on dialog (logs the current user off first).
     void showLogon();
     double screenScale() const { return m_scale; }
@@ -112,7 +96,7 @@ public:
     int katalogNeuLaden();
 
     // --- day view ---------------------------------------------------------------------------------
-    QDate workingDate() const { return m_date; }
+    QDate workingDate() const override { return m_date; }
     Modus modus() const { return m_modus; }
     bool locked() const { return m_locked; }
     bool changed() const { return m_changed; }
@@ -228,6 +212,7 @@ private:
     ParameterCatalogue m_catalogue;
     RoleIndices m_roles;
     formel::FormulaSet m_formeln;
+    std::unique_ptr<Auswahl> m_auswahl;
     InterneVariablen m_variablen;
     VariablenGrid m_variablenGrid;
     VariablenGrid m_eigenGrid;

@@ -1,0 +1,308 @@
+#include "app/report/cli.h"
+
+#include "model/catalogueload.h"
+#include "model/meldungen.h"
+#include "model/workdir.h"
+#include "serverlink/servercataloguesource.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QTemporaryDir>
+#include <QTextStream>
+#include <cstdio>
+#include <iostream>
+#include <string>
+
+namespace report {
+
+void fehler(const QString& text)
+{
+    const QByteArray b = text.toUtf8();
+    std::fwrite(b.constData(), 1, size_t(b.size()), stderr);
+    std::fputc('\n', stderr);
+    std::fflush(stderr);
+}
+
+void ausgabe(const QString& text)
+{
+    const QByteArray b = text.toUtf8();
+    std::fwrite(b.constData(), 1, size_t(b.size()), stdout);
+    std::fputc('\n', stdout);
+    std::fflush(stdout);
+}
+
+std::optional<QString> takeValue(QStringList& args, const QString& name, QString& error)
+{
+    const qsizetype i = args.indexOf(name);
+    if (i < 0)
+        return std::nullopt;
+    if (i + 1 >= args.size() || args.at(i + 1).startsWith(QLatin1String("--"))) {
+        error = QStringLiteral("Option %1 braucht einen Wert.").arg(name);
+        args.removeAt(i);
+        return std::nullopt;
+    }
+    const QString v = args.at(i + 1);
+    args.remove(i, 2);
+    return v;
+}
+
+bool takeFlag(QStringList& args, const QString& name)
+{
+    return args.removeAll(name) > 0;
+}
+
+bool parseCommonOptions(QStringList& args, CommonOptions& out, QString& error)
+{
+    error.clear();
+    if (auto v = takeValue(args, QStringLiteral("--server"), error))
+        out.server = *v;
+    if (auto v = takeValue(args, QStringLiteral("--port"), error)) {
+        bool ok = false;
+        const int p = v->toInt(&ok);
+        if (!ok || p < 1 || p > 65535) {
+            error = QStringLiteral("Ungültiger Port: %1").arg(*v);
+            return false;
+        }
+        out.port = p;
+    }
+    if (auto v = takeValue(args, QStringLiteral("--plant"), error)) {
+        bool ok = false;
+        const int n = v->toInt(&ok);
+        if (!ok || n < 1 || n > ServerLink::kMaxPlants) {
+            error = QStringLiteral("Ungültige Anlage: %1 (1 … %2)").arg(*v).arg(ServerLink::kMaxPlants);
+            return false;
+        }
+        out.plant = n;
+    }
+    if (auto v = takeValue(args, QStringLiteral("--user"), error))
+        out.user = *v;
+    if (auto v = takeValue(args, QStringLiteral("--workdir"), error))
+        out.workdir = *v;
+    return error.isEmpty();
+}
+
+bool writeFileAtomically(const QString& path, const QByteArray& data, QString& error)
+{
+    QSaveFile f(path);
+    if (!f.open(QIODevice::WriteOnly) || f.write(data) != data.size() || !f.commit()) {
+        error = QStringLiteral("Datei %1 konnte nicht geschrieben werden !").arg(path);
+        return false;
+    }
+    return true;
+}
+
+// --- HeadlessPrompt -----------------------------------------------------------------------------
+
+namespace {
+QString oneLine(QString t)
+{
+    t.replace(QLatin1String("\r\n"), QLatin1String(" "));
+    t.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    t.replace(QLatin1Char('\r'), QLatin1Char(' '));
+    return t.simplified();
+}
+} // namespace
+
+void HeadlessPrompt::message(const QString& text, const QString&, Icon, const QString&)
+{
+    messages.append(text);
+    fehler(QStringLiteral("Meldung: ") + oneLine(text));
+}
+
+const HeadlessPrompt::Rule* HeadlessPrompt::find(const QString& text, int kind) const
+{
+    for (const Rule& r : m_rules)
+        if (r.kind == kind && text.contains(r.fragment))
+            return &r;
+    return nullptr;
+}
+
+bool HeadlessPrompt::countRepeat(const QString& text)
+{
+    m_asked.append(text);
+    if (m_asked.count(text) > maxRepeats) {
+        if (m_loopQuestion.isEmpty())
+            m_loopQuestion = text;
+        return true;
+    }
+    return false;
+}
+
+bool HeadlessPrompt::question(const QString& text, const QString&, Icon)
+{
+    questions.append(text);
+    bool yes = false;
+    if (countRepeat(text)) {
+        yes = false;
+    } else if (const Rule* r = find(text, 0)) {
+        yes = r->answer != 0;
+    }
+    fehler(QStringLiteral("Frage: %1 → %2").arg(oneLine(text), yes ? QStringLiteral("Ja") : QStringLiteral("Nein")));
+    return yes;
+}
+
+int HeadlessPrompt::questionYesNoCancel(const QString& text, const QString&)
+{
+    questions.append(text);
+    int a = 0;
+    if (countRepeat(text))
+        a = -1;
+    else if (const Rule* r = find(text, 1))
+        a = r->answer;
+    const QString shown = a > 0 ? QStringLiteral("Ja") : a == 0 ? QStringLiteral("Nein") : QStringLiteral("Abbrechen");
+    fehler(QStringLiteral("Frage: %1 → %2").arg(oneLine(text), shown));
+    return a;
+}
+
+std::optional<QString> HeadlessPrompt::inputText(const QString& question, const QString& proposal, const QString& title,
+                                                 bool password)
+{
+    // Some inputs carry their question in the caption only.
+    const QString q = question.isEmpty() ? title : question;
+    questions.append(q);
+    std::optional<QString> a = proposal;
+    if (countRepeat(q))
+        a = std::nullopt;
+    else if (const Rule* r = find(q, 2))
+        a = r->text;
+    const QString shown = !a ? QStringLiteral("Abbrechen") : password ? QStringLiteral("***") : *a;
+    fehler(QStringLiteral("Frage: %1 → %2").arg(oneLine(q), shown));
+    return a;
+}
+
+void HeadlessPrompt::answerYesNo(const QString& fragment, bool yes)
+{
+    m_rules.push_back({fragment, 0, yes ? 1 : 0, std::nullopt});
+}
+
+void HeadlessPrompt::answerYesNoCancel(const QString& fragment, int answer)
+{
+    m_rules.push_back({fragment, 1, answer, std::nullopt});
+}
+
+void HeadlessPrompt::answerText(const QString& fragment, std::optional<QString> text)
+{
+    m_rules.push_back({fragment, 2, 0, std::move(text)});
+}
+
+// --- Session ------------------------------------------------------------------------------------
+
+Session::Session(const CommonOptions& options) : m_opt(options)
+{
+    if (m_opt.workdir.isEmpty()) {
+        m_tmp = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/tarolog-report-XXXXXX"));
+        WorkDir::set(m_tmp->path());
+    } else {
+        WorkDir::set(QFileInfo(m_opt.workdir).absoluteFilePath());
+    }
+    m_tarologIni = std::make_unique<IniFile>(settings::tarologIniPath());
+    m_serverIni = std::make_unique<IniFile>(settings::serverIniPath());
+    m_limitsIni = std::make_unique<IniFile>(settings::limitsIniPath());
+    m_link.setPrompt(&m_prompt);
+    m_link.setNoticeTimerEnabled(false);
+    m_auswahl = std::make_unique<Auswahl>(m_link, m_prompt);
+}
+
+Session::~Session()
+{
+    m_link.close();
+}
+
+int Session::open(QString& error)
+{
+    m_tarologIni->reload();
+    m_settings = TarologSettings::read(*m_tarologIni);
+    TcpIpSettings tcp = m_settings.tcp;
+    tcp.server = m_opt.server;
+    tcp.port = m_opt.port;
+    m_link.setSettings(tcp);
+    m_link.setQuickStop(true);
+
+    // The workstation's first contact without starting a server: a report program must not leave
+    // a server running that nobody asked for.
+    m_link.setPlant(QStringLiteral("@_ANL0"));
+    m_link.setCurrentDay(QDate::currentDate());
+    QFile::remove(ServerLink::localPath(QStringLiteral("SERVER.INI")));
+    m_link.ServerBefehl(QStringLiteral("CA"), QStringLiteral("@_ANL0"), QDate::currentDate());
+    if (m_link.requestFailed() || !QFile::exists(ServerLink::localPath(QStringLiteral("SERVER.INI")))) {
+        error = QStringLiteral("Der Server %1:%2 antwortet nicht !").arg(m_opt.server).arg(m_opt.port);
+        return Aufruffehler;
+    }
+    if (m_link.Rechte_senden() < 0) {
+        error = QStringLiteral("Benutzer-Rechte konnten nicht übertragen werden !");
+        return Fehlgeschlagen;
+    }
+    m_serverIni->reload();
+    m_server = ServerSettings::read(*m_serverIni);
+    const QStringList plants = m_link.Anlagen_eintragen();
+    if (m_opt.plant > plants.size()) {
+        error = QStringLiteral("Die Anlage %1 gibt es auf dem Server nicht (%2 Anlagen).").arg(m_opt.plant).arg(plants.size());
+        return Aufruffehler;
+    }
+
+    if (!m_opt.user.isEmpty()) {
+        std::string line;
+        std::getline(std::cin, line);
+        QString password = QString::fromUtf8(line.data(), qsizetype(line.size()));
+        if (password.endsWith(QLatin1Char('\r')))
+            password.chop(1);
+        AnmeldeEingabe eingabe{m_opt.user, password, QString()};
+        const AnmeldeErgebnis r = anmelden(
+            m_benutzer, m_link.rights, eingabe,
+            [this](const QString& u, const QByteArray& f) { return m_link.sendeAnmeldung(u, f); }, m_prompt);
+        if (r == AnmeldeErgebnis::PasswortZuKurz || r == AnmeldeErgebnis::Abgelehnt) {
+            error = QStringLiteral("Anmeldung von %1 abgelehnt.").arg(m_opt.user);
+            return Fehlgeschlagen;
+        }
+    }
+
+    m_link.setPlant(plantId());
+    m_link.setCurrentDay(m_date);
+    m_link.Aktualisiere_DATA();
+    if (m_link.requestFailed()) {
+        error = QStringLiteral("Der Datenbereich der Anlage %1 konnte nicht gelesen werden.").arg(m_opt.plant);
+        return Fehlgeschlagen;
+    }
+
+    ServerCatalogueSource source(m_link, m_prompt);
+    source.afterLoadRunner = [this] {
+        m_auswahl->reset();
+        m_auswahl->AuswahlHolen();
+    };
+    CatalogueLoadContext ctx{m_catalogue, m_plant, m_roles, m_prompt, source};
+    ctx.server = &m_server;
+    ctx.maxName = m_settings.programm.maxName;
+    ctx.warnungen = m_settings.programm.warnungen;
+    ctx.year = m_date.year();
+    const CatalogueLoadResult r = Init_Names_und_Groups(ctx);
+    m_limitsIni->reload();
+    if (r.status && int(*r.status) > 0) {
+        error = QStringLiteral("Fehler bei Initialisierung !  Status=%1").arg(int(*r.status));
+        return Fehlgeschlagen;
+    }
+    m_formeln.ausKatalog(m_catalogue);
+    return Fertig;
+}
+
+bool Session::rechtPruefen(int right)
+{
+    return ::rechtPruefen(m_benutzer, m_link.rights, right, {}, m_prompt);
+}
+
+QString Session::exportverzeichnis() const
+{
+    QString dir = m_settings.programm.exportverzeichnis;
+    if (dir.isEmpty() || dir.contains(QLatin1Char('\\')))
+        dir = WorkDir::defaultExportDir();
+    return dir;
+}
+
+std::vector<Subcommand>& subcommands()
+{
+    static std::vector<Subcommand> table;
+    return table;
+}
+
+} // namespace report

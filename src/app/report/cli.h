@@ -1,0 +1,178 @@
+#pragma once
+// The headless report program: common options, the fixed answers it gives to the logic's
+// questions, the session that holds the working state as the main window would, and the table
+// of subcommands. Each subcommand lives in a file of its own beside this one and registers itself
+// with TAROLOG_SUBCOMMAND; it calls the same evaluation, page routine and writer as the window.
+#include "calc/Formel.h"
+#include "calc/InterneVariablen.h"
+#include "logbook/arbeitsstand.h"
+#include "logbook/auswahl.h"
+#include "logbook/linkbenutzer.h"
+#include "model/catalogue.h"
+#include "model/inifile.h"
+#include "model/prompt.h"
+#include "model/roleindices.h"
+#include "model/settings.h"
+#include "serverlink/serverlink.h"
+
+#include <QDate>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class QTemporaryDir;
+
+namespace report {
+
+// Exit codes of every subcommand.
+enum Exit { Fertig = 0, Fehlgeschlagen = 1, Aufruffehler = 2 };
+
+struct CommonOptions {
+    QString server = QStringLiteral("localhost");
+    int port = 28160;
+    int plant = 1; // n of "@_ANLn"
+    QString user;  // empty: not logged on
+    QString workdir; // empty: a temporary directory of this run
+};
+
+// Takes the common options out of args (what is left are the subcommand's own). False with a
+// German error text on a malformed option.
+bool parseCommonOptions(QStringList& args, CommonOptions& out, QString& error);
+
+// Takes "--name VALUE" out of args. nullopt when absent; error set when the value is missing.
+std::optional<QString> takeValue(QStringList& args, const QString& name, QString& error);
+// Takes a flag "--name" out of args.
+bool takeFlag(QStringList& args, const QString& name);
+
+// Writes data to path through a temporary name in the same folder, renamed when complete.
+bool writeFileAtomically(const QString& path, const QByteArray& data, QString& error);
+
+// The fixed answers of a program without a user. Every question is printed to stderr as one line
+// "Frage: <text> → <answer>", every message as "Meldung: <text>". A rule answers the questions
+// whose text contains its fragment; without a rule a yes/no question is answered No and an input
+// with its proposal.
+class HeadlessPrompt : public Prompt {
+public:
+    void message(const QString& text, const QString& title, Icon icon, const QString& button) override;
+    bool question(const QString& text, const QString& title, Icon icon) override;
+    int questionYesNoCancel(const QString& text, const QString& title) override;
+    std::optional<QString> inputText(const QString& question, const QString& proposal, const QString& title,
+                                     bool password) override;
+
+    void answerYesNo(const QString& fragment, bool yes);
+    void answerYesNoCancel(const QString& fragment, int answer); // 1 yes, 0 no, -1 cancel
+    // nullopt = the input is cancelled.
+    void answerText(const QString& fragment, std::optional<QString> text);
+
+    // The same question asked more often than this in one run means the logic would ask for
+    // ever: it is answered "cancel"/No from then on and repeatedLoop() tells the subcommand.
+    int maxRepeats = 5;
+    bool repeatedLoop() const { return !m_loopQuestion.isEmpty(); }
+    QString loopQuestion() const { return m_loopQuestion; }
+
+    QStringList messages; // every message shown, in order
+    QStringList questions; // every question asked, in order
+
+private:
+    struct Rule {
+        QString fragment;
+        int kind; // 0 yes/no, 1 yes/no/cancel, 2 text
+        int answer;
+        std::optional<QString> text;
+    };
+    const Rule* find(const QString& text, int kind) const;
+    bool countRepeat(const QString& text);
+    std::vector<Rule> m_rules;
+    QStringList m_asked;
+    QString m_loopQuestion;
+};
+
+// The working state of one run: connection, settings files, catalogue of the chosen plant,
+// selections, user. Owns a temporary working directory unless one was given.
+class Session : public Arbeitsstand {
+public:
+    explicit Session(const CommonOptions& options);
+    ~Session() override;
+
+    // Connects (no local server is started), fetches SERVER.INI and the rights, logs on when a
+    // user was given (password from the first line of standard input), switches to the plant and
+    // loads its catalogue and selections. Returns Fertig, Fehlgeschlagen (log-on refused,
+    // catalogue faulty) or Aufruffehler (no server, unknown plant) with the reason in error.
+    int open(QString& error);
+
+    HeadlessPrompt& headlessPrompt() { return m_prompt; }
+    const CommonOptions& options() const { return m_opt; }
+    QString plantId() const { return QStringLiteral("@_ANL%1").arg(m_opt.plant); }
+    void setWorkingDate(const QDate& d) { m_date = d; }
+
+    ServerLink& link() override { return m_link; }
+    Prompt& prompt() override { return m_prompt; }
+    IniFile& tarologIni() override { return *m_tarologIni; }
+    IniFile& serverIni() override { return *m_serverIni; }
+    IniFile& limitsIni() override { return *m_limitsIni; }
+    TarologSettings& einstellungen() override { return m_settings; }
+    ServerSettings& serverEinstellungen() override { return m_server; }
+    PlantValues& anlagenwerte() override { return m_plant; }
+    ParameterCatalogue& katalog() override { return m_catalogue; }
+    RoleIndices& rollen() override { return m_roles; }
+    formel::FormulaSet& formeln() override { return m_formeln; }
+    InterneVariablen& interneVariablen() override { return m_variablen; }
+    VariablenGrid& variablenGrid() override { return m_variablenGrid; }
+    VariablenGrid& eigenueberwachungGrid() override { return m_eigenGrid; }
+    Auswahl& auswahl() override { return *m_auswahl; }
+    // No dialog can ask for a log-on: without --user a guarded function is refused with the
+    // workstation's message.
+    bool rechtPruefen(int right) override;
+    QDate workingDate() const override { return m_date; }
+    QString exportverzeichnis() const override;
+
+private:
+    CommonOptions m_opt;
+    std::unique_ptr<QTemporaryDir> m_tmp;
+    HeadlessPrompt m_prompt;
+    ServerLink m_link;
+    LinkBenutzer m_benutzer{m_link};
+    std::unique_ptr<IniFile> m_tarologIni;
+    std::unique_ptr<IniFile> m_serverIni;
+    std::unique_ptr<IniFile> m_limitsIni;
+    TarologSettings m_settings;
+    ServerSettings m_server;
+    PlantValues m_plant;
+    ParameterCatalogue m_catalogue;
+    RoleIndices m_roles;
+    formel::FormulaSet m_formeln;
+    InterneVariablen m_variablen;
+    VariablenGrid m_variablenGrid;
+    VariablenGrid m_eigenGrid;
+    std::unique_ptr<Auswahl> m_auswahl;
+    QDate m_date = QDate::currentDate();
+};
+
+// One subcommand: its name, the German usage lines for --help, and what it does with the
+// arguments left after the common options. run opens the session itself when it needs one.
+struct Subcommand {
+    QString name;
+    QString usage; // first line: "name ARGS [OPTIONS]", then explanation lines
+    std::function<int(const CommonOptions&, QStringList args)> run;
+};
+
+std::vector<Subcommand>& subcommands();
+
+struct Registrar {
+    explicit Registrar(Subcommand s) { subcommands().push_back(std::move(s)); }
+};
+
+// Prints a line to stderr (UTF-8).
+void fehler(const QString& text);
+// Prints a line to stdout (UTF-8).
+void ausgabe(const QString& text);
+
+} // namespace report
+
+#define TAROLOG_SUBCOMMAND_CAT2(a, b) a##b
+#define TAROLOG_SUBCOMMAND_CAT(a, b) TAROLOG_SUBCOMMAND_CAT2(a, b)
+#define TAROLOG_SUBCOMMAND(...) \
+    static const report::Registrar TAROLOG_SUBCOMMAND_CAT(registrar_, __LINE__){report::Subcommand{__VA_ARGS__}}

@@ -1,0 +1,83 @@
+// The headless report program's common part: options, connection, plant, log-on and exit codes,
+// driven against the real data server.
+#include "support/report_process.h"
+#include "support/server_process.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class TarologReport : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        srv = new ServerProcess;
+        ASSERT_TRUE(srv->start());
+    }
+    static void TearDownTestSuite()
+    {
+        delete srv;
+        srv = nullptr;
+    }
+    static QStringList at(QStringList args)
+    {
+        return QStringList{QStringLiteral("--port"), QString::number(srv->port())} + args;
+    }
+    static ServerProcess* srv;
+};
+ServerProcess* TarologReport::srv = nullptr;
+
+struct Case {
+    const char* name;
+    QStringList args;
+    QByteArray stdinText;
+    int exitCode;
+    QString inOut; // must occur in stdout
+    QString inErr; // must occur in stderr
+};
+
+TEST_F(TarologReport, CommonOptionsAndExitCodes)
+{
+    const QList<Case> cases = {
+        {"default plant", at({"info"}), {}, 0, QStringLiteral("Anlage 1: Musterstadt *"), {}},
+        {"second plant", at({"--plant", "2", "info"}), {}, 0, QStringLiteral("Anlage 2: Pumpwerk Nord *"), {}},
+        {"logged on", at({"--user", "agrclrv", "info"}), "kiwam\n", 0, QStringLiteral("Benutzer: AGRCLRV"), {}},
+        {"wrong password", at({"--user", "agrclrv", "info"}), "falsch\n", 1, {}, QStringLiteral("Falsches Kennwort !")},
+        {"plant the server lacks", at({"--plant", "7", "info"}), {}, 2, {}, QStringLiteral("Die Anlage 7 gibt es")},
+        {"plant out of range", at({"--plant", "21", "info"}), {}, 2, {}, QStringLiteral("Ungültige Anlage")},
+        {"port not a number", {"--port", "x", "info"}, {}, 2, {}, QStringLiteral("Ungültiger Port")},
+        {"option without value", at({"info", "--workdir"}), {}, 2, {}, QStringLiteral("braucht einen Wert")},
+        {"unknown command", at({"gibtsnicht"}), {}, 2, {}, QStringLiteral("Unbekannter Befehl")},
+        {"no command", at({}), {}, 2, {}, QStringLiteral("Kein Befehl")},
+        {"no server", {"--port", QString::number(ServerProcess::freePort()), "info"}, {}, 2, {},
+         QStringLiteral("antwortet nicht")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ReportResult r = runReport(c.args, c.stdinText);
+        EXPECT_EQ(r.exitCode, c.exitCode) << r.err.toStdString();
+        if (!c.inOut.isEmpty())
+            EXPECT_TRUE(r.out.contains(c.inOut)) << r.out.toStdString();
+        if (!c.inErr.isEmpty())
+            EXPECT_TRUE(r.err.contains(c.inErr)) << r.err.toStdString();
+    }
+}
+
+TEST_F(TarologReport, HelpListsEverySubcommandInGerman)
+{
+    const ReportResult r = runReport({QStringLiteral("--help")});
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_TRUE(r.out.contains(QStringLiteral("Optionen für alle Befehle")));
+    EXPECT_TRUE(r.out.contains(QStringLiteral("  info")));
+}
+
+TEST_F(TarologReport, GivenWorkdirReceivesThePlantFiles)
+{
+    QTemporaryDir dir;
+    const ReportResult r = runReport(at({QStringLiteral("--workdir"), dir.path(), QStringLiteral("info")}));
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("XNAM32.VMR"))));
+    EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("LIMITS.INI"))));
+}
+
+} // namespace
