@@ -3,6 +3,7 @@
 #include "logbook/auswahl.h"
 #include "logbook/eingabe.h"
 #include "logbook/startmarke.h"
+#include "logbook/ui/aenderungsverlauf.h"
 #include "logbook/ui/about.h"
 #include "logbook/ui/hilfe.h"
 #include "logbook/ui/news.h"
@@ -434,6 +435,7 @@ void TForm1::connectHandlers()
     connectItem(QStringLiteral("Popup/Ändern"), [this] { Aendern1Click(); });
     connectItem(QStringLiteral("Popup/Neueingabe/Tagesdaten"), [this] { Neueingabe1Click(); });
     connectItem(QStringLiteral("Popup/Server wechseln"), [this] { m_link.ExterneServer1Click(); });
+    connectItem(QStringLiteral("Popup/Änderungsverlauf …"), [this] { Aenderungsverlauf_zeigen(*this); });
     connectItem(QStringLiteral("PopupEingabe/Schlüsselwerte anzeigen"), [this] { schluesselwerteZeigen(); });
     connectItem(QStringLiteral("Tagebuch/Tagebuchdatei/Überprüfen"), [this] {
         m_prompt->message(QStringLiteral("Die Datenprüfung ist nur auf dem Server möglich.\r\n"
