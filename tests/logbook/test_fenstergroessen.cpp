@@ -3,6 +3,7 @@
 #include "calc/ui/InterneVariablenDialog.h"
 #include "graphics/ui/Grafikeinstellungen.h"
 #include "logbook/ui/about.h"
+#include "logbook/ui/aenderungsverlauf.h"
 #include "logbook/ui/hilfe.h"
 #include "logbook/ui/news.h"
 #include "logbook/ui/pass.h"
@@ -121,6 +122,10 @@ TEST(Fenstergroessen, EveryWindowFitsASmallScreen)
              return std::make_unique<TFo_LLDesigner>(QStringLiteral("Summenhäufigkeit"), projekt, ReportValues{}, ReportValues{});
          }},
         {"Berichtsfenster", [] { return std::make_unique<LeererBericht>(); }},
+        {"TFo_Aenderungsverlauf", [&] {
+             return std::make_unique<TFo_Aenderungsverlauf>(form.katalog(), form.workingDate(), form.currentIndex(),
+                                                            std::vector<ServerLink::VerlaufEintrag>{});
+         }},
     };
 
     const QSize bildschirm = QGuiApplication::primaryScreen()->availableGeometry().size();
