@@ -1,4 +1,5 @@
 #include "logbook/ui/tform1.h"
+#include "reports/period/ui/periodenmenue.h"
 #include "calc/InterneVariablen.h"
 #include "logbook/auswahl.h"
 #include "logbook/eingabe.h"
@@ -85,8 +86,10 @@ TForm1::TForm1(Options options, QWidget* parent) : TForm1Layout(parent), m_opt(s
         m_foDatum = new TFo_Datum(this, m_prompt);
         m_foSDat = new TFo_SDat(this);
     }
-    if (m_started)
+    if (m_started) {
         Einstellungen_anschliessen(*this);
+        Perioden_anschliessen(*this);
+    }
 }
 
 TForm1::~TForm1()
