@@ -1,6 +1,7 @@
 // Every window of the workstation fits a small screen: none insists on a minimum size beyond it
 // (with room for the title bar and a panel), and none opens larger than the screen it is shown on.
 #include "calc/ui/InterneVariablenDialog.h"
+#include "export/ui/exp.h"
 #include "graphics/ui/Grafikeinstellungen.h"
 #include "logbook/ui/about.h"
 #include "logbook/ui/aenderungsverlauf.h"
@@ -22,6 +23,10 @@
 #include "output/ui/Drucker.h"
 #include "output/ui/reporthost.h"
 #include "output/ui/reportwindow.h"
+#include "reports/monthly/ui/fremd.h"
+#include "reports/monthly/ui/monbereinstell.h"
+#include "reports/period/ui/stat.h"
+#include "reports/period/ui/taprt.h"
 #include "support/server_process.h"
 
 #include <QApplication>
@@ -122,6 +127,17 @@ TEST(Fenstergroessen, EveryWindowFitsASmallScreen)
              return std::make_unique<TFo_LLDesigner>(QStringLiteral("Summenhäufigkeit"), projekt, ReportValues{}, ReportValues{});
          }},
         {"Berichtsfenster", [] { return std::make_unique<LeererBericht>(); }},
+        {"TFo_Export", [&] { return std::make_unique<TFo_Export>(form, form.workingDate(), form.workingDate()); }},
+        {"TFo_Fremd", [] { return std::make_unique<TFo_Fremd>(QList<FremdZeile>{}); }},
+        {"TFo_MonBerEinstell", [&] {
+             return std::make_unique<TFo_MonBerEinstell>(form.katalog(), form.rollen(), form.limitsIni(), nullptr, &prompt);
+         }},
+        {"TFo_Stat", [&] {
+             return std::make_unique<TFo_Stat>(form, StatistikErgebnis{}, StatistikEinstellungen{}, QStringLiteral("Musterstadt"));
+         }},
+        {"TFo_TaPrt", [&] {
+             return std::make_unique<TFo_TaPrt>(form, form.link().currentRecord, form.workingDate(), QStringLiteral("Musterstadt"));
+         }},
         {"TFo_Aenderungsverlauf", [&] {
              return std::make_unique<TFo_Aenderungsverlauf>(form.katalog(), form.workingDate(), form.currentIndex(),
                                                             std::vector<ServerLink::VerlaufEintrag>{});
