@@ -404,16 +404,6 @@ bool TFo_Bemerkungen::aenderungenSichern()
     return !Editor->document()->isModified();
 }
 
-void TFo_Bemerkungen::closeEvent(QCloseEvent* e)
-{
-    if (!aenderungenSichern()) {
-        e->ignore();
-        return;
-    }
-    Editor->document()->setModified(false);
-    QDialog::closeEvent(e);
-}
-
 void TFo_Bemerkungen::reject()
 {
     if (!aenderungenSichern())

@@ -64,7 +64,6 @@ public:
     QAction* EditPaste = nullptr;
 
 protected:
-    void closeEvent(QCloseEvent* e) override;
     void reject() override;
     void dragEnterEvent(QDragEnterEvent* e) override;
     void dropEvent(QDropEvent* e) override;

@@ -149,15 +149,6 @@ void TFo_QGrid::BitBtn2Click()
         QDialog::reject();
 }
 
-void TFo_QGrid::closeEvent(QCloseEvent* e)
-{
-    if (!m_logik.schliessenErlaubt()) {
-        e->ignore();
-        return;
-    }
-    QDialog::closeEvent(e);
-}
-
 void TFo_QGrid::reject()
 {
     // Esc and the frame's close button take the close request's way.

@@ -30,7 +30,6 @@ public:
     void BitBtn2Click();
 
 protected:
-    void closeEvent(QCloseEvent* e) override;
     void reject() override;
 
 private:
