@@ -22,8 +22,9 @@ int zeileVon(const Schnelleingabe& s, int nr)
 // else to the table (the first key of a cell opens its editor).
 QWidget* ziel(QTableWidget* t)
 {
+    // A closed editor may linger until deleted; the open one has the focus.
     for (QLineEdit* e : t->viewport()->findChildren<QLineEdit*>())
-        if (e->isVisible())
+        if (e->isVisible() && e->hasFocus())
             return e;
     return t;
 }

@@ -43,6 +43,7 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include "editors/ui/editoren.h"
 #include "logbook/ui/einstellungen.h"
 
 namespace {
@@ -83,8 +84,10 @@ TForm1::TForm1(Options options, QWidget* parent) : TForm1Layout(parent), m_opt(s
         m_foDatum = new TFo_Datum(this, m_prompt);
         m_foSDat = new TFo_SDat(this);
     }
-    if (m_started)
+    if (m_started) {
         Einstellungen_anschliessen(*this);
+        Editoren_anschliessen(*this);
+    }
 }
 
 TForm1::~TForm1()
