@@ -156,8 +156,11 @@ int HeadlessPrompt::questionYesNoCancel(const QString& text, const QString&)
     return a;
 }
 
-std::optional<QString> HeadlessPrompt::inputText(const QString& q, const QString& proposal, const QString&, bool password)
+std::optional<QString> HeadlessPrompt::inputText(const QString& question, const QString& proposal, const QString& title,
+                                                 bool password)
 {
+    // Some inputs carry their question in the caption only.
+    const QString q = question.isEmpty() ? title : question;
     questions.append(q);
     std::optional<QString> a = proposal;
     if (countRepeat(q))
