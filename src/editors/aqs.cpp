@@ -1,5 +1,7 @@
 #include "editors/aqs.h"
 #include "editors/bemerkungen.h"
+#include "export/excel.h"
+#include "export/grid.h"
 #include "model/binio.h"
 #include "model/cp1252.h"
 #include "model/inifile.h"
@@ -104,33 +106,23 @@ Jahressatz inSatz(const Gitter& g)
     return s;
 }
 
-QByteArray alsText(const Gitter& g)
+Grid alsGrid(const Gitter& g)
 {
-    QString t;
-    for (const auto& zeile : g) {
-        QStringList zellen;
-        for (const QString& z : zeile) {
-            QString c = z;
-            // A tab or line break inside a cell would shift every cell after it.
-            c.replace(QLatin1Char('\t'), QLatin1Char(' ')).replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
-            zellen.append(c);
-        }
-        t += zellen.join(QLatin1Char('\t')) + QStringLiteral("\r\n");
-    }
-    return cp1252::encode(t);
+    Grid grid(kZeilen, kSpalten);
+    for (int r = 0; r < kZeilen; ++r)
+        for (int c = 0; c < kSpalten; ++c)
+            grid.setCell(r, c, g[r][c]);
+    return grid;
 }
 
-void ausText(Gitter& g, const QByteArray& bytes)
+void ausGrid(Gitter& g, const Grid& grid)
 {
-    QString t = cp1252::decode(bytes);
-    t.remove(QLatin1Char('\r'));
-    const QStringList zeilen = t.split(QLatin1Char('\n'));
-    for (int r = 0; r < kZeilen && r < zeilen.size(); ++r) {
-        const QStringList zellen = zeilen[r].split(QLatin1Char('\t'));
+    for (int r = 0; r < kZeilen; ++r)
         for (int c = 0; c < kSpalten; ++c)
-            g[r][c] = zellen.value(c);
-    }
+            g[r][c] = grid.cell(r, c);
 }
+
+QString tabellenname(int year) { return QStringLiteral("AQS-Werte_%1.XLS").arg(year); }
 
 Formular::Formular(ServerLink& link, Prompt& prompt, IniFile& tarolog) : m_link(link), m_prompt(prompt), m_ini(tarolog)
 {
@@ -167,10 +159,15 @@ void Formular::laden(int year)
         werteLeeren(gitter);
         return;
     }
-    const QByteArray bytes = f.readAll();
     if (m_text) {
-        ausText(gitter, bytes);
-    } else if (const auto s = Jahressatz::fromBytes(bytes)) {
+        f.close();
+        Grid grid = alsGrid(gitter);
+        if (Grid_laden_ab(grid, pfad, QLatin1Char('\t'), 0, 0, m_prompt))
+            ausGrid(gitter, grid);
+        return;
+    }
+    const QByteArray bytes = f.readAll();
+    if (const auto s = Jahressatz::fromBytes(bytes)) {
         ausSatz(gitter, *s);
     } else {
         // A truncated file is no year of values; the grid must not show half of one.
@@ -182,8 +179,11 @@ void Formular::laden(int year)
 bool Formular::speichern()
 {
     const QString name = jahresdatei(m_jahr, m_text);
-    const QByteArray bytes = m_text ? alsText(gitter) : inSatz(gitter).toBytes();
-    if (!bemerkungen::dateiSchreiben(WorkDir::file(name), bytes)) {
+    if (m_text) {
+        // The shared writer names the file in its own message when the disk refuses.
+        if (!Grid_speichern_ab(alsGrid(gitter), WorkDir::file(name), QLatin1Char('\t'), 0, 0, m_prompt))
+            return false;
+    } else if (!bemerkungen::dateiSchreiben(WorkDir::file(name), inSatz(gitter).toBytes())) {
         m_prompt.message(QStringLiteral("Kann AQS-Datei nicht speichern !"));
         return false;
     }
@@ -197,6 +197,8 @@ bool Formular::speichern()
     }
     m_prompt.message(QStringLiteral("AQS-Datei gespeichert."));
     geaendert = false;
+    if (m_text && !exportverzeichnis.isEmpty())
+        Grid_nach_XLS(alsGrid(gitter), exportverzeichnis + tabellenname(m_jahr), m_prompt);
     return true;
 }
 

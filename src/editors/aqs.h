@@ -9,6 +9,7 @@
 #include <array>
 #include <optional>
 
+class Grid;
 class IniFile;
 class PageCanvas;
 class Prompt;
@@ -47,10 +48,11 @@ void werteLeeren(Gitter& g);
 QString wertText(double v);
 void ausSatz(Gitter& g, const Jahressatz& s);
 Jahressatz inSatz(const Gitter& g);
-// The whole grid, one row per line, cells separated by tabs (Windows-1252, CR LF).
-QByteArray alsText(const Gitter& g);
-// Fills the grid from row 0, column 0; what lies outside the grid is ignored.
-void ausText(Gitter& g, const QByteArray& bytes);
+// The window's grid as the export writers take it, and back (cells outside stay as they are).
+Grid alsGrid(const Gitter& g);
+void ausGrid(Gitter& g, const Grid& grid);
+// "AQS-Werte_{year}.XLS", the spreadsheet copy of text mode in the export folder.
+QString tabellenname(int year);
 
 // The window's logic: loading and saving a year in the chosen mode, the remarks per comparison.
 class Formular {
@@ -65,8 +67,10 @@ public:
 
     // Saves a changed year first, then fetches `year`.
     void laden(int year);
-    // True when the server took the file. In text mode the spreadsheet copy is the caller's.
+    // True when the server took the file. In text mode the grid then also goes as spreadsheet
+    // into the export folder, when one is set.
     bool speichern();
+    QString exportverzeichnis;
 
     // Fetches the remark of comparison k (1 … 6); nullopt when the transfer failed (a message
     // has been shown). A missing file is an empty remark.

@@ -5,6 +5,7 @@
 #include "logbook/workstation_fixture.h"
 #include "output/pagewriter.h"
 #include "output/pdftext.h"
+#include "support/calc.h"
 
 #include <QCalendarWidget>
 #include <QCheckBox>
@@ -13,6 +14,8 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QSpinBox>
+#include <QFileInfo>
+#include <QProcess>
 #include <QStandardPaths>
 #include <QTableWidget>
 #include <QTest>
@@ -55,24 +58,6 @@ TEST(AqsSatz, RecordLayoutAndValueRules)
         EXPECT_EQ(zurueck[f.r][f.c], f.text) << f.r << "/" << f.c;
     EXPECT_EQ(wertText(0.05), QStringLiteral("0,1"));
     EXPECT_FALSE(Jahressatz::fromBytes(b.left(kRecordSize - 1)));
-}
-
-TEST(AqsSatz, TextFileKeepsEveryCellAsTyped)
-{
-    Gitter g;
-    beschriften(g);
-    g[0][3] = QStringLiteral("März");
-    g[4][5] = QStringLiteral("n.n.");
-    g[6][6] = QStringLiteral("mit\tTab");
-    const QByteArray t = alsText(g);
-    EXPECT_TRUE(t.startsWith("         Datum >>\t\t\tM\xe4rz\t"));
-    EXPECT_EQ(t.count("\r\n"), kZeilen);
-    Gitter zurueck;
-    ausText(zurueck, t);
-    EXPECT_EQ(zurueck[4][5], QStringLiteral("n.n."));
-    EXPECT_EQ(zurueck[0][3], QStringLiteral("März"));
-    EXPECT_EQ(zurueck[6][6], QStringLiteral("mit Tab"));
-    EXPECT_EQ(zurueck[13][0], QStringLiteral("Bemerkungen"));
 }
 
 TEST(AqsSatz, PlantLineWithAndWithoutSubPlant)
@@ -142,9 +127,23 @@ TEST_F(AqsTest, TextModeIsASeparateFileAndKeepsText)
     f.cbText->setChecked(true);
     f.cbTextClick();
     EXPECT_TRUE(w->tarologIni().readBool(QStringLiteral("AQS"), QStringLiteral("Textdatei"), false));
+    f.GrAQS->item(0, 2)->setText(QStringLiteral("3. März"));
     f.GrAQS->item(1, 2)->setText(QStringLiteral("n.n."));
+    f.GrAQS->item(2, 2)->setText(QStringLiteral("7,25"));
     f.Bt_SpeichernClick();
     EXPECT_TRUE(prompt.messages.contains(QStringLiteral("AQS-Datei gespeichert."))) << log().toStdString();
+    // The spreadsheet copy in the export folder, as a spreadsheet program reads it.
+    const QString xls = w->exportverzeichnis() + tabellenname(jahr);
+    ASSERT_TRUE(QFileInfo::exists(xls)) << log().toStdString();
+    if (calc::available()) {
+        QString lo;
+        const calc::Sheet sheet = calc::open(xls, &lo);
+        ASSERT_FALSE(sheet.isEmpty()) << lo.toStdString();
+        EXPECT_EQ(calc::at(sheet, 0, 2).text, QStringLiteral("3. März"));
+        EXPECT_EQ(calc::at(sheet, 1, 2).text, QStringLiteral("n.n."));
+        EXPECT_EQ(calc::at(sheet, 2, 2), (calc::Cell{QStringLiteral("7.25"), false}));
+        EXPECT_EQ(calc::at(sheet, 5, 0).text, QStringLiteral("NH4-N"));
+    }
     f.cbText->setChecked(false);
     f.cbTextClick();
     EXPECT_EQ(zelle(f, 1, 2), QString());

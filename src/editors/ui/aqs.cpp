@@ -103,6 +103,7 @@ void TFo_AQS::showEvent(QShowEvent* e)
 
 void TFo_AQS::FormShow()
 {
+    m_logik.exportverzeichnis = m_stand.exportverzeichnis();
     m_logik.einstellungLesen();
     {
         const QSignalBlocker b(cbText);
@@ -144,8 +145,7 @@ void TFo_AQS::gitterZeigen()
 
 void TFo_AQS::Bt_SpeichernClick()
 {
-    if (m_logik.speichern() && m_logik.textModus() && tabellenKopie)
-        tabellenKopie(m_logik.gitter, m_logik.jahr());
+    m_logik.speichern();
 }
 
 void TFo_AQS::cbTextClick()

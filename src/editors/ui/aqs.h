@@ -40,9 +40,6 @@ public:
     QLabel* lbDatum = nullptr;
     QPlainTextEdit* Memo_AQS = nullptr;
 
-    // The spreadsheet copy written after a save in text mode; empty = none.
-    std::function<void(const aqs::Gitter&, int year)> tabellenKopie;
-
 protected:
     void showEvent(QShowEvent* e) override;
     void reject() override;
