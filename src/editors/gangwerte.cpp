@@ -1,6 +1,5 @@
 #include "editors/gangwerte.h"
-#include "editors/bemerkungen.h"
-#include "model/cp1252.h"
+#include "export/grid.h"
 #include "model/numtext.h"
 
 #include <QFile>
@@ -36,20 +35,29 @@ Tabelle neueTabelle(const QString& name, const QString& einheit)
                    {QString(), QString(), QString()}};
 }
 
-std::optional<Tabelle> laden(const QString& pfad)
+std::optional<Tabelle> laden(const QString& pfad, Prompt& prompt)
 {
     QFile f(pfad);
     if (!f.open(QIODevice::ReadOnly))
         return std::nullopt;
-    QString text = cp1252::decode(f.readAll());
-    text.remove(QLatin1Char('\r'));
+    // Sized once from the line count: a grid grown row by row copies itself at every row.
+    qsizetype zeilen = 0;
+    while (!f.atEnd()) {
+        f.readLine();
+        ++zeilen;
+    }
+    f.close();
+    Grid grid(int(std::min<qsizetype>(zeilen + 1, kGridMaxRows)), kSpalten);
+    if (!Grid_laden_ab(grid, pfad, QLatin1Char('\t'), 0, 0, prompt))
+        return std::nullopt;
     Tabelle t;
-    for (const QString& zeile : text.split(QLatin1Char('\n'))) {
-        QStringList zellen = zeile.split(QLatin1Char('\t'));
-        while (zellen.size() > kSpalten)
+    const int spalten = std::min(grid.colCount(), kSpalten);
+    for (int r = 0; r < grid.rowCount(); ++r) {
+        QStringList zellen;
+        for (int c = 0; c < std::max(spalten, 3); ++c)
+            zellen.append(grid.cell(r, c));
+        while (zellen.size() > 3 && zellen.back().isEmpty())
             zellen.removeLast();
-        while (zellen.size() < 3)
-            zellen.append(QString());
         t.append(zellen);
     }
     while (t.size() > kKopfzeilen + 1 && t.back().join(QString()).trimmed().isEmpty())
@@ -59,16 +67,16 @@ std::optional<Tabelle> laden(const QString& pfad)
     return t;
 }
 
-bool speichern(const QString& pfad, const Tabelle& t)
+bool speichern(const QString& pfad, const Tabelle& t, Prompt& prompt)
 {
-    QString text;
-    for (const QStringList& z : t) {
-        QStringList zellen = z;
-        for (QString& c : zellen)
-            c.replace(QLatin1Char('\t'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' ')).remove(QLatin1Char('\r'));
-        text += zellen.join(QLatin1Char('\t')) + QStringLiteral("\r\n");
-    }
-    return bemerkungen::dateiSchreiben(pfad, cp1252::encode(text));
+    int spalten = 3;
+    for (const QStringList& z : t)
+        spalten = std::max<int>(spalten, int(z.size()));
+    Grid grid(int(t.size()), spalten);
+    for (int r = 0; r < t.size(); ++r)
+        for (int c = 0; c < t[r].size(); ++c)
+            grid.setCell(r, c, t[r][c]);
+    return Grid_speichern_ab(grid, pfad, QLatin1Char('\t'), 0, 0, prompt);
 }
 
 std::optional<QDate> datumLesen(const QString& text)
@@ -131,9 +139,9 @@ bool letztesDatumFehlerhaft(const Tabelle& t)
     return !d.trimmed().isEmpty() && !datumLesen(d);
 }
 
-std::optional<Reihe> reiheLesen(const QString& pfad)
+std::optional<Reihe> reiheLesen(const QString& pfad, Prompt& prompt)
 {
-    const auto t = laden(pfad);
+    const auto t = laden(pfad, prompt);
     if (!t)
         return std::nullopt;
     Reihe r;

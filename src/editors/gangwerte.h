@@ -9,6 +9,8 @@
 #include <QStringList>
 #include <optional>
 
+class Prompt;
+
 namespace ganglinie {
 
 using Tabelle = QList<QStringList>;
@@ -24,10 +26,11 @@ QString dateiname(const QString& name, const QDate& heute);
 
 // Header rows and one empty data row.
 Tabelle neueTabelle(const QString& name, const QString& einheit);
-// Reads a series file (Windows-1252, tabs); at most kSpalten columns. nullopt when unreadable.
-std::optional<Tabelle> laden(const QString& pfad);
-// Writes through a temporary file; false when the disk refused.
-bool speichern(const QString& pfad, const Tabelle& t);
+// Reads a series file (a tab-separated grid file); at most kSpalten columns. nullopt when it
+// does not exist or cannot be read (the reader has said why).
+std::optional<Tabelle> laden(const QString& pfad, Prompt& prompt);
+// Writes the grid file through a temporary file; false after the writer's message.
+bool speichern(const QString& pfad, const Tabelle& t, Prompt& prompt);
 
 std::optional<QDate> datumLesen(const QString& text);
 std::optional<QTime> zeitLesen(const QString& text);
@@ -51,6 +54,6 @@ struct Reihe {
     QList<QPair<QDateTime, double>> punkte; // in file order
     int fehlerhafteZeilen = 0;              // data rows without a readable time stamp or value
 };
-std::optional<Reihe> reiheLesen(const QString& pfad);
+std::optional<Reihe> reiheLesen(const QString& pfad, Prompt& prompt);
 
 } // namespace ganglinie

@@ -78,6 +78,7 @@ TEST(Ganglinie, DateFormatRepair)
 
 TEST(Ganglinie, FilesRoundTripAndBrokenRowsAreCounted)
 {
+    ScriptedPrompt prompt;
     QTemporaryDir dir;
     const QString pfad = dir.filePath(QStringLiteral("Ganglinie_Q_202403.txt"));
     Tabelle t = neueTabelle(QStringLiteral("Zulauf"), QStringLiteral("m³/h"));
@@ -85,11 +86,11 @@ TEST(Ganglinie, FilesRoundTripAndBrokenRowsAreCounted)
     t.append({QStringLiteral("16.03.2024"), QStringLiteral("00:00"), QStringLiteral("13.5")});
     t.append({QStringLiteral("2024-03-16"), QStringLiteral("01:00"), QStringLiteral("14")});
     t.append({QStringLiteral("16.03.2024"), QStringLiteral("02:00"), QStringLiteral("n.n.")});
-    ASSERT_TRUE(speichern(pfad, t));
-    const auto wieder = laden(pfad);
+    ASSERT_TRUE(speichern(pfad, t, prompt));
+    const auto wieder = laden(pfad, prompt);
     ASSERT_TRUE(wieder);
     EXPECT_EQ(*wieder, t);
-    const auto r = reiheLesen(pfad);
+    const auto r = reiheLesen(pfad, prompt);
     ASSERT_TRUE(r);
     EXPECT_EQ(r->name, QStringLiteral("Zulauf"));
     EXPECT_EQ(r->einheit, QStringLiteral("m³/h"));
@@ -97,13 +98,13 @@ TEST(Ganglinie, FilesRoundTripAndBrokenRowsAreCounted)
     EXPECT_EQ(r->punkte[1].first, QDateTime(QDate(2024, 3, 16), QTime(0, 0)));
     EXPECT_EQ(r->punkte[1].second, 13.5);
     EXPECT_EQ(r->fehlerhafteZeilen, 2);
-    EXPECT_FALSE(laden(dir.filePath(QStringLiteral("fehlt.txt"))));
+    EXPECT_FALSE(laden(dir.filePath(QStringLiteral("fehlt.txt")), prompt));
 }
 
 namespace {
 
 // A series of 10,000 rows: every row is kept, none cut off at the grid's old capacity.
-QString grosseDatei(const QTemporaryDir& dir)
+QString grosseDatei(const QTemporaryDir& dir, Prompt& prompt)
 {
     const QString pfad = dir.filePath(QStringLiteral("Ganglinie_Gross_202401.txt"));
     Tabelle t = neueTabelle(QStringLiteral("Gross"), QStringLiteral("l/s"));
@@ -111,7 +112,7 @@ QString grosseDatei(const QTemporaryDir& dir)
     QDateTime z(QDate(2024, 1, 1), QTime(0, 0));
     for (int i = 0; i < 10000; ++i, z = z.addSecs(300))
         t.append({z.toString(QStringLiteral("dd.MM.yyyy")), z.toString(QStringLiteral("hh:mm")), QString::number(i % 97)});
-    EXPECT_TRUE(speichern(pfad, t));
+    EXPECT_TRUE(speichern(pfad, t, prompt));
     return pfad;
 }
 
@@ -119,8 +120,9 @@ QString grosseDatei(const QTemporaryDir& dir)
 
 TEST(Ganglinie, LargeSeriesIsReadWhole)
 {
+    ScriptedPrompt prompt;
     QTemporaryDir dir;
-    const auto r = reiheLesen(grosseDatei(dir));
+    const auto r = reiheLesen(grosseDatei(dir, prompt), prompt);
     ASSERT_TRUE(r);
     EXPECT_EQ(r->punkte.size(), 10000);
     EXPECT_EQ(r->fehlerhafteZeilen, 0);
@@ -201,7 +203,7 @@ TEST_F(GangwerteTest, EnteringASeriesByKeyboardAndSavingIt)
     g.speichernDialog = [&](const QString&) { return pfad; };
     g.SpeichernAlsClick();
     EXPECT_TRUE(g.gespeichert());
-    const auto r = reiheLesen(pfad);
+    const auto r = reiheLesen(pfad, prompt);
     ASSERT_TRUE(r);
     ASSERT_EQ(r->punkte.size(), 1);
     EXPECT_EQ(r->punkte[0].second, 12.5);
@@ -217,7 +219,7 @@ TEST_F(GangwerteTest, YearFirstDatesAreRepairedBeforeNewRows)
     const QString pfad = work.filePath(QStringLiteral("Ganglinie_Alt_200403.txt"));
     Tabelle t = neueTabelle(QStringLiteral("Alt"), QStringLiteral("mg/l"));
     t[3] = {QStringLiteral("2004-03-15"), QStringLiteral("10:00"), QStringLiteral("1")};
-    ASSERT_TRUE(speichern(pfad, t));
+    ASSERT_TRUE(speichern(pfad, t, prompt));
     TFo_Gangwerte g(*w, QStringLiteral("Neu"), QString(), w.get());
     g.FormShow();
     g.oeffnenDialog = [&] { return pfad; };
@@ -256,8 +258,8 @@ TEST_F(GangwerteTest, MainWindowOpensTheEditorsAndTheViewer)
     Tabelle t = neueTabelle(QStringLiteral("Sauerstoff"), QStringLiteral("mg/l"));
     t[3] = {QStringLiteral("15.03.2024"), QStringLiteral("10:00"), QStringLiteral("2,5")};
     t.append({QStringLiteral("15.03.2024"), QStringLiteral("11:00"), QStringLiteral("3,1")});
-    ASSERT_TRUE(speichern(work.filePath(QStringLiteral("Ganglinie_Sauerstoff_202403.txt")), t));
-    grosseDatei(work);
+    ASSERT_TRUE(speichern(work.filePath(QStringLiteral("Ganglinie_Sauerstoff_202403.txt")), t, prompt));
+    grosseDatei(work, prompt);
     amDialog<TFo_Ganglinie>([&](TFo_Ganglinie* v) {
         EXPECT_EQ(v->dateien(), (QStringList{QStringLiteral("Ganglinie_Gross_202401.txt"), QStringLiteral("Ganglinie_Sauerstoff_202403.txt")}));
         if (!QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty()) {

@@ -147,7 +147,7 @@ ganglinie::Tabelle TFo_Gangwerte::tabelle() const
 
 bool TFo_Gangwerte::dateiLaden(const QString& pfad)
 {
-    const auto t = ganglinie::laden(pfad);
+    const auto t = ganglinie::laden(pfad, m_stand.prompt());
     if (!t)
         return false;
     tabelleZeigen(*t);
@@ -219,10 +219,8 @@ void TFo_Gangwerte::SpeichernAlsClick()
     const QString p = speichernDialog ? speichernDialog(QFileInfo(m_datei).fileName()) : QString();
     if (p.isEmpty())
         return;
-    if (!ganglinie::speichern(p, tabelle())) {
-        m_stand.prompt().message(QStringLiteral("Die Datei %1 kann nicht geschrieben werden !").arg(p));
+    if (!ganglinie::speichern(p, tabelle(), m_stand.prompt()))
         return;
-    }
     m_datei = p;
     m_gespeichert = true;
 }
@@ -275,7 +273,8 @@ void TFo_Gangwerte::reject()
     QDialog::reject();
 }
 
-TFo_Ganglinie::TFo_Ganglinie(QWidget* parent) : ReportWindowBase(QStringLiteral("Ganglinie"), parent)
+TFo_Ganglinie::TFo_Ganglinie(Prompt& prompt, QWidget* parent)
+    : ReportWindowBase(QStringLiteral("Ganglinie"), parent), m_prompt(prompt)
 {
     setWindowTitle(QStringLiteral("Ganglinie"));
     dateienLesen();
@@ -289,7 +288,7 @@ void TFo_Ganglinie::dateienLesen()
     m_reihen.clear();
     QStringList lesbar;
     for (const QString& f : m_dateien)
-        if (auto r = ganglinie::reiheLesen(dir.filePath(f))) {
+        if (auto r = ganglinie::reiheLesen(dir.filePath(f), m_prompt)) {
             m_reihen.append(*r);
             lesbar.append(f);
         }
@@ -328,7 +327,7 @@ void StartGanglinie(Arbeitsstand& stand, QWidget* parent)
         ini.writeString(QStringLiteral("Programm"), QStringLiteral("Ganglinie-Pfad"), pfad);
         // The Windows program does not exist here; its place is taken by the viewer of this program.
         if (pfad.isEmpty() || QFileInfo(pfad).fileName().compare(kStandardProgramm, Qt::CaseInsensitive) == 0) {
-            TFo_Ganglinie viewer(parent);
+            TFo_Ganglinie viewer(stand.prompt(), parent);
             viewer.setPrompt(&stand.prompt());
             viewer.exec();
             return;

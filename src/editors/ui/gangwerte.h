@@ -8,6 +8,7 @@
 #include <functional>
 
 class Arbeitsstand;
+class Prompt;
 class QAction;
 class QDateEdit;
 class QSpinBox;
@@ -62,7 +63,7 @@ private:
 class TFo_Ganglinie : public ReportWindowBase {
     Q_OBJECT
 public:
-    explicit TFo_Ganglinie(QWidget* parent = nullptr);
+    explicit TFo_Ganglinie(Prompt& prompt, QWidget* parent = nullptr);
     // Reads every "Ganglinie_*.txt" of the working directory again.
     void dateienLesen();
     const QStringList& dateien() const { return m_dateien; }
@@ -73,6 +74,7 @@ protected:
     int pageCount() const override { return std::max<int>(1, int(m_reihen.size())); }
 
 private:
+    Prompt& m_prompt;
     QStringList m_dateien;
     QList<ganglinie::Reihe> m_reihen;
 };
