@@ -1,4 +1,5 @@
 #include "editors/ui/bemerkungen.h"
+#include "editors/ui/lineal.h"
 #include "editors/rtftext.h"
 #include "logbook/arbeitsstand.h"
 #include "model/cp1252.h"
@@ -82,6 +83,8 @@ void TFo_Bemerkungen::bauen()
     QMenu* format = menu->addMenu(QStringLiteral("&Format"));
     auto* tb = new QToolBar(this);
     lay->addWidget(tb);
+    Ruler = new TLineal(this);
+    lay->addWidget(Ruler);
     Editor = new QTextEdit(this);
     Editor->setObjectName(QStringLiteral("Editor"));
     Editor->setAcceptRichText(true);
@@ -205,6 +208,19 @@ void TFo_Bemerkungen::bauen()
         statusAktualisieren();
     });
     connect(Editor, &QTextEdit::currentCharFormatChanged, this, [this] { werkzeugeAktualisieren(); });
+    connect(Ruler, &TLineal::geaendert, this, [this](const lineal::Einzuege& e) {
+        if (m_updating || Editor->isReadOnly())
+            return;
+        QTextCursor c = Editor->textCursor();
+        QTextBlockFormat bf = c.blockFormat();
+        double links = 0, erste = 0, rechts = 0;
+        lineal::inAbsatz(e, links, erste, rechts);
+        bf.setLeftMargin(links);
+        bf.setTextIndent(erste);
+        bf.setRightMargin(rechts);
+        c.setBlockFormat(bf);
+        Editor->setFocus();
+    });
     connect(Editor->document(), &QTextDocument::modificationChanged, this, [this] { statusAktualisieren(); });
     connect(Editor, &QTextEdit::undoAvailable, EditUndo, &QAction::setEnabled);
     connect(Editor, &QTextEdit::copyAvailable, EditCut, &QAction::setEnabled);
@@ -238,6 +254,8 @@ void TFo_Bemerkungen::werkzeugeAktualisieren()
     const Qt::Alignment al = Editor->alignment();
     (al & Qt::AlignHCenter ? CenterAlign : al & Qt::AlignRight ? RightAlign : LeftAlign)->setChecked(true);
     BulletsButton->setChecked(Editor->textCursor().currentList() != nullptr);
+    const QTextBlockFormat bf = Editor->textCursor().blockFormat();
+    Ruler->setzeEinzuege(lineal::ausAbsatz(bf.leftMargin(), bf.textIndent(), bf.rightMargin()));
     const QColor c = cf.foreground().style() == Qt::NoBrush ? QColor(Qt::black) : cf.foreground().color();
     const int i = Farbe->findData(c);
     Farbe->setCurrentIndex(i < 0 ? 0 : i);

@@ -14,6 +14,7 @@ class QLabel;
 class QSpinBox;
 class QStatusBar;
 class QTextEdit;
+class TLineal;
 class QTextCharFormat;
 
 class TFo_Bemerkungen : public QDialog {
@@ -44,6 +45,7 @@ public:
     std::function<QString()> oeffnenDialog;
     std::function<QString(const QString& vorschlag)> speichernDialog;
 
+    TLineal* Ruler = nullptr;
     QTextEdit* Editor = nullptr;
     QStatusBar* StatusBar = nullptr;
     QLabel* panelPosition = nullptr;
