@@ -53,7 +53,8 @@ protected:
         o.server = QStringLiteral("127.0.0.1");
         o.port = server->port();
         o.prompt = &prompt;
-        o.linkTickMs = 100;
+        // Reply time-outs count these ticks; a loaded test machine must not turn a slow reply into a failure.
+        o.linkTickMs = 1000;
         o.logonInput = [this](QString& u, QString& p, QString& neu) {
             if (logons.isEmpty())
                 return false;

@@ -167,7 +167,7 @@ TEST_F(AqsTest, RemarkOpensFromTheLastRowAndIsStoredOnTheNextClick)
     f.GrAQSClick(3, 3);
     EXPECT_FALSE(f.Panel_AQS->isVisible());
     EXPECT_TRUE(f.SP_Jahr->isEnabled());
-    EXPECT_EQ(f.logik().bemerkungHolen(3), (QStringList{QStringLiteral("Labor Süd"), QStringLiteral("Probe trüb")}));
+    EXPECT_EQ(f.logik().bemerkungHolen(3), (QStringList{QStringLiteral("Labor Süd"), QStringLiteral("Probe trüb")})) << log().toStdString();
     // A remark without a date still prints, headed "Datum ?"; a date without remark is noted.
     f.GrAQS->item(0, 4)->setText(QString());
     f.GrAQS->item(0, 2)->setText(QStringLiteral("02.02.2025"));

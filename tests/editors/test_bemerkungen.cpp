@@ -10,6 +10,7 @@
 #include <QRegularExpression>
 #include <QTextBlock>
 #include <QStatusBar>
+#include <QStatusTipEvent>
 #include <QLabel>
 #include <QTest>
 #include <QTextEdit>
@@ -86,6 +87,10 @@ TEST_F(BemerkungenTest, ChangeModeWritesTheMonthAndReadModeShowsIt)
         ed->BoldButton->setChecked(true);
         QTest::keyClicks(ed->Editor, QStringLiteral("defekt"));
         EXPECT_EQ(ed->panelGeaendert->text(), QStringLiteral("Geändert"));
+        EXPECT_EQ(ed->panelPosition->text(), QStringLiteral("Zeile:   2   Spalte:  15"));
+        QStatusTipEvent tip(QStringLiteral("fett"));
+        QApplication::sendEvent(ed, &tip);
+        EXPECT_EQ(ed->StatusBar->currentMessage(), QStringLiteral("fett"));
         prompt.yncAnswers = {-1, 1};
         ed->close();
         EXPECT_TRUE(ed->isVisible());

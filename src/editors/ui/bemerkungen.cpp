@@ -29,6 +29,7 @@
 #include <QPrinter>
 #include <QSpinBox>
 #include <QStatusBar>
+#include <QStatusTipEvent>
 #include <QTextBlock>
 #include <QTextEdit>
 #include <QTextList>
@@ -141,6 +142,8 @@ void TFo_Bemerkungen::bauen()
     FontSize = new QSpinBox(this);
     FontSize->setRange(4, 96);
     FontSize->setToolTip(QStringLiteral("Schriftgrösse"));
+    FontName->setStatusTip(FontName->toolTip());
+    FontSize->setStatusTip(FontSize->toolTip());
     tb->addWidget(FontSize);
     connect(FontName, &QFontComboBox::currentFontChanged, this, [this](const QFont& f) {
         if (!m_updating)
@@ -153,6 +156,7 @@ void TFo_Bemerkungen::bauen()
     auto umschalter = [&](const QString& text, const QString& hint, auto fn) {
         auto* a = tb->addAction(text);
         a->setToolTip(hint);
+        a->setStatusTip(hint);
         a->setCheckable(true);
         connect(a, &QAction::toggled, this, [this, fn](bool on) {
             if (!m_updating)
@@ -291,6 +295,7 @@ void TFo_Bemerkungen::vorbereiten(Modus modus, bool editierbar, const QDate& arb
     laden(datei);
     Editor->setReadOnly(!m_editierbar);
     Editor->setToolTip(m_editierbar ? QString() : kLeseHinweis);
+    Editor->setStatusTip(Editor->toolTip());
     statusAktualisieren();
 }
 
@@ -420,6 +425,20 @@ bool TFo_Bemerkungen::aenderungenSichern()
         return bemerkungenSpeichern();
     FileSaveCmd();
     return !Editor->document()->isModified();
+}
+
+bool TFo_Bemerkungen::event(QEvent* e)
+{
+    // The hint of the control under the mouse replaces the panels while it rests there.
+    if (e->type() == QEvent::StatusTip) {
+        const QString tip = static_cast<QStatusTipEvent*>(e)->tip();
+        if (tip.isEmpty())
+            StatusBar->clearMessage();
+        else
+            StatusBar->showMessage(tip);
+        return true;
+    }
+    return QDialog::event(e);
 }
 
 void TFo_Bemerkungen::reject()

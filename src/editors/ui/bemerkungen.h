@@ -66,6 +66,7 @@ public:
     QAction* EditPaste = nullptr;
 
 protected:
+    bool event(QEvent* e) override;
     void reject() override;
     void dragEnterEvent(QDragEnterEvent* e) override;
     void dropEvent(QDropEvent* e) override;
