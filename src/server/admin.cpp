@@ -15,6 +15,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
+#include <QSaveFile>
+#include <QDateTime>
 #include <cmath>
 #include <map>
 #include <set>
@@ -192,6 +194,7 @@ int importCsv(Storage& db, int plantNo, const QString& path, AdminIo& io)
         throw Failure{QStringLiteral("Die Datei enthält keine Tage.")};
 
     const PlantInfo before = *db.plant(plantNo);
+    const ChangeSource who = adminSource(QStringLiteral("import"));
     db.transaction([&] {
         db.extendTo(t);
         db.extendBack(plantNo, rows.begin()->first);
@@ -203,7 +206,7 @@ int importCsv(Storage& db, int plantNo, const QString& path, AdminIo& io)
             rec.setDate(d);
             for (size_t i = 0; i < columns.size(); ++i)
                 rec.setParam(columns[i], vals[i]);
-            db.putDay(plantNo, d, rec);
+            db.putDayRecorded(plantNo, d, rec, who);
         }
         const PlantInfo after = *db.plant(plantNo);
         if (after.firstDay != before.firstDay || after.lastDay != before.lastDay)
@@ -236,6 +239,69 @@ int exportCsv(Storage& db, int plantNo, const QDate& from, const QDate& to, cons
     return 0;
 }
 
+// ---- change history ------------------------------------------------------------------------
+
+int historyReport(Storage& db, QStringList& args, AdminIo& io)
+{
+    const int plantNo = plantOption(args, db);
+    HistoryQuery q;
+    q.plant = plantNo;
+    const QString from = takeOption(args, QStringLiteral("--from"));
+    const QString to = takeOption(args, QStringLiteral("--to"));
+    const QString param = takeOption(args, QStringLiteral("--param"));
+    q.user = takeOption(args, QStringLiteral("--user")).trimmed();
+    const QString csv = takeOption(args, QStringLiteral("--csv"));
+    if (!args.isEmpty())
+        throw Failure{QStringLiteral("history --plant N [--from DATUM] [--to DATUM] [--user NAME] [--param N] [--csv DATEI]")};
+    if (!from.isEmpty())
+        q.from = dateArg(from);
+    if (!to.isEmpty())
+        q.to = dateArg(to);
+    if (q.from.isValid() && q.to.isValid() && q.from > q.to)
+        throw Failure{QStringLiteral("Das Anfangsdatum liegt nach dem Enddatum.")};
+    if (!param.isEmpty()) {
+        bool ok = false;
+        q.index = param.toInt(&ok);
+        if (!ok || q.index < 1 || q.index > DayRecord::kValues)
+            throw Failure{QStringLiteral("Parameterindex außerhalb 1 … 253.")};
+    }
+    // Names as the plant's catalogue gives them; the history keeps only the index, so a name
+    // shown is today's name of that index.
+    std::map<int, QString> names;
+    if (const auto xnam = db.file(plantNo, QStringLiteral("XNAM32.VMR")))
+        if (const auto defs = xnam::decodeFile(*xnam))
+            for (const ParameterDef& d : *defs)
+                if (d.index > 0)
+                    names[d.index] = d.name.trimmed();
+
+    QString out = QStringLiteral("Zeitpunkt;Tag;Index;Parameter;Alter Wert;Neuer Wert;Benutzer;Adresse;Vorgang\r\n");
+    auto field = [](QString s) {
+        for (QChar& c : s)
+            if (c == QLatin1Char(';') || c.unicode() < 32)
+                c = QLatin1Char(' ');
+        return s;
+    };
+    const std::vector<HistoryEntry> entries = db.history(q);
+    for (const HistoryEntry& e : entries) {
+        const QDateTime when = QDateTime::fromSecsSinceEpoch(e.time).toLocalTime();
+        out += QStringLiteral("%1;%2;%3;%4;%5;%6;%7;%8;%9\r\n")
+                   .arg(when.toString(QStringLiteral("dd.MM.yyyy HH:mm:ss")), wire::formatDate(e.day))
+                   .arg(e.index)
+                   .arg(field(names.count(e.index) ? names[e.index] : QString()), formatValue(e.oldValue),
+                        formatValue(e.newValue), field(e.user), field(e.address), field(e.command));
+    }
+    if (csv.isEmpty()) {
+        io.out << out;
+    } else {
+        QSaveFile f(csv);
+        const QByteArray bytes = cp1252::encode(out);
+        if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit())
+            throw Failure{QStringLiteral("Datei %1 kann nicht geschrieben werden.").arg(csv)};
+        io.out << entries.size() << " Änderungen nach " << csv << " geschrieben.\n";
+    }
+    return 0;
+}
+
 const char* kUsage =
     "Aufruf: vazaduvizozid [serve] [--data DIR] [--listen ADRESSE] [--port N]\n"
     "        vazaduvizozid BEFEHL --data DIR ...\n"
@@ -249,6 +315,7 @@ const char* kUsage =
     "  lock --plant N --until TT.MM.JJJJ\n"
     "  recompute --plant N [--from TT.MM.JJJJ]\n"
     "  check --plant N [--from TT.MM.JJJJ] [--to TT.MM.JJJJ]   (Befunde auf stdout; Status 0 = keine)\n"
+    "  history --plant N [--from TT.MM.JJJJ] [--to TT.MM.JJJJ] [--user NAME] [--param N] [--csv DATEI]\n"
     "  message TEXT\n"
     "  file list [--plant N] | file get [--plant N] NAME DATEI | file put [--plant N] NAME DATEI\n"
     "  backup DATEI\n";
@@ -485,6 +552,8 @@ int runAdmin(const QStringList& argsIn, const ServerSettings& settings, AdminIo&
                 return 2;
             }
         }
+        if (cmd == QLatin1String("history"))
+            return historyReport(db, args, io);
         if (cmd == QLatin1String("message")) {
             const QString text = args.join(QLatin1Char(' ')).trimmed();
             if (text.isEmpty())

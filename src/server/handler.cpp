@@ -8,6 +8,7 @@
 #include "server/storage.h"
 
 #include <QDateTime>
+#include <QLocale>
 #include <QRegularExpression>
 #include <cmath>
 #include <functional>
@@ -37,6 +38,85 @@ bool isAdminOwned(const QString& name)
     for (const char* n : names)
         if (name.compare(QLatin1String(n), Qt::CaseInsensitive) == 0)
             return true;
+    return false;
+}
+
+// The history request's Name: "TT.MM.JJJJ;N;K" = last day of the period (empty: the request's
+// day), element index (empty: every element of the day), entries after number K (empty: all).
+struct HistoryRequest {
+    QDate to;
+    int index = 0;
+    qint64 afterId = 0;
+};
+
+std::optional<QString> parseHistoryRequest(const QString& name, const QDate& from, HistoryRequest& out)
+{
+    const QStringList f = name.split(QLatin1Char(';'));
+    if (f.size() > 3)
+        return QStringLiteral("Fehlerhafte Verlaufsanfrage.");
+    const QString to = f.value(0).trimmed();
+    out.to = to.isEmpty() ? from : wire::parseDate(to);
+    if (!out.to.isValid())
+        return QStringLiteral("Ungültiges Enddatum.");
+    if (out.to < from)
+        return QStringLiteral("Zeitraum verkehrt: Beginn nach Ende.");
+    const QString index = f.value(1).trimmed();
+    if (!index.isEmpty()) {
+        bool ok = false;
+        out.index = index.toInt(&ok);
+        if (!ok || out.index < 1 || out.index > DayRecord::kValues)
+            return QStringLiteral("Parameterindex außerhalb 1 … 253.");
+    }
+    const QString after = f.value(2).trimmed();
+    if (!after.isEmpty()) {
+        bool ok = false;
+        out.afterId = after.toLongLong(&ok);
+        if (!ok || out.afterId < 0)
+            return QStringLiteral("Fehlerhafte Fortsetzungsnummer.");
+    }
+    return std::nullopt;
+}
+
+QString wireValue(double v)
+{
+    return isMissing(v) ? QString() : QString::number(v, 'g', QLocale::FloatingPointShortest);
+}
+
+QString plainField(QString s)
+{
+    for (QChar& c : s)
+        if (c == QLatin1Char(';') || c.unicode() < 32)
+            c = QLatin1Char(' ');
+    return s;
+}
+
+// Fills one reply with whole writes, oldest first; true when more entries follow. A write holds
+// at most 253 lines of well under 200 bytes, so one always fits. `cut`: the entries were limited,
+// so their last write may be incomplete and is left for the next request.
+bool historyPage(const std::vector<HistoryEntry>& entries, bool cut, QByteArray& out)
+{
+    QByteArray write;
+    qint64 current = -1;
+    for (const HistoryEntry& e : entries) {
+        if (e.id != current) {
+            if (out.size() + write.size() > wire::kMaxReplyPayload)
+                return true;
+            out += write;
+            write.clear();
+            current = e.id;
+        }
+        write += cp1252::encode(QStringLiteral("%1;%2;%3;%4;%5;%6;%7;%8;%9")
+                                    .arg(e.id)
+                                    .arg(e.time)
+                                    .arg(wire::formatDate(e.day))
+                                    .arg(e.index)
+                                    .arg(wireValue(e.oldValue), wireValue(e.newValue), plainField(e.user),
+                                         plainField(e.address), plainField(e.command)))
+                 + "\r\n";
+    }
+    if (cut || out.size() + write.size() > wire::kMaxReplyPayload)
+        return true;
+    out += write;
     return false;
 }
 
@@ -282,8 +362,10 @@ HandlerResult RequestHandler::handle(Session& session, const wire::Frame& frame)
                 return refuse(QStringLiteral("Ungültiger Wert im Datensatz."));
         // The lock marker is the server's: a workstation cannot set or clear it.
         rec.v[DayRecord::kLockElement] = kMissing;
-        m_db.putDay(plantNo, date, rec);
-        log::line(QStringLiteral("%1 %2 %3 gespeichert (%4)").arg(cmd, plantId, wire::formatDate(date), session.user));
+        const int changed = m_db.putDayRecorded(plantNo, date, rec, ChangeSource{session.user, session.peer, cmd});
+        log::line(QStringLiteral("%1 %2 %3 gespeichert (%4, %5 Werte geändert)")
+                      .arg(cmd, plantId, wire::formatDate(date), session.user)
+                      .arg(changed));
         return reply(true);
     }
 
@@ -421,6 +503,29 @@ HandlerResult RequestHandler::handle(Session& session, const wire::Frame& frame)
         session.failedLogons = 0;
         log::line(QStringLiteral("PP: %1 angemeldet, Attribut %2.").arg(user).arg(info->level));
         return reply(true, QByteArray(1, static_cast<char>(info->level)), user);
+    }
+
+    // ---- change history (read only: nothing of it can be written through the protocol) ----
+    if (cmd == QLatin1String(wire::kHistoryCommand)) {
+        if (auto e = needPlant())
+            return refuse(*e);
+        if (auto e = needDate())
+            return refuse(*e);
+        HistoryRequest req;
+        if (auto e = parseHistoryRequest(h.name, date, req))
+            return refuse(*e);
+        HistoryQuery q;
+        q.plant = plantNo;
+        q.from = date;
+        q.to = req.to;
+        q.index = req.index;
+        q.afterId = req.afterId;
+        // More lines than one reply can carry, even at the shortest line.
+        q.limit = wire::kMaxReplyPayload / 32;
+        const std::vector<HistoryEntry> entries = m_db.history(q);
+        QByteArray out;
+        const bool more = historyPage(entries, static_cast<int>(entries.size()) == q.limit, out);
+        return reply(true, out, more ? QStringLiteral("MEHR") : QStringLiteral("ENDE"));
     }
 
     if (cmd == QLatin1String("DE") || cmd == QLatin1String("DK"))

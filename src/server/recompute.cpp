@@ -142,11 +142,12 @@ static RecomputeReport recomputeInTransaction(Storage& db, int plant, const QDat
 
     if (changed.empty())
         return rep;
+    const ChangeSource who = adminSource(QStringLiteral("recompute"));
     for (size_t k : changed) {
         const auto d = days[k].date();
         if (!d)
             continue; // a record without a valid date cannot have come from the workstation
-        db.putDay(plant, *d, days[k]);
+        db.putDayRecorded(plant, *d, days[k], who);
         ++rep.written;
     }
     if (rep.written > 0)

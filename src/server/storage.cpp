@@ -94,6 +94,12 @@ Stmt& Stmt::bind(int i, const QByteArray& blob)
     return *this;
 }
 
+Stmt& Stmt::bindReal(int i, double v)
+{
+    sqlite3_bind_double(m_st, i, v);
+    return *this;
+}
+
 bool Stmt::step()
 {
     const int rc = sqlite3_step(m_st);
@@ -117,6 +123,8 @@ void Stmt::run()
 }
 
 qint64 Stmt::i64(int col) { return sqlite3_column_int64(m_st, col); }
+double Stmt::real(int col) { return sqlite3_column_double(m_st, col); }
+bool Stmt::isNull(int col) { return sqlite3_column_type(m_st, col) == SQLITE_NULL; }
 
 QString Stmt::text(int col)
 {
@@ -155,6 +163,7 @@ void Storage::open(const QString& dir)
     exec("PRAGMA synchronous=FULL");
     exec("PRAGMA foreign_keys=ON");
     exec(kSchema);
+    createHistorySchema();
 }
 
 void Storage::close()

@@ -36,6 +36,39 @@ struct UserInfo {
     int level = 4;
 };
 
+// Who made a change to stored values, as the history keeps it.
+struct ChangeSource {
+    QString user;    // log-on name of the connection, or "import" / "recompute"
+    QString address; // the workstation's address, or where the administrator's command ran
+    QString command; // "DW", "DZ", "import", "recompute"
+};
+
+// An administrator's command on this machine: user = the command ("import", "recompute"),
+// address = the system account and host it ran under.
+ChangeSource adminSource(const QString& command);
+
+// One changed element of one day.
+struct HistoryEntry {
+    qint64 id = 0;     // ascending in the order the changes were committed
+    qint64 time = 0;   // seconds since the epoch, UTC
+    QDate day;
+    int index = 0;     // 1 … 253 (element index + 1, parameters are 1 … 249)
+    double oldValue = -999.0;
+    double newValue = -999.0;
+    QString user;
+    QString address;
+    QString command;
+};
+
+struct HistoryQuery {
+    int plant = 0;
+    QDate from, to;     // logbook days; invalid = open end
+    int index = 0;      // 0 = every element
+    QString user;       // empty = every user; compared without case
+    qint64 afterId = 0; // only entries with a larger id
+    int limit = 0;      // 0 = no limit
+};
+
 struct Notice {
     qint64 id = 0;
     QString kind; // wire name of the "XX" frame
@@ -95,6 +128,12 @@ public:
     std::vector<DayRecord> days(int plant, const QDate& from, const QDate& to);
     // Stores the record as given; the caller has checked it.
     void putDay(int plant, const QDate& date, const DayRecord& rec);
+    // The same for a change that must be accountable (src/server/history.cpp): each element that
+    // differs from the stored day gets a history entry, committed together with the day itself.
+    // Nothing is written when nothing differs. Returns the number of changed elements.
+    int putDayRecorded(int plant, const QDate& date, const DayRecord& rec, const ChangeSource& who);
+    // History entries in the order they were committed.
+    std::vector<HistoryEntry> history(const HistoryQuery& q);
 
     // Files
     std::optional<QByteArray> file(int plant, const QString& name);
@@ -131,6 +170,7 @@ private:
     void rollback();
     [[noreturn]] void fail(const char* what);
     void ensureDays(int plant, const QDate& from, const QDate& to);
+    void createHistorySchema();
 
     sqlite3* m_db = nullptr;
     int m_txDepth = 0;
@@ -146,12 +186,15 @@ public:
     Stmt& bind(int i, qint64 v);
     Stmt& bind(int i, const QString& v);
     Stmt& bind(int i, const QByteArray& blob);
+    Stmt& bindReal(int i, double v);
     bool step(); // true: a row is there
     void run();  // step to completion
     void reset(); // ready to run again with new bindings
     qint64 i64(int col);
     QString text(int col);
     QByteArray blob(int col);
+    double real(int col);
+    bool isNull(int col);
 
 private:
     sqlite3* m_db;

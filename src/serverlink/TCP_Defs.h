@@ -43,6 +43,9 @@ inline constexpr int kFrameBuffer = 64000;
 inline constexpr int kMaxRequestPayload = kFrameBuffer - WireHeader::kSize; // 63,907
 inline constexpr int kChunk = 8000;
 inline constexpr int kDataInfoSize = 21;
+// Change history of a day (request and reply described in src/server/README.md). Not one of the
+// workstation's original codes: a server without history refuses it like any unknown code.
+inline constexpr char kHistoryCommand[] = "AV";
 
 QString formatDate(const QDate& d); // "dd.mm.yyyy"
 QDate parseDate(const QString& text);

@@ -42,7 +42,8 @@ bool answersOnlyItsRequest(const QString& cmd)
 {
     static const QStringList k{QStringLiteral("DR"), QStringLiteral("HR"), QStringLiteral("DI"),
                                QStringLiteral("PP"), QStringLiteral("RM"), QStringLiteral("RJ"),
-                               QStringLiteral("CX"), QStringLiteral("RX"), QStringLiteral("RB")};
+                               QStringLiteral("CX"), QStringLiteral("RX"), QStringLiteral("RB"),
+                               QString::fromLatin1(wire::kHistoryCommand)};
     return k.contains(cmd);
 }
 
@@ -161,6 +162,8 @@ bool ServerLink::buildPayload(const QString& cmd, QByteArray& payload, QString& 
         }
     } else if (cmd == QLatin1String("CX")) {
         name = QFileInfo(m_transferFile).fileName();
+    } else if (cmd == QLatin1String(wire::kHistoryCommand)) {
+        name = m_historyQuery;
     } else if (cmd == QLatin1String("PP")) {
         name = m_ppUser.toUpper();
         payload = m_ppField;
@@ -574,6 +577,14 @@ void ServerLink::handleFrame(const wire::Frame& f)
             if (!writeReceivedFile(target, p)) {
                 failRequest();
             }
+        } else if (cmd == QLatin1String(wire::kHistoryCommand)) {
+            if (!checksumMatches(wire::byteSum(p), f.header.checksum)) {
+                MeldungFehler(QStringLiteral("%1 : Checksumme falsch !").arg(cmd));
+                failRequest();
+                return;
+            }
+            m_historyReply = p;
+            m_historyName = f.header.name;
         } else if (cmd == QLatin1String("PP")) {
             m_loggedIn = true;
             int level = p.isEmpty() ? 0 : static_cast<unsigned char>(p.at(0));
@@ -612,6 +623,11 @@ void ServerLink::handleRefusal(const wire::Frame& f)
     const bool forPending = m_awaiting && cmd == m_pending;
     if (cmd == QLatin1String("PP")) {
         setLoggedIn(false);
+    } else if (cmd == QLatin1String(wire::kHistoryCommand)) {
+        // A server without history refuses the code it does not know; the caller says so in
+        // its own words, it is no network fault.
+        m_historyName = f.header.name;
+        MeldungZeit(QStringLiteral("Änderungsverlauf: %1").arg(f.header.name));
     } else if (f.payload.isEmpty()) {
         MeldungFehler(f.header.name);
         if (forPending)

@@ -188,6 +188,30 @@ public:
     // Writes the current-day record: "DW" for the day shown, "DZ" for a given day.
     bool Tag_Schreiben(const QString& command, const QDate& date);
 
+    // --- change history (src/serverlink/aenderungsverlauf.cpp) ----------------------------------
+    struct VerlaufEintrag {
+        qint64 nummer = 0;
+        QDateTime zeit; // UTC
+        QDate tag;
+        int index = 0;  // 1 … 253
+        double alt = kMissing;
+        double neu = kMissing;
+        QString benutzer;
+        QString adresse;
+        QString vorgang; // "DW", "DZ", "import", "recompute"
+    };
+    enum class VerlaufStatus { Ok, NichtGefuehrt, Fehler };
+    struct Verlauf {
+        VerlaufStatus status = VerlaufStatus::Fehler;
+        QString grund; // German, for NichtGefuehrt and Fehler
+        std::vector<VerlaufEintrag> eintraege;
+    };
+    // Every recorded change of the current plant's day (index 0: of all its values), oldest
+    // first, fetched page by page. A server that keeps no history refuses the request code.
+    Verlauf Verlauf_Holen(const QDate& day, int index = 0);
+    // The lines of one history reply; false when one of them is malformed.
+    static bool verlaufLesen(const QByteArray& payload, std::vector<VerlaufEintrag>& out);
+
 signals:
     void busyChanged(bool busy);                 // disable the main window, hourglass
     void barNetRangeChanged(int maximum);
@@ -246,6 +270,9 @@ private:
     qint32 m_recordCount = 0;
     QString m_lastSub;
     QString m_serverText;
+    QString m_historyQuery;    // Name of the next history request
+    QByteArray m_historyReply; // payload of the last accepted history reply
+    QString m_historyName;     // its Name ("MEHR" / "ENDE") or the refusal's reason
     QStringList m_plants;
     bool m_loggedIn = false;
     int m_level = 4;

@@ -378,7 +378,7 @@ void TForm1Layout::buildMenus()
     m_menus.insert(QStringLiteral("Popup/Neueingabe"), neu);
     addItem(QStringLiteral("Popup/Neueingabe"), QStringLiteral("Tagesdaten"), false);
     addItem(QStringLiteral("Popup/Neueingabe"), QStringLiteral("Stundendaten"), false);
-    for (const char* c : {"Einzelwert-Grafik", "Multi-Grafik", "Server wechseln"}) {
+    for (const char* c : {"Einzelwert-Grafik", "Multi-Grafik", "Änderungsverlauf …", "Server wechseln"}) {
         QAction* a = PopupFenster->addAction(QString::fromUtf8(c));
         a->setEnabled(false);
         m_actions.insert(QStringLiteral("Popup/") + QString::fromUtf8(c), a);

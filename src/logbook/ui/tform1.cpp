@@ -1,7 +1,9 @@
 #include "logbook/ui/tform1.h"
+#include "reports/period/ui/periodenmenue.h"
 #include "calc/InterneVariablen.h"
 #include "logbook/auswahl.h"
 #include "logbook/eingabe.h"
+#include "logbook/ui/aenderungsverlauf.h"
 #include "logbook/ui/about.h"
 #include "logbook/ui/hilfe.h"
 #include "logbook/ui/news.h"
@@ -86,6 +88,7 @@ TForm1::TForm1(Options options, QWidget* parent) : TForm1Layout(parent), m_opt(s
     }
     if (m_started) {
         Einstellungen_anschliessen(*this);
+        Perioden_anschliessen(*this);
         Editoren_anschliessen(*this);
     }
 }
@@ -421,6 +424,7 @@ void TForm1::connectHandlers()
     connectItem(QStringLiteral("Popup/Ändern"), [this] { Aendern1Click(); });
     connectItem(QStringLiteral("Popup/Neueingabe/Tagesdaten"), [this] { Neueingabe1Click(); });
     connectItem(QStringLiteral("Popup/Server wechseln"), [this] { m_link.ExterneServer1Click(); });
+    connectItem(QStringLiteral("Popup/Änderungsverlauf …"), [this] { Aenderungsverlauf_zeigen(*this); });
     connectItem(QStringLiteral("PopupEingabe/Schlüsselwerte anzeigen"), [this] { schluesselwerteZeigen(); });
     connectItem(QStringLiteral("Tagebuch/Tagebuchdatei/Überprüfen"), [this] {
         m_prompt->message(QStringLiteral("Die Datenprüfung ist nur auf dem Server möglich.\r\n"

@@ -1,0 +1,123 @@
+// The change history of stored day values. One row per accepted write that changed something
+// (who, when, from where, which day) and one row per changed element (old and new value); both
+// are written in the transaction that stores the day, so a history row exists exactly when the
+// change it describes was committed. Triggers refuse every update and delete: no interface of
+// the server, and no hand-written SQL through it, can rewrite what was recorded.
+#include "server/storage.h"
+
+#include <QDateTime>
+#include <QSysInfo>
+#include <limits>
+#include <pwd.h>
+#include <sqlite3.h>
+#include <unistd.h>
+
+namespace server {
+
+namespace {
+
+const char* kHistorySchema = R"SQL(
+CREATE TABLE IF NOT EXISTS history_writes(
+  id INTEGER PRIMARY KEY,
+  time INTEGER NOT NULL,
+  plant INTEGER NOT NULL,
+  day INTEGER NOT NULL,
+  user TEXT NOT NULL,
+  address TEXT NOT NULL,
+  command TEXT NOT NULL);
+CREATE INDEX IF NOT EXISTS history_writes_day ON history_writes(plant, day);
+CREATE TABLE IF NOT EXISTS history_values(
+  write INTEGER NOT NULL REFERENCES history_writes(id),
+  param INTEGER NOT NULL CHECK(param BETWEEN 1 AND 253),
+  old REAL,
+  new REAL,
+  PRIMARY KEY(write, param)) WITHOUT ROWID;
+CREATE TRIGGER IF NOT EXISTS history_writes_no_update BEFORE UPDATE ON history_writes
+  BEGIN SELECT RAISE(ABORT, 'Der Änderungsverlauf kann nicht geändert werden.'); END;
+CREATE TRIGGER IF NOT EXISTS history_writes_no_delete BEFORE DELETE ON history_writes
+  BEGIN SELECT RAISE(ABORT, 'Der Änderungsverlauf kann nicht gelöscht werden.'); END;
+CREATE TRIGGER IF NOT EXISTS history_values_no_update BEFORE UPDATE ON history_values
+  BEGIN SELECT RAISE(ABORT, 'Der Änderungsverlauf kann nicht geändert werden.'); END;
+CREATE TRIGGER IF NOT EXISTS history_values_no_delete BEFORE DELETE ON history_values
+  BEGIN SELECT RAISE(ABORT, 'Der Änderungsverlauf kann nicht gelöscht werden.'); END;
+)SQL";
+
+} // namespace
+
+ChangeSource adminSource(const QString& command)
+{
+    const passwd* pw = getpwuid(geteuid());
+    const QString account = pw ? QString::fromLocal8Bit(pw->pw_name) : QString::number(geteuid());
+    return {command, QStringLiteral("Verwaltung %1@%2").arg(account, QSysInfo::machineHostName()), command};
+}
+
+void Storage::createHistorySchema() { exec(kHistorySchema); }
+
+int Storage::putDayRecorded(int plant, const QDate& date, const DayRecord& rec, const ChangeSource& who)
+{
+    int changed = 0;
+    transaction([&] {
+        const DayRecord old = day(plant, date).value_or(DayRecord());
+        std::vector<int> elements;
+        for (int i = 0; i < DayRecord::kValues; ++i)
+            if (old.v[i] != rec.v[i])
+                elements.push_back(i);
+        if (elements.empty())
+            return;
+        Stmt w(m_db, "INSERT INTO history_writes(time, plant, day, user, address, command) VALUES(?, ?, ?, ?, ?, ?)");
+        w.bind(1, QDateTime::currentSecsSinceEpoch())
+            .bind(2, plant)
+            .bind(3, date.toJulianDay())
+            .bind(4, who.user)
+            .bind(5, who.address)
+            .bind(6, who.command);
+        w.run();
+        const qint64 writeId = sqlite3_last_insert_rowid(m_db);
+        // Missing values are stored as NULL: no bytes in the row, and no reader can take them
+        // for a measured −999.
+        Stmt v(m_db, "INSERT INTO history_values(write, param, old, new) "
+                     "VALUES(?1, ?2, CASE WHEN ?3 = -999.0 THEN NULL ELSE ?3 END, "
+                     "CASE WHEN ?4 = -999.0 THEN NULL ELSE ?4 END)");
+        for (int i : elements) {
+            v.bind(1, writeId).bind(2, i + 1).bindReal(3, old.v[i]).bindReal(4, rec.v[i]);
+            v.run();
+            v.reset();
+        }
+        putDay(plant, date, rec);
+        changed = static_cast<int>(elements.size());
+    });
+    return changed;
+}
+
+std::vector<HistoryEntry> Storage::history(const HistoryQuery& q)
+{
+    std::vector<HistoryEntry> out;
+    Stmt s(m_db, "SELECT w.id, w.time, w.day, v.param, v.old, v.new, w.user, w.address, w.command "
+                 "FROM history_writes w JOIN history_values v ON v.write = w.id "
+                 "WHERE w.plant = ?1 AND w.day >= ?2 AND w.day <= ?3 AND (?4 = 0 OR v.param = ?4) "
+                 "AND (?5 = '' OR upper(w.user) = upper(?5)) AND w.id > ?6 "
+                 "ORDER BY w.id, v.param LIMIT ?7");
+    s.bind(1, q.plant)
+        .bind(2, q.from.isValid() ? q.from.toJulianDay() : qint64(0))
+        .bind(3, q.to.isValid() ? q.to.toJulianDay() : std::numeric_limits<qint64>::max())
+        .bind(4, q.index)
+        .bind(5, q.user)
+        .bind(6, q.afterId)
+        .bind(7, q.limit > 0 ? qint64(q.limit) : qint64(-1));
+    while (s.step()) {
+        HistoryEntry e;
+        e.id = s.i64(0);
+        e.time = s.i64(1);
+        e.day = QDate::fromJulianDay(s.i64(2));
+        e.index = static_cast<int>(s.i64(3));
+        e.oldValue = s.isNull(4) ? kMissing : s.real(4);
+        e.newValue = s.isNull(5) ? kMissing : s.real(5);
+        e.user = s.text(6);
+        e.address = s.text(7);
+        e.command = s.text(8);
+        out.push_back(std::move(e));
+    }
+    return out;
+}
+
+} // namespace server

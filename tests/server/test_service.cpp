@@ -1,0 +1,127 @@
+// The data server as a systemd service: the unit files as systemd itself reads them, and the
+// install script's steps with a stand-in for systemctl.
+#include "support/printers.h"
+#include "support/server_process.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+// TAROLOG_TEST_DATA is tests/data of the checkout.
+QString sourceDir() { return QDir::cleanPath(QStringLiteral(TAROLOG_TEST_DATA "/../..")); }
+
+QByteArray readAll(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+bool writeFile(const QString& path, const QByteArray& content)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(content) == content.size();
+}
+
+struct Outcome {
+    int exitCode = -1;
+    QString out, err;
+};
+
+Outcome run(const QString& program, const QStringList& args, const QProcessEnvironment& env)
+{
+    QProcess p;
+    p.setProcessEnvironment(env);
+    p.start(program, args);
+    Outcome r;
+    if (!p.waitForFinished(60000))
+        return r;
+    r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    r.out = QString::fromUtf8(p.readAllStandardOutput());
+    r.err = QString::fromUtf8(p.readAllStandardError());
+    return r;
+}
+
+// systemd-analyze also warns about unknown keys and sections without failing: both count here.
+TEST(ServerService, UnitFilesPassSystemdVerify)
+{
+    const QString analyze = QStandardPaths::findExecutable(QStringLiteral("systemd-analyze"));
+    if (analyze.isEmpty())
+        GTEST_SKIP() << "systemd-analyze is not installed";
+    QTemporaryDir tmp;
+    ASSERT_TRUE(tmp.isValid());
+    const QString home = tmp.filePath("home"), runtime = tmp.filePath("run"), units = tmp.filePath("units");
+    ASSERT_TRUE(QDir().mkpath(home + "/.local/bin") && QDir().mkpath(runtime) && QDir().mkpath(units));
+    QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    // The units name the installed program; here it is the one just built.
+    ASSERT_TRUE(QFile::link(ServerProcess::binary(), home + "/.local/bin/vazaduvizozid"));
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("HOME", home);
+    env.insert("XDG_RUNTIME_DIR", runtime);
+    env.insert("SYSTEMD_LOG_COLOR", "0");
+
+    QStringList userUnits;
+    for (const char* u : {"vazaduvizozid.service", "vazaduvizozid-backup.service", "vazaduvizozid-backup.timer"}) {
+        ASSERT_TRUE(QFile::copy(sourceDir() + "/packaging/" + u, units + "/" + u)) << u;
+        userUnits << units + "/" + u;
+    }
+    const Outcome user = run(analyze, QStringList{"verify", "--man=no", "--user"} + userUnits, env);
+    if (user.err.contains("Failed to initialize manager"))
+        GTEST_SKIP() << "systemd-analyze cannot run here: " << user.err.toStdString();
+    EXPECT_EQ(user.exitCode, 0) << user.err.toStdString();
+    EXPECT_TRUE(user.err.trimmed().isEmpty()) << user.err.toStdString();
+
+    // The system variant, with its program path pointed at the build.
+    QByteArray sys = readAll(sourceDir() + "/packaging/vazaduvizozid-system.service");
+    ASSERT_TRUE(sys.contains("ExecStart=/usr/local/bin/vazaduvizozid serve"));
+    sys.replace("/usr/local/bin/vazaduvizozid", QFile::encodeName(ServerProcess::binary()));
+    ASSERT_TRUE(writeFile(units + "/vazaduvizozid.service", sys));
+    const Outcome system = run(analyze, {"verify", "--man=no", units + "/vazaduvizozid.service"}, env);
+    if (system.err.contains("Failed to initialize manager"))
+        GTEST_SKIP() << "systemd-analyze cannot check system units here: " << system.err.toStdString();
+    EXPECT_EQ(system.exitCode, 0) << system.err.toStdString();
+    EXPECT_TRUE(system.err.trimmed().isEmpty()) << system.err.toStdString();
+}
+
+TEST(ServerService, InstallScriptCopiesProgramAndUnitsAndEnablesTheService)
+{
+    QTemporaryDir tmp;
+    ASSERT_TRUE(tmp.isValid());
+    const QString home = tmp.filePath("home"), fake = tmp.filePath("bin");
+    ASSERT_TRUE(QDir().mkpath(home) && QDir().mkpath(fake));
+    // systemctl stand-in: records its arguments, one call a line.
+    ASSERT_TRUE(writeFile(fake + "/systemctl", "#!/bin/sh\necho \"$*\" >> \"$HOME/systemctl.log\"\n"));
+    QFile::setPermissions(fake + "/systemctl", QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("HOME", home);
+    env.remove("XDG_CONFIG_HOME");
+    env.insert("PATH", fake + ":" + env.value("PATH"));
+
+    const QString script = sourceDir() + "/scripts/install-server-service.sh";
+    const Outcome r = run("bash", {script, ServerProcess::binary()}, env);
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    const QFileInfo program(home + "/.local/bin/vazaduvizozid");
+    EXPECT_TRUE(program.isExecutable() && !program.isSymLink());
+    EXPECT_EQ(readAll(program.filePath()), readAll(ServerProcess::binary()));
+    for (const char* u : {"vazaduvizozid.service", "vazaduvizozid-backup.service", "vazaduvizozid-backup.timer"})
+        EXPECT_EQ(readAll(home + "/.config/systemd/user/" + u), readAll(sourceDir() + "/packaging/" + u)) << u;
+    EXPECT_EQ(QString::fromUtf8(readAll(home + "/systemctl.log")),
+              "--user daemon-reload\n--user enable --now vazaduvizozid.service\n--user try-restart vazaduvizozid.service\n");
+
+    // Without a built program nothing is installed.
+    const QString elsewhere = tmp.filePath("home2");
+    ASSERT_TRUE(QDir().mkpath(elsewhere));
+    env.insert("HOME", elsewhere);
+    const Outcome missing = run("bash", {script, tmp.filePath("nicht-da")}, env);
+    EXPECT_EQ(missing.exitCode, 1);
+    EXPECT_TRUE(missing.err.contains("fehlt")) << missing.err.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(elsewhere + "/.local/bin/vazaduvizozid"));
+    EXPECT_FALSE(QFileInfo::exists(elsewhere + "/systemctl.log"));
+}
+
+} // namespace
