@@ -10,7 +10,7 @@ PACKAGES=(
   libsimpleini-dev libsqlite3-dev libsodium-dev
   clang libclang-rt-dev
   fonts-liberation2 fontconfig poppler-utils
-  libxlsxwriter-dev libreoffice-calc-nogui
+  libxlsxwriter-dev libreoffice-calc-nogui libreoffice-writer-nogui
 )
 
 missing=()

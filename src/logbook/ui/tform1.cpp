@@ -47,6 +47,7 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include "editors/ui/editoren.h"
 #include "logbook/ui/einstellungen.h"
 #include "graphics/ui/grafikmenue.h"
 
@@ -92,6 +93,7 @@ TForm1::TForm1(Options options, QWidget* parent) : TForm1Layout(parent), m_opt(s
         Einstellungen_anschliessen(*this);
         Perioden_anschliessen(*this);
         Grafik_anschliessen(*this);
+        Editoren_anschliessen(*this);
     }
 }
 
