@@ -3,6 +3,7 @@
 #include "calc/InterneVariablen.h"
 #include "calc/ui/InterneVariablenDialog.h"
 #include "graphics/ui/Grafikeinstellungen.h"
+#include "logbook/arbeitsstand.h"
 #include "logbook/rechte.h"
 #include "logbook/ui/U1.h"
 #include "logbook/ui/auswahlseite.h"
@@ -21,6 +22,7 @@
 #include "model/workdir.h"
 #include "output/ui/Drucker.h"
 #include "output/ui/reportwindow.h"
+#include "reports/monthly/ui/monbereinstell.h"
 #include "serverlink/servercataloguesource.h"
 #include "serverlink/serverlink.h"
 
@@ -145,6 +147,7 @@ Einstellungen* Einstellungen_anschliessen(TForm1& w)
     ctx.screenScale = w.screenScale();
     ctx.tcpSchreiben = false; // the window writes [TCP/IP] itself
     ctx.auswahl = &w.auswahl();
+    ctx.stand = &w;
     Einstellungen* e = Einstellungen_anschliessen(static_cast<TForm1Layout&>(w), std::move(ctx));
     const QScreen* screen = QGuiApplication::primaryScreen();
     e->beimStart(w.einstellungen().firstStart(), screen ? screen->geometry().width() : 0);
@@ -170,6 +173,14 @@ void Einstellungen::anschliessen()
     if (QAction* a = m_w.connectItem(be + QStringLiteral("Summenhäufigkeit/Percentil 1"), [this] { summenGrenze(); }))
         a->setText(QStringLiteral("Percentil 1 = %1 %").arg(m_ctx.settings.summenGrenze));
     m_w.connectItem(be + QStringLiteral("Exportverzeichnis"), [this] { exportverzeichnisWaehlen(); });
+    if (m_ctx.stand)
+        m_w.connectItem(be + QStringLiteral("Monatsbericht"), [this] {
+            Arbeitsstand& st = *m_ctx.stand;
+            monatsberichtEinstellen(st, [&] {
+                TFo_MonBerEinstell dlg(st.katalog(), st.rollen(), st.limitsIni(), &m_w, &st.prompt());
+                dlg.exec();
+            });
+        });
     m_w.connectItem(kEs + QStringLiteral("Indizes einstellen/Messungen"), [this] { indizes(1); });
     m_w.connectItem(kEs + QStringLiteral("Indizes einstellen/Fracht, Zulauf && Wirkgrad"), [this] { indizes(2); });
     m_w.connectItem(kEs + QStringLiteral("Drucker"), [this] { druckerWaehlen(); });

@@ -28,6 +28,8 @@ class TFo_InterneVariablen;
 struct Druckerliste;
 
 // What the settings need of the main window's state.
+class Arbeitsstand;
+
 struct EinstellungenKontext {
     ServerLink& link;
     IniFile& tarolog;
@@ -54,6 +56,8 @@ struct EinstellungenKontext {
     bool tcpSchreiben = true;
     // The selections of the window that owns the working state; null = the settings keep their own.
     Auswahl* auswahl = nullptr;
+    // The working state of the main window; the monthly-report options need all of it.
+    Arbeitsstand* stand = nullptr;
 };
 
 class Einstellungen : public QObject {

@@ -1,0 +1,186 @@
+// "monat": the monthly evaluation as the monthly report window runs it — month file, stored
+// results of the previous and the current month, the same questions answered by fixed rules —
+// with the result record, the month text and the store on the server as outputs.
+#include "app/report/cli.h"
+
+#include "logbook/rechte.h"
+#include "model/catalogue.h"
+#include "reports/monthly/monatsauswertung.h"
+#include "reports/monthly/monthresult.h"
+
+#include <QRegularExpression>
+
+namespace {
+
+QString zahl(double v, int decimals) { return formatValue(v, 14, decimals); }
+
+void zusammenfassung(const MonatsAuswertung& a, int month, int year)
+{
+    using report::ausgabe;
+    const MonthResult& r = a.ergebnis;
+    ausgabe(QStringLiteral("Monat: %1.%2%3")
+                .arg(month, 2, 10, QLatin1Char('0'))
+                .arg(year)
+                .arg(a.nurUebersicht ? QStringLiteral(" (gespeicherter Monatsbericht)") : QString()));
+    ausgabe(QStringLiteral("Tage gelesen: %1").arg(r.tageGelesen));
+    ausgabe(QStringLiteral("TW-Tage: %1").arg(r.twTage));
+    ausgabe(QStringLiteral("Tages-TW-Mittel [m³/d]: %1").arg(zahl(r.twTagesMittel, 1)));
+    ausgabe(QStringLiteral("Min. TW-Zulauf [l/s]: %1").arg(zahl(r.twMinimum, 1)));
+    ausgabe(QStringLiteral("Gesamtzulauf [m³]: %1").arg(zahl(r.summeZulauf3, 0)));
+    ausgabe(QStringLiteral("Monatsschmutzwasser [m³]: %1").arg(zahl(r.monatsschmutzwasser, 0)));
+    ausgabe(QStringLiteral("Nachtzufluss [l/s]: %1").arg(zahl(r.nachtzufluss, 1)));
+    ausgabe(QStringLiteral("Fremdwasser [%]: %1").arg(zahl(r.fremdwasserProzent, 1)));
+    ausgabe(QStringLiteral("Fremdwasser [m³/d]: %1").arg(zahl(r.fremdwasserMenge, 1)));
+    ausgabe(QStringLiteral("Einwohnerwerte: %1").arg(zahl(r.einwohnerwerte, 0)));
+    ausgabe(QStringLiteral("Auslastung [%]: %1").arg(zahl(r.auslastung, 1)));
+    ausgabe(QStringLiteral("Stufen BSB/CSB/NH4-N/SB: %1/%2/%3/%4").arg(r.sb[0]).arg(r.sb[1]).arg(r.sb[2]).arg(r.sb[3]));
+    ausgabe(QStringLiteral("Stufen N-Ges/P-Ges/NB: %1/%2/%3").arg(r.nb[0]).arg(r.nb[1]).arg(r.nb[2]));
+    if (a.fehler)
+        ausgabe(QStringLiteral("Hinweis: Die Auswertung hat Fehler gemeldet; das Fenster würde keine Übersicht zeigen."));
+}
+
+void pumpenStatistik(const MonatsAuswertung& a, const ParameterCatalogue& cat, int month, int year)
+{
+    report::ausgabe(QStringLiteral("Monat: %1.%2 (Pumpstation)").arg(month, 2, 10, QLatin1Char('0')).arg(year));
+    for (int p = 1; p <= DayRecord::kParameters; ++p) {
+        const ParamStat& s = a.stat[p - 1];
+        if (s.count == 0)
+            continue;
+        const ParameterDef& d = cat.byIndex(p);
+        report::ausgabe(QStringLiteral("%1 %2: Anzahl %3, Min. %4, Max. %5, Mittel %6")
+                            .arg(p)
+                            .arg(d.name.trimmed())
+                            .arg(s.count)
+                            .arg(formatValue(s.minimum, 14, d.decimals), formatValue(s.maximum, 14, d.decimals),
+                                 formatValue(s.mean, 14, d.decimals)));
+    }
+}
+
+int monat(const report::CommonOptions& opt, QStringList args)
+{
+    QString error;
+    const auto resultFile = report::takeValue(args, QStringLiteral("--result"), error);
+    const auto textFile = report::takeValue(args, QStringLiteral("--text"), error);
+    if (!error.isEmpty()) {
+        report::fehler(error);
+        return report::Aufruffehler;
+    }
+    const bool store = report::takeFlag(args, QStringLiteral("--store"));
+    const bool useStored = report::takeFlag(args, QStringLiteral("--use-stored"));
+    const bool projection = report::takeFlag(args, QStringLiteral("--projection"));
+    static const QRegularExpression monthRe(QStringLiteral("^(\\d{1,2})\\.(\\d{4})$"));
+    const auto m = args.size() == 1 ? monthRe.match(args.first()) : QRegularExpressionMatch();
+    if (!m.hasMatch()) {
+        report::fehler(args.isEmpty() ? QStringLiteral("Monat fehlt: tarolog-report monat MM.JJJJ")
+                                      : QStringLiteral("Unerwartete Argumente: %1 (erwartet: MM.JJJJ)")
+                                            .arg(args.join(QLatin1Char(' '))));
+        return report::Aufruffehler;
+    }
+    const int month = m.captured(1).toInt();
+    const int year = m.captured(2).toInt();
+    if (month < 1 || month > 12 || year < 1900) {
+        report::fehler(QStringLiteral("Ungültiger Monat: %1").arg(args.first()));
+        return report::Aufruffehler;
+    }
+
+    report::Session s(opt);
+    if (const int rc = s.open(error); rc != report::Fertig) {
+        report::fehler(error);
+        return rc;
+    }
+    // The plant's files are fetched for today; the report then works on its month.
+    s.setWorkingDate(QDate(year, month, 1));
+    // A store that will be refused is refused before anything is computed or written.
+    if (store && !s.rechtPruefen(rechte::MonatsprotokollSpeichern)) {
+        report::fehler(QStringLiteral("Monatsbericht nicht gespeichert: keine ausreichenden Rechte."));
+        return report::Fehlgeschlagen;
+    }
+
+    ServerLink& link = s.link();
+    if (link.Monat_Holen(month, year) != 0) {
+        report::fehler(QStringLiteral("Netzwerkfehler beim Lesen der Monatsdaten : %1").arg(link.monthFileName(month, year)));
+        return report::Fehlgeschlagen;
+    }
+
+    report::HeadlessPrompt& hp = s.headlessPrompt();
+    MonatsEingaben in = MonatsEingaben::aus(s, month, year, Fenster::Monatsbericht);
+    if (s.anlagenwerte().pumpstation) {
+        if (resultFile || textFile || store) {
+            report::fehler(QStringLiteral("Eine Pumpstation hat keinen Monatsbericht zum Speichern "
+                                          "(--result, --text und --store entfallen)."));
+            return report::Fehlgeschlagen;
+        }
+        const MonatsAuswertung a = Pumpe_Auswerten(in, hp);
+        if (!a.beendet)
+            return report::Fehlgeschlagen;
+        pumpenStatistik(a, s.katalog(), month, year);
+        return report::Fertig;
+    }
+
+    const QDate prev = QDate(year, month, 1).addMonths(-1);
+    for (const QDate& d : {prev, QDate(year, month, 1)})
+        if (monatsbericht::holen(link, d.month(), d.year()) < 0)
+            hp.message(QStringLiteral("Fehler beim Übertragen der Monatsberichte !"), QString(), Prompt::Icon::Warning,
+                       QString());
+
+    hp.answerYesNo(QStringLiteral("Wollen Sie die alte Übersicht anzeigen"), useStored);
+    hp.answerYesNo(QStringLiteral("hochgerechnet werden"), projection);
+    hp.answerYesNo(QStringLiteral("Schätzwerte"), false);
+    hp.answerYesNo(QStringLiteral("doch einen Wert eingeben"), false);
+    hp.answerYesNo(QStringLiteral("Wollen Sie diesen Wert beibehalten"), true);
+    in.fremdAuswahl = [](const QList<FremdZeile>&) -> std::optional<int> {
+        report::fehler(QStringLiteral("Frage: Fremdwasserberechnung: Bitte wählen Sie den minimalen TW-Zulauf zur "
+                                      "Fremdwasserberechnung : → Alten Wert beibehalten"));
+        return std::nullopt;
+    };
+    in.abbrechen = [&hp] { return hp.repeatedLoop(); };
+
+    const MonatsAuswertung a = Monat_Auswerten(in, hp);
+    if (hp.repeatedLoop()) {
+        report::fehler(QStringLiteral("Die Auswertung fragt immer wieder „%1“ – abgebrochen, nichts geschrieben "
+                                      "und nichts gespeichert.")
+                           .arg(hp.loopQuestion().simplified()));
+        return report::Fehlgeschlagen;
+    }
+    if (!a.beendet) {
+        report::fehler(QStringLiteral("Die Monatsauswertung ist nicht vollständig durchgelaufen; nichts geschrieben."));
+        return report::Fehlgeschlagen;
+    }
+
+    if (resultFile && !report::writeFileAtomically(*resultFile, a.ergebnis.toBytes(), error)) {
+        report::fehler(error);
+        return report::Fehlgeschlagen;
+    }
+    if (textFile && !report::writeFileAtomically(*textFile, a.motxt, error)) {
+        report::fehler(error);
+        return report::Fehlgeschlagen;
+    }
+    if (store) {
+        const auto r = monatsbericht::speichern(s, month, year, a.ergebnis, a.motxt, &error);
+        if (r != monatsbericht::SpeichernErgebnis::Gespeichert) {
+            report::fehler(r == monatsbericht::SpeichernErgebnis::KeineRechte
+                               ? QStringLiteral("Monatsbericht nicht gespeichert: keine ausreichenden Rechte.")
+                               : error);
+            return report::Fehlgeschlagen;
+        }
+        report::ausgabe(QStringLiteral("Monatsbericht gespeichert."));
+    }
+    zusammenfassung(a, month, year);
+    return report::Fertig;
+}
+
+} // namespace
+
+TAROLOG_SUBCOMMAND(
+    QStringLiteral("monat"),
+    QStringLiteral("monat MM.JJJJ [--result DATEI] [--text DATEI] [--store] [--use-stored] [--projection]\n"
+                   "Monatsauswertung wie im Fenster Monatsbericht (Pumpstation: nur die Monatsstatistik)\n"
+                   "--result DATEI  den Monatsbericht-Datensatz (11881 Bytes) schreiben\n"
+                   "--text DATEI    die Monatstextdatei (MOTXT) schreiben\n"
+                   "--store         Ergebnis und Textdatei auf dem Server speichern (braucht --user mit dem "
+                   "Recht \"Monatsprotokoll speichern\")\n"
+                   "--use-stored    einen gespeicherten Monatsbericht zeigen statt neu zu berechnen\n"
+                   "--projection    unvollständige Gesamtzulauf-Messungen auf den Monat hochrechnen\n"
+                   "Antworten: Nachtzufluss = Vorgabe aus LIMITS.INI, Fremdwasser beibehalten, keine Schätzwerte, "
+                   "Auswahl des Minimums: \"Alten Wert beibehalten\""),
+    monat);
