@@ -61,6 +61,7 @@ void pumpenStatistik(const MonatsAuswertung& a, const ParameterCatalogue& cat, i
 bool pdfSchreiben(const QString& path, report::Session& s, const MonatsAuswertung& a, int month, int year,
                   bool pumpstation)
 {
+    zusatzparameterHolen(s.link());
     QStringList log;
     const MonatsSeiten seiten = MonatsSeiten::aus(s, a, month, year, true, &log);
     for (const QString& line : log)

@@ -45,6 +45,7 @@
 #include <QToolButton>
 
 #include "logbook/ui/einstellungen.h"
+#include "reports/monthly/ui/monatsmenue.h"
 
 namespace {
 
@@ -84,8 +85,10 @@ TForm1::TForm1(Options options, QWidget* parent) : TForm1Layout(parent), m_opt(s
         m_foDatum = new TFo_Datum(this, m_prompt);
         m_foSDat = new TFo_SDat(this);
     }
-    if (m_started)
+    if (m_started) {
         Einstellungen_anschliessen(*this);
+        Monatsbericht_anschliessen(*this);
+    }
 }
 
 TForm1::~TForm1()

@@ -9,6 +9,8 @@
 #include "model/settings.h"
 #include "output/pagewriter.h"
 #include "output/pdfoutput.h"
+#include "serverlink/serverlink.h"
+#include <QFile>
 #include "reports/monthly/monatsauswertung.h"
 
 #include <QDate>
@@ -623,4 +625,12 @@ QString monatsberichtPdf(const QString& path, const MonatsSeiten& s, const Monat
     job.fontSize = f.druckgroesse;
     return writePdf(job, 1, pages,
                     [&](PageCanvas& canvas, int page) { gedruckteSeiteZeichnen(canvas, page, s, f, pumpstation); });
+}
+
+void zusatzparameterHolen(ServerLink& link)
+{
+    const QString name = QString::fromLatin1(zusatzparameter::kDatei);
+    QFile::remove(ServerLink::localPath(name));
+    link.setTransferFile(name);
+    link.ServerBefehl(QStringLiteral("CX"), link.plant(), link.currentDay());
 }

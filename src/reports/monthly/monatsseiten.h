@@ -115,3 +115,8 @@ void gedruckteSeiteZeichnen(PageCanvas& canvas, int k, const MonatsSeiten& s, co
 // Empty string, or the German reason.
 QString monatsberichtPdf(const QString& path, const MonatsSeiten& s, const MonatsFormat& f, bool pumpstation,
                          const QString& face = QStringLiteral("Arial"));
+
+class ServerLink;
+// Opening the report: the local Monat_Opt_1.vmr is removed and fetched afresh ("CX"), so the
+// overview shows the plant's list as the server holds it.
+void zusatzparameterHolen(ServerLink& link);
