@@ -14,7 +14,6 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QPushButton>
-#include <QShortcut>
 #include <cmath>
 
 namespace {
@@ -89,10 +88,6 @@ TFo_MoPrt::TFo_MoPrt(Arbeitsstand& stand, int month, int year, QWidget* parent)
     connect(einz, &QPushButton::clicked, this, &TFo_MoPrt::einzelwerte);
     connect(bt_Ansicht, &QPushButton::clicked, this, &TFo_MoPrt::ansicht);
     connect(zurueck, &QPushButton::clicked, this, &QDialog::close);
-    auto* up = new QShortcut(QKeySequence(Qt::Key_PageUp), this);
-    connect(up, &QShortcut::activated, this, &TFo_MoPrt::vorherigeSeite);
-    auto* down = new QShortcut(QKeySequence(Qt::Key_PageDown), this);
-    connect(down, &QShortcut::activated, this, &TFo_MoPrt::naechsteSeite);
 
     ReportFormat rf;
     rf.schriftgroesse = m_f.schriftgroesse;
@@ -267,6 +262,20 @@ void TFo_MoPrt::drawPage(PageCanvas& canvas, int page, bool printing)
     const int first = m_f.bildspalten * (m_seite - 1) + 1;
     if (!Details_2(canvas, false, m_s, first, first + m_f.bildspalten - 1, m_modus, m_seite, bildseiten()))
         m_stand.prompt().message(QStringLiteral("Monatsbericht : Fehler 1 !"));
+}
+
+void TFo_MoPrt::keyPressEvent(QKeyEvent* e)
+{
+    // Page Up / Page Down page like the speed buttons, wherever the focus is in the panel.
+    if (e->key() == Qt::Key_PageDown) {
+        naechsteSeite();
+        return;
+    }
+    if (e->key() == Qt::Key_PageUp) {
+        vorherigeSeite();
+        return;
+    }
+    ReportWindowBase::keyPressEvent(e);
 }
 
 bool Monatsbericht_oeffnen(Arbeitsstand& stand, QWidget* parent, const std::function<void(TFo_MoPrt&)>& showWindow)

@@ -43,6 +43,7 @@ protected:
     void drawPage(PageCanvas& canvas, int page, bool printing) override;
     int pageCount() const override { return std::max(1, gedruckteSeiten(m_s, m_f, m_pumpe)); }
     int screenFontSize() const override;
+    void keyPressEvent(QKeyEvent* e) override;
 
 private:
     void zeigeSeite(int k);
