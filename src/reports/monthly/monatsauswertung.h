@@ -7,7 +7,7 @@
 // its messages (Fenster).
 //
 //   MonatsEingaben in = MonatsEingaben::aus(stand, 3, 2026, Fenster::Monatsbericht);
-//   in.fremdAuswahl = …;                        // the selection dialog, or empty: keep the value
+//   in.fremdAuswahl = TFo_Fremd::auswahl(this); // the selection dialog (ui/fremd.h); empty: keep
 //   MonatsAuswertung a = Monat_Auswerten(in, stand.prompt());
 //   if (a.beendet) { a.ergebnis.toBytes(); a.motxt; }   // what the window may store
 //
