@@ -82,7 +82,8 @@ TEST_F(MoPrtTest, ButtonOpensPagesByKeysSavesPdfAndStoresOnEscape)
     const QDate m = monat(3);
     goTo(*w, m.addDays(9));
     prompt.textAnswers = {QStringLiteral("16")};
-    prompt.yesNoAnswers = {true, true}; // keep the foreign-water value; store the new result
+    // Keep the foreign-water value; do not print the whole report; store the new result.
+    prompt.yesNoAnswers = {true, false, true};
     const QString pdf = work.filePath(QStringLiteral("mb.pdf"));
     bool shown = false;
     amDialog<TFo_MoPrt>([&](TFo_MoPrt* d) {
@@ -112,6 +113,14 @@ TEST_F(MoPrtTest, ButtonOpensPagesByKeysSavesPdfAndStoresOnEscape)
         EXPECT_EQ(d->seite(), 0);
         d->statistik();
         EXPECT_EQ(d->modus(), DetailModus::Statistik);
+        // "Alles drucken" asks first; with 13 columns a printed page the count includes the overview.
+        d->allesDrucken();
+        const int q = seitenAnzahl(int(d->seiten().auswahl.size()), d->format().druckspalten);
+        EXPECT_TRUE(prompt.questions.contains(QStringLiteral("Der gesamte Monatsbericht wird jetzt gedruckt.\r\n%1 "
+                                                             "Seiten mit %2 Werten/Seite ?")
+                                                  .arg(q + 1)
+                                                  .arg(d->format().druckspalten)))
+            << prompt.questions.join('|').toStdString();
         EXPECT_EQ(d->savePdf(pdf, true), QString());
         QTest::keyClick(d, Qt::Key_Escape);
     });
@@ -158,6 +167,8 @@ TEST_F(MoPrtTest, StoreRefusedWithoutTheRightAndNoSelectionLeavesOnlyTheOverview
         QTest::keyClick(d, Qt::Key_PageDown);
         EXPECT_TRUE(prompt.messages.contains(QStringLiteral("Sie haben keine Parameter ausgewählt !")));
         EXPECT_EQ(d->seite(), 0);
+        d->allesDrucken();
+        EXPECT_TRUE(prompt.messages.contains(QStringLiteral("Keine Werte ausgewählt !")));
         d->close();
     });
     w->bt_Monatsbericht->click();

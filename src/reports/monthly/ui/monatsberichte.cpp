@@ -8,6 +8,7 @@
 #include "model/prompt.h"
 #include "model/settings.h"
 #include "reports/monthly/monatsauswertung.h"
+#include "reports/monthly/ui/fremd.h"
 #include "serverlink/serverlink.h"
 
 #include <QCheckBox>
@@ -130,6 +131,7 @@ bool TFo_Monatsberichte::erstellen()
         prompt.message(QStringLiteral("Fehler beim Übertragen der Monatsberichte !"));
 
     MonatsEingaben in = MonatsEingaben::aus(m_stand, month, year, Fenster::Monatstabellen);
+    in.fremdAuswahl = TFo_Fremd::auswahl(this);
     if (m_stand.anlagenwerte().pumpstation) {
         Pumpe_Auswerten(in, prompt);
         return true;

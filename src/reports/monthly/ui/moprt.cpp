@@ -1,5 +1,7 @@
 #include "reports/monthly/ui/moprt.h"
 
+#include "reports/monthly/ui/fremd.h"
+
 #include "logbook/arbeitsstand.h"
 #include "model/helpers.h"
 #include "model/inifile.h"
@@ -9,34 +11,11 @@
 
 #include <QComboBox>
 #include <QHBoxLayout>
-#include <QInputDialog>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenuBar>
 #include <QPushButton>
 #include <cmath>
-
-namespace {
-
-// The foreign-water selection: one row per dry-weather day with a minimum, or keep the old value.
-std::optional<int> fremdwasserWaehlen(QWidget* parent, const QList<FremdZeile>& zeilen)
-{
-    QStringList items;
-    for (const FremdZeile& z : zeilen)
-        items << QStringLiteral("%1  %2   %3 l/s   %4 m³/d").arg(z.tag, z.datum, z.wert, z.zulauf);
-    const QString behalten = QStringLiteral("Alten Wert beibehalten");
-    items << behalten;
-    bool ok = false;
-    const QString choice = QInputDialog::getItem(
-        parent, QStringLiteral("Fremdwasserberechnung"),
-        QStringLiteral("Bitte wählen Sie den minimalen TW-Zulauf zur Fremdwasserberechnung :"), items, 0, false, &ok);
-    const int row = int(items.indexOf(choice));
-    if (!ok || choice == behalten || row < 0 || row >= zeilen.size())
-        return std::nullopt;
-    return row;
-}
-
-} // namespace
 
 TFo_MoPrt::TFo_MoPrt(Arbeitsstand& stand, int month, int year, QWidget* parent)
     : ReportWindowBase(QStringLiteral("Monatsbericht"), parent), m_stand(stand), m_month(month), m_year(year)
@@ -74,10 +53,11 @@ TFo_MoPrt::TFo_MoPrt(Arbeitsstand& stand, int month, int year, QWidget* parent)
     QPushButton* stat = mk(QStringLiteral("Statistik"), "btStatistik");
     QPushButton* einz = mk(QStringLiteral("Einzelwerte"), "btEinzelwerte");
     bt_Ansicht = mk(QStringLiteral("Ansicht"), "btAnsicht");
+    QPushButton* alles = mk(QStringLiteral("Alles drucken"), "btAllesDrucken");
     QPushButton* zurueck = mk(QStringLiteral(" &Zurück"), "btZurueck");
     if (auto* row = qobject_cast<QHBoxLayout*>(toolPanel()->layout())) {
         int at = 2;
-        for (QWidget* w : std::initializer_list<QWidget*>{label, CB_Gruppe, vor, nach, stat, einz, bt_Ansicht})
+        for (QWidget* w : std::initializer_list<QWidget*>{label, CB_Gruppe, vor, nach, stat, einz, bt_Ansicht, alles})
             row->insertWidget(at++, w);
         row->addWidget(zurueck);
     }
@@ -88,6 +68,15 @@ TFo_MoPrt::TFo_MoPrt(Arbeitsstand& stand, int month, int year, QWidget* parent)
     connect(einz, &QPushButton::clicked, this, &TFo_MoPrt::einzelwerte);
     connect(bt_Ansicht, &QPushButton::clicked, this, &TFo_MoPrt::ansicht);
     connect(zurueck, &QPushButton::clicked, this, &QDialog::close);
+    connect(alles, &QPushButton::clicked, this, &TFo_MoPrt::allesDrucken);
+    for (QPushButton* b : toolPanel()->findChildren<QPushButton*>())
+        if (b->objectName() == QStringLiteral("btDrucken"))
+            b->setToolTip(QStringLiteral("Nur die aktuelle Seite, sonst wählen Sie \"Alles\""));
+    // The pages are laid out for landscape; a printer that cannot turn prints nothing of them.
+    printer().setPageOrientation(QPageLayout::Landscape);
+    if (printer().pageLayout().orientation() != QPageLayout::Landscape)
+        alles->setEnabled(false);
+    m_alles = alles;
 
     ReportFormat rf;
     rf.schriftgroesse = m_f.schriftgroesse;
@@ -100,7 +89,7 @@ TFo_MoPrt::TFo_MoPrt(Arbeitsstand& stand, int month, int year, QWidget* parent)
 void TFo_MoPrt::auswerten()
 {
     MonatsEingaben in = MonatsEingaben::aus(m_stand, m_month, m_year, Fenster::Monatsbericht);
-    in.fremdAuswahl = [this](const QList<FremdZeile>& z) { return fremdwasserWaehlen(this, z); };
+    in.fremdAuswahl = TFo_Fremd::auswahl(this);
     m_a = m_pumpe ? Pumpe_Auswerten(in, m_stand.prompt()) : Monat_Auswerten(in, m_stand.prompt());
     m_log.clear();
     m_s = MonatsSeiten::aus(m_stand, m_a, m_month, m_year, true, &m_log);
@@ -174,7 +163,15 @@ void TFo_MoPrt::CB_GruppeChange(int item)
                                            .arg(q + (m_pumpe ? 0 : 1))
                                            .arg(m_f.druckspalten)))
             return;
-        print();
+        m_drucken = true;
+        if (m_alles)
+            m_alles->setEnabled(false);
+        const QString err = printPages(printer(), 1, pageCount());
+        m_drucken = false;
+        if (m_alles)
+            m_alles->setEnabled(true);
+        if (!err.isEmpty())
+            m_stand.prompt().message(QStringLiteral("Fehler beim Druckbefehl !"));
         return;
     }
     const int k = t.toInt();
@@ -184,6 +181,25 @@ void TFo_MoPrt::CB_GruppeChange(int item)
     bt_Ansicht->setEnabled(gueltig);
     if (gueltig)
         zeigeSeite(k);
+}
+
+bool TFo_MoPrt::printerBusy() const
+{
+    if (m_drucken)
+        m_stand.prompt().message(QStringLiteral("Drucker belegt !"));
+    return m_drucken;
+}
+
+void TFo_MoPrt::allesDrucken()
+{
+    const int i = CB_Gruppe->findText(QStringLiteral("Alle"));
+    if (i < 0) {
+        m_stand.prompt().message(m_a.nurUebersicht ? QStringLiteral("Sie können nur die Übersicht anschauen !")
+                                                   : QStringLiteral("Keine Werte ausgewählt !"));
+        return;
+    }
+    CB_Gruppe->setCurrentIndex(i);
+    CB_GruppeChange(i);
 }
 
 void TFo_MoPrt::vorherigeSeite()

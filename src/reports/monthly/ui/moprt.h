@@ -9,6 +9,8 @@
 #include "reports/monthly/monatsseiten.h"
 
 class Arbeitsstand;
+#include <QPrinter>
+
 class QComboBox;
 class QPushButton;
 
@@ -38,11 +40,14 @@ public:
     void statistik();
     void einzelwerte();
     void ansicht();
+    // "Alles drucken": selects "Alle" — after the question, every printed page on the printer.
+    void allesDrucken();
 
 protected:
     void drawPage(PageCanvas& canvas, int page, bool printing) override;
     int pageCount() const override { return std::max(1, gedruckteSeiten(m_s, m_f, m_pumpe)); }
     int screenFontSize() const override;
+    bool printerBusy() const override;
     void keyPressEvent(QKeyEvent* e) override;
 
 private:
@@ -61,6 +66,8 @@ private:
     DetailModus m_modus = DetailModus::Einzelwerte;
     QComboBox* CB_Gruppe = nullptr;
     QPushButton* bt_Ansicht = nullptr;
+    QPushButton* m_alles = nullptr;
+    bool m_drucken = false;
 };
 
 // Opening from the main window ("Monatsbericht" button, menu "Einzelner Monat"): month of the
