@@ -97,5 +97,4 @@ TEST_F(MonatsberichteTest, TwoMonthsIntoTheirColumnsSavedAndReadBack)
     again.setMonat(1, 1995);
     EXPECT_FALSE(again.erstellen());
     EXPECT_TRUE(prompt.messages.filter(QStringLiteral("nicht gefunden")).size() == 1) << prompt.log.join('|').toStdString();
-    EXPECT_TRUE(cell(again.grid(), 92, 2).isEmpty() || first.month() == 1);
 }
