@@ -303,3 +303,27 @@ TEST(Monatstabelle, FiguresIntoVariablesAndMonthColumns)
     EXPECT_TRUE(t.zellen[12][2].isEmpty()); // a variable without a name is not shown
     EXPECT_EQ(log, (QStringList{QStringLiteral("TW-Tage : 3"), QStringLiteral("BSB[max] : 8,0")}));
 }
+
+TEST_F(UebersichtPdf, EmptyMonthAndPlantWithoutRolesDrawWhatThereIs)
+{
+    const MonatsAuswertung leer; // a month without any value
+    const ParameterCatalogue c = katalog(f.dir.path(), 3);
+    s.auswertung = &leer;
+    s.rollen.fillAll(0);
+    s.katalog = &c;
+    s.auswahl = {1, 2, 3};
+    const pdftext::Document doc = pdf();
+    ASSERT_TRUE(doc.ok);
+    ASSERT_EQ(doc.pages.size(), 2u);
+    const QStringList ueb = doc.texts(1);
+    EXPECT_TRUE(ueb.contains(QStringLiteral("Gesamtbedarfsstufen")));
+    // Every measurement cell: rows 1 … 4 and 9 … 12 three each, rows 6 … 8 four (with the stage);
+    // the stage cells of the N-Ges and P-Ges outflow rows stay blank.
+    EXPECT_EQ(ueb.count(QStringLiteral("---")), 4 * 3 + 3 * 4 + 4 * 3);
+    const auto* g = doc.find(QStringLiteral("Gesamtzulauf"), 1);
+    ASSERT_NE(g, nullptr);
+    EXPECT_EQ(rechtsVon(doc, g, 2)->text, QStringLiteral("Nicht"));
+    const QStringList det = doc.texts(2);
+    EXPECT_EQ(det.count(QStringLiteral("----")), 3 * 31);
+    EXPECT_EQ(det.count(QStringLiteral("------")), 3 * 6);
+}

@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QTimer>
 #include <cmath>
 
 TFo_MoPrt::TFo_MoPrt(Arbeitsstand& stand, int month, int year, QWidget* parent)
@@ -276,8 +277,9 @@ void TFo_MoPrt::drawPage(PageCanvas& canvas, int page, bool printing)
         return;
     }
     const int first = m_f.bildspalten * (m_seite - 1) + 1;
+    // The message waits until the sheet is painted: a dialog inside a paint event paints again.
     if (!Details_2(canvas, false, m_s, first, first + m_f.bildspalten - 1, m_modus, m_seite, bildseiten()))
-        m_stand.prompt().message(QStringLiteral("Monatsbericht : Fehler 1 !"));
+        QTimer::singleShot(0, this, [this] { m_stand.prompt().message(QStringLiteral("Monatsbericht : Fehler 1 !")); });
 }
 
 void TFo_MoPrt::keyPressEvent(QKeyEvent* e)
