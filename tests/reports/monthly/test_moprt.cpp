@@ -129,6 +129,8 @@ TEST_F(MoPrtTest, ButtonOpensPagesByKeysSavesPdfAndStoresOnEscape)
     EXPECT_TRUE(prompt.questions.contains(QStringLiteral("Neuen Monatsbericht speichern ?")))
         << prompt.log.join('|').toStdString();
     EXPECT_TRUE(gespeichert(*w, m)) << prompt.log.join('|').toStdString();
+    // The window's place is kept for the next opening.
+    EXPECT_GT(w->tarologIni().readInteger(QStringLiteral("Formen"), QStringLiteral("TFo_MoPrt_w"), 0), 0);
 
     if (!QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty()) {
         const pdftext::Document doc = pdftext::read(pdf);

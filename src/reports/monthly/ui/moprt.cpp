@@ -79,6 +79,10 @@ TFo_MoPrt::TFo_MoPrt(Arbeitsstand& stand, int month, int year, QWidget* parent)
         alles->setEnabled(false);
     m_alles = alles;
 
+    const WindowPlace place = WindowPlace::read(stand.tarologIni(), objectName(), size());
+    if (place.width > 0 && place.height > 0)
+        setGeometry(place.left, place.top, place.width, place.height);
+
     ReportFormat rf;
     rf.schriftgroesse = m_f.schriftgroesse;
     rf.schriftgroesse2 = m_f.schriftgroesse2;
@@ -280,6 +284,17 @@ void TFo_MoPrt::drawPage(PageCanvas& canvas, int page, bool printing)
     // The message waits until the sheet is painted: a dialog inside a paint event paints again.
     if (!Details_2(canvas, false, m_s, first, first + m_f.bildspalten - 1, m_modus, m_seite, bildseiten()))
         QTimer::singleShot(0, this, [this] { m_stand.prompt().message(QStringLiteral("Monatsbericht : Fehler 1 !")); });
+}
+
+void TFo_MoPrt::done(int result)
+{
+    WindowPlace place;
+    place.left = x();
+    place.top = y();
+    place.width = width();
+    place.height = height();
+    place.write(m_stand.tarologIni(), objectName());
+    ReportWindowBase::done(result);
 }
 
 void TFo_MoPrt::keyPressEvent(QKeyEvent* e)

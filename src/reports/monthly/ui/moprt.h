@@ -49,6 +49,8 @@ protected:
     int screenFontSize() const override;
     bool printerBusy() const override;
     void keyPressEvent(QKeyEvent* e) override;
+    // Every way of closing keeps the window's place for the next opening.
+    void done(int result) override;
 
 private:
     void zeigeSeite(int k);
