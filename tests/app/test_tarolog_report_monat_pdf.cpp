@@ -145,3 +145,17 @@ TEST_F(ReportMonatPdf, BadOptionsAreRefused)
     EXPECT_FALSE(r.err.trimmed().isEmpty());
     EXPECT_TRUE(QFileInfo(dir.path()).isDir());
 }
+
+TEST_F(ReportMonatPdf, PumpingStationPrintsDetailPagesOnly)
+{
+    const QString pdf = dir.filePath(QStringLiteral("pumpe.pdf"));
+    const ReportResult r = runReport(at({"--plant", "2", "monat", mmjjjj(2), "--pdf", pdf}));
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    const pdftext::Document doc = pdftext::read(pdf);
+    ASSERT_TRUE(doc.ok);
+    ASSERT_GE(doc.pages.size(), 1u);
+    EXPECT_EQ(doc.find(QStringLiteral("Monatsübersicht")), nullptr);
+    EXPECT_NE(doc.find(QStringLiteral("Monatsbericht"), 1), nullptr);
+    EXPECT_NE(doc.find(QStringLiteral("Nord"), 1), nullptr); // "… -- Teilanlage : Pumpwerk Nord"
+    EXPECT_TRUE(doc.texts(1).contains(QStringLiteral("Minimum")));
+}

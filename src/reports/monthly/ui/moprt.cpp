@@ -253,6 +253,21 @@ void TFo_MoPrt::einzelwerte()
 
 void TFo_MoPrt::ansicht()
 {
+    if (m_seite == 0) {
+        // Each drawing of the overview takes the two sizes afresh, with the overview's own
+        // defaults; the window goes on with them.
+        const IniFile& ini = m_stand.tarologIni();
+        const auto groesse = [&](const char* key, int def) {
+            const int v = ini.readInteger(QStringLiteral("Monatsbericht"), QString::fromLatin1(key), def);
+            return v >= 1 && v <= 255 ? v : def;
+        };
+        m_f.schriftgroesse = groesse("Schriftgroesse", 8);
+        m_f.druckgroesse = groesse("Druckgroesse", 4);
+        ReportFormat rf = reportFormat();
+        rf.schriftgroesse = m_f.schriftgroesse;
+        rf.druckgroesse = m_f.druckgroesse;
+        setReportFormat(rf);
+    }
     // The printed page that starts with the current screen page's first column is the page
     // "Drucken" and "Als PDF speichern" offer as the current one.
     if (m_seite >= 1) {
