@@ -50,6 +50,7 @@
 #include "editors/ui/editoren.h"
 #include "logbook/ui/einstellungen.h"
 #include "graphics/ui/grafikmenue.h"
+#include "reports/monthly/ui/monatsmenue.h"
 
 namespace {
 
@@ -91,6 +92,7 @@ TForm1::TForm1(Options options, QWidget* parent) : TForm1Layout(parent), m_opt(s
     }
     if (m_started) {
         Einstellungen_anschliessen(*this);
+        Monatsbericht_anschliessen(*this);
         Perioden_anschliessen(*this);
         Grafik_anschliessen(*this);
         Editoren_anschliessen(*this);
