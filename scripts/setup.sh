@@ -5,12 +5,12 @@ set -euo pipefail
 
 PACKAGES=(
   build-essential cmake ninja-build pkg-config ccache
-  qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libqt6opengl6-dev libgl-dev
+  qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libqt6opengl6-dev libgl-dev qt6-svg-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libsimpleini-dev libsqlite3-dev libsodium-dev
   clang libclang-rt-dev
   fonts-liberation2 fontconfig poppler-utils
-  libxlsxwriter-dev libreoffice-calc-nogui
+  libxlsxwriter-dev libreoffice-calc-nogui libreoffice-writer-nogui
 )
 
 missing=()

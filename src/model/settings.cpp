@@ -27,6 +27,13 @@ QString defaultServerDataPath()
     return QDir::homePath() + QStringLiteral("/.local/share/tarolog-server/");
 }
 
+double schriftPunkte(double startPunkte, int schriftgroesse)
+{
+    if (schriftgroesse < 1 || !(startPunkte > 0.0))
+        return startPunkte;
+    return startPunkte * schriftgroesse / 14.0;
+}
+
 } // namespace settings
 
 namespace {

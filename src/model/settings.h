@@ -28,6 +28,11 @@ QString limitsIniPath();
 // The Windows colour "button face" (0x8000000F) as the files store it.
 inline constexpr int kButtonFace = -2147483633;
 
+// Point size of a window font for [Programm] Schriftgroesse. The windows were laid out for
+// size 14: it keeps the font they start with, and every other size scales that font in
+// proportion, so 12 is smaller and 16 larger. Sizes below 1 keep the font.
+double schriftPunkte(double startPunkte, int schriftgroesse);
+
 // The server program beside the workstation binary.
 QString defaultServerPath();
 // Data directory of a server the workstation starts itself.

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <cmath>
 
 struct LlEngine::Job {
     ReportValues variables;
@@ -78,20 +79,25 @@ int LlEngine::define(int id, bool field, const QString& name, const QString& tex
     if (name.trimmed().isEmpty() || name.contains(QLatin1Char('{')) || name.contains(QLatin1Char('}')))
         return ll::kErrParameter;
     ReportValue v{text, (type & ll::kNumeric) != 0};
+    bool refused = false;
     if (v.numeric) {
         QString t = text.trimmed();
         t.replace(QLatin1Char(','), QLatin1Char('.'));
         bool ok = false;
-        t.toDouble(&ok);
-        if (!ok)
-            return ll::kErrParameter;
+        const double d = t.toDouble(&ok);
+        // A refused number is not left at the previous row's value: that row's figure would be
+        // printed a second time as if it belonged here.
+        if (!ok || !std::isfinite(d)) {
+            v.text.clear();
+            refused = true;
+        }
     }
     ReportValues& map = field ? j->fields : j->variables;
     QStringList& order = field ? j->fieldOrder : j->variableOrder;
     if (!map.contains(name))
         order.append(name);
     map.insert(name, v);
-    return ll::kOk;
+    return refused ? ll::kErrParameter : ll::kOk;
 }
 
 int LlEngine::LlDefineVariableA(int id, const QString& name, const QString& text)

@@ -4,6 +4,7 @@
 #include "model/catalogue.h"
 #include "model/cp1252.h"
 #include "model/inifile.h"
+#include "model/jparm.h"
 #include "server/recompute.h"
 #include "server/storage.h"
 
@@ -358,28 +359,33 @@ const Column kJahresSpalten[] = {
     {"Schlamm", "entw.", "Summe", "t", 93, "Sum"},
 };
 
-// A pumping station reports what it pumps and what that costs.
+// A pumping station's year: what was pumped, how long each pump ran, what it cost in energy and
+// how often it failed.
 const Column kPumpwerkSpalten[] = {
-    {"Förder-", "menge", "Summe", "m³", 11, "Sum"},     {"Förder-", "menge", "Mittel", "m³/d", 11, "Mit"},
-    {"Förder-", "menge", "Maximum", "m³/d", 11, "Max"}, {"Nieder-", "schlag", "Summe", "mm", 2, "Sum"},
-    {"Wasser-", "stand", "Maximum", "cm", 13, "Max"},   {"Pumpe 1", "Betriebs-", "stunden", "h", 20, "Sum"},
-    {"Pumpe 2", "Betriebs-", "stunden", "h", 21, "Sum"}, {"Strom", "Verbrauch", "Summe", "kWh", 31, "Sum"},
-    {"Strom", "je m³", "Mittel", "kWh/m³", 32, "Mit"},   {"Störung", "", "Tage", "Anz.", 40, "Sum"},
+    {"Förder-", "menge", "Summe", "m³", 11, "Sum"},        {"Förder-", "menge", "Mittel", "m³/d", 11, "Mit"},
+    {"Förder-", "menge", "Maximum", "m³/d", 11, "Max"},    {"Nieder-", "schlag", "Summe", "mm", 2, "Sum"},
+    {"Wasser-", "stand", "Maximum", "cm", 13, "Max"},      {"Pumpe 1", "Betriebs-", "stunden", "h", 20, "Sum"},
+    {"Pumpe 2", "Betriebs-", "stunden", "h", 21, "Sum"},   {"Pumpen", "gleich-", "zeitig", "Tage", 22, "Sum"},
+    {"Strom", "Verbrauch", "Summe", "kWh", 31, "Sum"},     {"Strom", "Verbrauch", "Mittel", "kWh/d", 31, "Mit"},
+    {"Strom", "je m³", "Mittel", "kWh/m³", 32, "Mit"},     {"Strom", "je m³", "Übersch.", "Anz.", 32, "Ueb"},
+    {"Störungen", "", "", "Tage", 40, "Sum"},
 };
 
-template <std::size_t N>
+template <size_t N>
 QByteArray jparm(const Column (&columns)[N])
 {
-    ByteWriter w;
+    QByteArray out;
     for (const Column& c : columns) {
-        w.shortString(QString::fromUtf8(c.h1), 10);
-        w.shortString(QString::fromUtf8(c.h2), 10);
-        w.shortString(QString::fromUtf8(c.h3), 10);
-        w.shortString(QString::fromUtf8(c.unit), 8);
-        w.u16(static_cast<uint16_t>(c.index));
-        w.shortString(QString::fromLatin1(c.kind), 8);
+        AnnualColumnDef d;
+        d.heading1 = QString::fromUtf8(c.h1);
+        d.heading2 = QString::fromUtf8(c.h2);
+        d.heading3 = QString::fromUtf8(c.h3);
+        d.unit = QString::fromUtf8(c.unit);
+        d.index = static_cast<quint16>(c.index);
+        d.kind = QString::fromLatin1(c.kind);
+        out += d.encode();
     }
-    return w.take();
+    return out;
 }
 
 QByteArray serverIni()

@@ -9,6 +9,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QScrollArea>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -130,7 +131,7 @@ TEST_F(ErscheinungTest, ScrollBarsAndWhiteBackgroundToggle)
     QList<bool> white;
     menu.grafikWeissGeaendert = [&](bool on) { white << on; };
     QAction* lauf = w.action("Einstellungen/Darstellung/Laufleisten");
-    lauf->trigger();
+    // On from the start: a window smaller than its work area scrolls.
     auto* area = qobject_cast<QScrollArea*>(w.centralWidget());
     ASSERT_NE(area, nullptr);
     EXPECT_TRUE(lauf->isChecked());
@@ -138,6 +139,10 @@ TEST_F(ErscheinungTest, ScrollBarsAndWhiteBackgroundToggle)
     lauf->trigger();
     EXPECT_FALSE(lauf->isChecked());
     EXPECT_EQ(area->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+    EXPECT_EQ(area->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+    lauf->trigger();
+    EXPECT_TRUE(lauf->isChecked());
+    EXPECT_EQ(area->horizontalScrollBarPolicy(), Qt::ScrollBarAsNeeded);
     EXPECT_NE(area->widget(), nullptr) << "the work area stays inside";
 
     w.action("Einstellungen/Darstellung/Grafikhintergrund weiß")->trigger();
@@ -191,4 +196,25 @@ TEST(ErscheinungSchrift, FontColourLeavesDisabledTextGreyed)
     const QPalette p = w.BitBt_Spei->palette();
     EXPECT_EQ(p.color(QPalette::Active, QPalette::ButtonText), QColor(Qt::red));
     EXPECT_NE(p.color(QPalette::Disabled, QPalette::ButtonText), QColor(Qt::red));
+}
+
+// One rule for every Schriftgroesse: 14 keeps the window's font, smaller numbers give a smaller
+// font and larger ones a larger font, in proportion.
+TEST(ErscheinungSchrift, SizeScalesTheFontInProportionTo14)
+{
+    const double start = TForm1Layout().font().pointSizeF();
+    ASSERT_GT(start, 0.0);
+    struct Case {
+        int schriftgroesse;
+        double factor;
+    };
+    const Case cases[] = {{14, 1.0}, {12, 12.0 / 14}, {7, 0.5}, {16, 16.0 / 14}, {28, 2.0}, {0, 1.0}, {-3, 1.0}};
+    for (const Case& c : cases) {
+        TForm1Layout w;
+        Erscheinung e;
+        e.schriftgroesse = c.schriftgroesse;
+        Erscheinung_anwenden(w, e, 1280);
+        EXPECT_NEAR(w.font().pointSizeF(), start * c.factor, 0.01) << c.schriftgroesse;
+        EXPECT_NEAR(w.bt_Lesen->font().pointSizeF(), start * c.factor, 0.01) << c.schriftgroesse;
+    }
 }

@@ -4,11 +4,13 @@
 #include "model/ui/datepanel.h"
 #include "model/ui/datu.h"
 #include "model/ui/sdat.h"
+#include "model/cp1252.h"
 #include "model/meldungen.h"
 #include "model/prompt.h"
 #include "model/workdir.h"
 #include "support/server_process.h"
 
+#include <QAbstractItemView>
 #include <QCalendarWidget>
 #include <QCheckBox>
 #include <QComboBox>
@@ -18,7 +20,9 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenuBar>
+#include <QProcess>
 #include <QPushButton>
+#include <QSysInfo>
 #include <QScreen>
 #include <QSpinBox>
 #include <QTcpServer>
@@ -105,6 +109,22 @@ protected:
         w.T_MesswertKeyPress(Qt::Key_Return);
     }
     double value(TForm1& w, int index) { return w.link().currentRecord.param(index); }
+    // Rows of the day list wholly inside its visible area, as the operator sees them.
+    static int rowsOnScreen(TForm1& w)
+    {
+        int n = 0;
+        const int height = w.Messnam->viewport()->height();
+        for (int r = 0; r < w.Messnam->count(); ++r) {
+            const QRect rect = w.Messnam->visualItemRect(w.Messnam->item(r));
+            n += rect.top() >= 0 && rect.bottom() < height ? 1 : 0;
+        }
+        return n;
+    }
+    static void clickRow(TForm1& w, int row)
+    {
+        w.Messnam->scrollToItem(w.Messnam->item(row));
+        QTest::mouseClick(w.Messnam->viewport(), Qt::LeftButton, {}, w.Messnam->visualItemRect(w.Messnam->item(row)).center());
+    }
     static QStringList firstStartNotice(TForm1& w)
     {
         if (w.screenScale() < 1.0)
@@ -212,6 +232,118 @@ TEST_F(TForm1Test, SecondCopyIsRefusedAndLeavesTheMarker)
     EXPECT_FALSE(QFile::exists(work.filePath(QStringLiteral("$aktiv"))));
 }
 
+// A mark naming a process that no longer runs was left by a crash: it is removed with one log
+// line and the start goes on. A mark that may belong to a running copy still refuses the start.
+TEST_F(TForm1Test, StaleMarkerIsReplacedLiveOrUnknownOneRefuses)
+{
+    // The number a process had that has ended by now.
+    QProcess ended;
+    ended.start(QStringLiteral("sh"), {QStringLiteral("-c"), QStringLiteral("echo $$")});
+    ASSERT_TRUE(ended.waitForFinished(5000));
+    const qint64 gone = ended.readAllStandardOutput().trimmed().toLongLong();
+    QProcess running;
+    running.start(QStringLiteral("sleep"), {QStringLiteral("60")});
+    ASSERT_TRUE(running.waitForStarted(5000));
+    const qint64 livePid = running.processId();
+    ASSERT_GT(livePid, 0);
+    ASSERT_GT(gone, 0);
+    const QString host = QSysInfo::machineHostName();
+    struct Case {
+        const char* name;
+        QString text;
+        bool starts;
+    };
+    const Case cases[] = {
+        {"empty, as older versions wrote it", QString(), false},
+        {"not a mark of ours", QStringLiteral("irgendwas\n"), false},
+        {"process ended", QStringLiteral("pid=%1\nhost=%2\n").arg(gone).arg(host), true},
+        {"process runs", QStringLiteral("pid=%1\nhost=%2\n").arg(livePid).arg(host), false},
+        {"number reused by a later process", QStringLiteral("pid=%1\nhost=%2\nstart=anderer-boot/1\n").arg(livePid).arg(host), true},
+        {"another host", QStringLiteral("pid=%1\nhost=%2-nebenan\n").arg(gone).arg(host), false},
+    };
+    const QString marker = work.filePath(QStringLiteral("$aktiv"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        {
+            QFile f(marker);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write(c.text.toUtf8());
+        }
+        const qsizetype logBefore = Meldungen::instance().lines().size();
+        prompt.messages.clear();
+        {
+            auto w = open();
+            EXPECT_EQ(w->started(), c.starts);
+            const QStringList log = Meldungen::instance().lines().mid(logBefore).filter(QStringLiteral("Startmarke"));
+            if (c.starts) {
+                EXPECT_EQ(log.size(), 1);
+                EXPECT_TRUE(prompt.messages.filter(QStringLiteral("schon gestartet")).isEmpty());
+                QFile f(marker);
+                ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+                EXPECT_TRUE(f.readAll().contains("pid=" + QByteArray::number(QCoreApplication::applicationPid()) + "\n"));
+            } else {
+                EXPECT_TRUE(log.isEmpty());
+                EXPECT_EQ(prompt.messages.filter(QStringLiteral("Das Tagebuch ist scheinbar schon gestartet !")).size(), 1);
+            }
+        }
+        // A refused copy leaves the mark as it found it; a started one takes its own away.
+        EXPECT_EQ(QFile::exists(marker), !c.starts);
+    }
+    running.kill();
+    running.waitForFinished(5000);
+}
+
+// What a termination signal leaves behind while a user works on a day: the day saved when the
+// server takes it, else a log line naming it; the user logged off; no "$aktiv".
+TEST_F(TForm1Test, EndingOnASignalSavesTheDayOrLogsItAndLogsOff)
+{
+    const auto lockUntil = [](const QString& until) {
+        return server->runAdmin({QStringLiteral("lock"), QStringLiteral("--plant"), QStringLiteral("1"),
+                                 QStringLiteral("--until"), until});
+    };
+    struct Case {
+        const char* name;
+        bool serverTakesIt;
+        double entered;
+    };
+    const Case cases[] = {{"server takes the day", true, 432.0}, {"server refuses the day", false, 433.0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(work.filePath(QStringLiteral("TAROLOG_LOG.TXT")));
+        auto w = open();
+        ASSERT_TRUE(w->started());
+        const QDate day = w->link().firstDay().addDays(50);
+        goTo(*w, day);
+        logOnAsAdmin(*w);
+        const double stored = value(*w, kBsbZulauf);
+        enter(*w, kBsbZulauf, QString::number(c.entered));
+        ASSERT_TRUE(w->changed());
+        if (!c.serverTakesIt)
+            ASSERT_EQ(lockUntil(day.toString(QStringLiteral("dd.MM.yyyy"))).exitCode, 0);
+        prompt.log.clear();
+
+        EXPECT_TRUE(w->aufSignalBeenden());
+        EXPECT_FALSE(w->link().loggedIn());
+        EXPECT_FALSE(QFile::exists(work.filePath(QStringLiteral("$aktiv"))));
+        // The window closes without asking anything now.
+        EXPECT_TRUE(w->close());
+        EXPECT_TRUE(prompt.log.isEmpty());
+        QFile logFile(work.filePath(QStringLiteral("TAROLOG_LOG.TXT")));
+        ASSERT_TRUE(logFile.open(QIODevice::ReadOnly));
+        const QString log = cp1252::decode(logFile.readAll());
+        EXPECT_TRUE(log.contains(QStringLiteral("Benutzer agrclrv wurde abgemeldet."))) << log.toStdString();
+        const QString tag = day.toString(QStringLiteral("dd.MM.yyyy"));
+        EXPECT_EQ(log.contains(QStringLiteral("Der Datensatz vom %1 wurde nicht gespeichert !").arg(tag)), !c.serverTakesIt);
+        w.reset();
+
+        ASSERT_EQ(lockUntil(QStringLiteral("-")).exitCode, 0);
+        auto again = open();
+        ASSERT_TRUE(again->started());
+        goTo(*again, day);
+        EXPECT_DOUBLE_EQ(value(*again, kBsbZulauf), c.serverTakesIt ? c.entered : stored);
+    }
+}
+
 TEST_F(TForm1Test, NoServerEndsTheStartAndRemovesTheMarker)
 {
     TForm1Options o;
@@ -277,12 +409,7 @@ TEST_F(TForm1Test, NavigationClampsAtTheLogbookEnds)
     goTo(*w, first.addYears(-1));
     EXPECT_EQ(w->workingDate(), first);
 
-    // Page keys move by the list height less one, kept inside the list.
     w->selectRow(0);
-    w->MessnamKeyDown(Qt::Key_PageDown);
-    EXPECT_EQ(w->currentRow(), std::min(13, w->Messnam->count() - 1));
-    w->MessnamKeyDown(Qt::Key_PageUp);
-    EXPECT_EQ(w->currentRow(), 0);
     w->MessnamKeyDown(Qt::Key_Up);
     EXPECT_EQ(w->currentRow(), 0);
 
@@ -593,6 +720,171 @@ TEST_F(TForm1Test, KeysReachTheHandlers)
     EXPECT_DOUBLE_EQ(value(*w, kBsbZulauf), 250.5);
     prompt.yesNoAnswers = {false};
     w->Lesen1Click();
+}
+
+// Whatever moves the highlighted row, the entry field shows that row's value as a click would,
+// and Enter in the field stores into that row, never into the row left behind.
+TEST_F(TForm1Test, RowMovesByKeyTakeTheEntryFieldAlong)
+{
+    auto w = open();
+    ASSERT_TRUE(w->started());
+    w->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+    goTo(*w, w->link().lastDay().addDays(-12));
+    logOnAsAdmin(*w);
+    const int last = w->Messnam->count() - 1;
+    const int page = rowsOnScreen(*w);
+    ASSERT_GT(page, 2);
+    ASSERT_GT(last, 3 * page);
+    const auto shown = [&](int row) {
+        const int index = w->katalog().indexAtDisplay(row + 1);
+        return w->katalog().displayValue(index, value(*w, index));
+    };
+    const auto entered = [&](int row) {
+        const int index = w->katalog().indexAtDisplay(row + 1);
+        return !w->formeln().hatFormel(index) && !isMissing(value(*w, index));
+    };
+    // An entered row with a value, away from the ends, whose neighbour at `step` shows another value.
+    const auto target = [&](int step) {
+        for (int r = page + 1; r + page + 1 <= last; ++r)
+            if (entered(r) && entered(r - step) && shown(r) != shown(r - step))
+                return r;
+        return -1;
+    };
+    struct Case {
+        Qt::Key key;
+        int step; // target row - start row; 0: the target is fixed
+        int fixedTarget;
+    };
+    const Case cases[] = {
+        {Qt::Key_Down, 1, -1},         {Qt::Key_Up, -1, -1},
+        {Qt::Key_PageDown, page, -1},  {Qt::Key_PageUp, -page, -1},
+        {Qt::Key_Home, 0, 0},          {Qt::Key_End, 0, last},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(QTest::toString(c.key));
+        int to = c.fixedTarget, from = -1;
+        if (c.step != 0) {
+            to = target(c.step);
+            from = to - c.step;
+        } else {
+            // Start from a row showing another value than the fixed target.
+            for (int r = 2; r < last - 1 && from < 0; ++r)
+                if (entered(r) && shown(r) != shown(to))
+                    from = r;
+        }
+        ASSERT_GE(to, 0);
+        ASSERT_GE(from, 0);
+        const int fromIndex = w->katalog().indexAtDisplay(from + 1);
+        const int toIndex = w->katalog().indexAtDisplay(to + 1);
+        const double fromValue = value(*w, fromIndex), toValue = value(*w, toIndex);
+
+        clickRow(*w, from);
+        ASSERT_EQ(w->currentRow(), from);
+        ASSERT_EQ(w->T_Messwert->text(), shown(from));
+        w->Messnam->setFocus();
+        QTest::keyClick(w->Messnam, c.key);
+        ASSERT_EQ(w->currentRow(), to);
+        EXPECT_EQ(w->currentIndex(), toIndex);
+        EXPECT_EQ(w->Panel_Index->text(), QStringLiteral("Wert %1").arg(toIndex));
+        const QString afterKey = w->T_Messwert->text();
+        EXPECT_FALSE(w->lb_Alias->isVisibleTo(w.get()));
+
+        // Into the field and Enter: the row's own value stays, the row left behind is untouched.
+        QTest::mouseClick(w->T_Messwert, Qt::LeftButton);
+        QTest::keyClick(w->T_Messwert, Qt::Key_Return);
+        EXPECT_EQ(value(*w, toIndex), toValue);
+        EXPECT_EQ(value(*w, fromIndex), fromValue);
+
+        clickRow(*w, to);
+        EXPECT_EQ(afterKey, w->T_Messwert->text()) << "the field differs from what a click shows";
+    }
+    prompt.yesNoAnswers = {false};
+    w->Lesen1Click();
+}
+
+// Page Up and Page Down move by the rows the list shows; a list of another height is stored.
+TEST_F(TForm1Test, PageKeysMoveByTheVisibleRows)
+{
+    auto w = open();
+    ASSERT_TRUE(w->started());
+    IniFile ini(work.filePath(QStringLiteral("TAROLOG.INI")));
+    for (int height : {766, 560}) {
+        SCOPED_TRACE(height);
+        w->resize(w->width(), height);
+        QCoreApplication::processEvents();
+        w->Lesen1Click(); // the day list is set up anew for the present height
+        const int page = rowsOnScreen(*w);
+        ASSERT_GT(page, 1);
+        ASSERT_LT(2 * page, w->Messnam->count());
+        ini.reload();
+        EXPECT_EQ(ini.readInteger(QStringLiteral("Hauptform"), QStringLiteral("ListboxZeilen"), 0), page);
+
+        w->selectRow(0);
+        w->Messnam->setFocus();
+        QTest::keyClick(w->Messnam, Qt::Key_PageDown);
+        EXPECT_EQ(w->currentRow(), page);
+        QTest::keyClick(w->Messnam, Qt::Key_PageDown);
+        EXPECT_EQ(w->currentRow(), 2 * page);
+        QTest::keyClick(w->Messnam, Qt::Key_PageUp);
+        EXPECT_EQ(w->currentRow(), page);
+        QTest::keyClick(w->Messnam, Qt::Key_End);
+        QTest::keyClick(w->Messnam, Qt::Key_PageDown);
+        EXPECT_EQ(w->currentRow(), w->Messnam->count() - 1);
+        QTest::keyClick(w->Messnam, Qt::Key_Home);
+        QTest::keyClick(w->Messnam, Qt::Key_PageUp);
+        EXPECT_EQ(w->currentRow(), 0);
+    }
+}
+
+// Leaving the calendar for another control takes over the day it was moved to: the calendar,
+// the working date and the values shown always name the same day.
+TEST_F(TForm1Test, LeavingTheCalendarTakesItsDayOver)
+{
+    auto w = open();
+    ASSERT_TRUE(w->started());
+    w->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+    auto* tage = w->Kalender->findChild<QAbstractItemView*>();
+    ASSERT_NE(tage, nullptr);
+    const QLocale de(QLocale::German, QLocale::Germany);
+    struct Case {
+        const char* name;
+        std::function<void()> leave;
+    };
+    const Case cases[] = {
+        {"click into the day list", [&] { clickRow(*w, 3); }},
+        {"click into the group box", [&] { QTest::mouseClick(w->CB_Gruppe, Qt::LeftButton); }},
+        {"Tab to the next control", [&] {
+             // Tab walks the calendar's own controls first; it has left once the focus is outside.
+             for (int i = 0; i < 10 && w->Kalender->isAncestorOf(QApplication::focusWidget()); ++i)
+                 QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+         }},
+    };
+    QDate day = w->link().lastDay().addDays(-3);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        goTo(*w, day);
+        ASSERT_EQ(w->workingDate(), day);
+        QTest::mouseClick(tage->viewport(), Qt::LeftButton, {}, QPoint(1, 1)); // the focus, not a day
+        tage->setFocus(Qt::MouseFocusReason);
+        ASSERT_TRUE(tage->hasFocus());
+        EXPECT_FALSE(w->Panel2->styleSheet().isEmpty()) << "the calendar panel shows where the focus is";
+        QTest::keyClick(tage, Qt::Key_Left);
+        ASSERT_EQ(w->Kalender->selectedDate(), day.addDays(-1));
+        c.leave();
+        ASSERT_FALSE(w->Kalender->isAncestorOf(QApplication::focusWidget()));
+        day = day.addDays(-1);
+        EXPECT_EQ(w->Kalender->selectedDate(), day);
+        EXPECT_EQ(w->workingDate(), day);
+        EXPECT_EQ(w->link().currentRecord.date(), day);
+        EXPECT_EQ(w->Panel_Date->text(), de.toString(day, QStringLiteral("dd. MMMM yyyy")));
+        EXPECT_TRUE(w->Panel2->styleSheet().isEmpty());
+        QApplication::closeAllWindows(); // a popup the group box opened
+        w->show();
+        w->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+    }
 }
 
 TEST_F(TForm1Test, AliasKeyValuesStoreTheChosenNumber)

@@ -7,6 +7,7 @@
 #include "model/ui/sdat.h"
 #include "model/workdir.h"
 
+#include <QApplication>
 #include <QCalendarWidget>
 #include <QComboBox>
 #include <QDir>
@@ -147,7 +148,8 @@ TEST(TFo_Msg, TakesFontFromSettingsAndTellsWhenShown)
     w.show();
     EXPECT_TRUE(w.shownFlag());
     EXPECT_EQ(w.font().family(), QStringLiteral("Liberation Mono"));
-    EXPECT_EQ(w.font().pointSize(), 11);
+    // Size 14 is the program's font; 11 is that font made smaller in proportion.
+    EXPECT_NEAR(w.font().pointSizeF(), QApplication::font().pointSizeF() * 11 / 14.0, 0.01);
     EXPECT_EQ(w.width(), 480);
     EXPECT_EQ(w.lb_Msg->text(), QStringLiteral("Seite 3 wird gedruckt"));
     w.hide();

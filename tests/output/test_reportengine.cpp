@@ -341,6 +341,43 @@ TEST_F(ReportEngineTest, DefinitionsAreChecked)
     EXPECT_EQ(engine.LlJobClose(job), ll::kErrBadJob);
 }
 
+// A number the engine refuses prints empty in its row, never as the row before's figure.
+TEST_F(ReportEngineTest, RefusedNumberPrintsEmptyNotThePreviousRow)
+{
+    writeProject(QStringLiteral("Zahlen.lst"), QStringLiteral(
+        "[Projekt]\nBreite=2000\nHoehe=2800\n"
+        "[Tabelle T]\nPosition=100,100\nGroesse=1800,1500\nZeilenhoehe=50\n"
+        "Spalte=Name|600|links|{Name}\nSpalte=Wert|600|rechts|{Wert}\n"));
+    const char* refused[] = {"", "  ", "zwölf", "nan", "inf", "1e999"};
+    const int job = engine.LlJobOpen(-1);
+    ASSERT_EQ(engine.LlPrintWithBoxStartA(job, 2, QStringLiteral("Zahlen.lst"), ll::kPrintPreview, 0, nullptr, QString()), ll::kOk);
+    engine.LlPrintOptionsDialogA(job, nullptr, QString());
+    engine.LlPrint(job);
+    int row = 0;
+    for (const char* text : refused) {
+        engine.LlDefineFieldExtA(job, QStringLiteral("Name"), QStringLiteral("Gut%1").arg(row), ll::kText);
+        EXPECT_EQ(engine.LlDefineFieldExtA(job, QStringLiteral("Wert"), QStringLiteral("4711"), ll::kNumeric), ll::kOk);
+        engine.LlPrintFields(job);
+        engine.LlDefineFieldExtA(job, QStringLiteral("Name"), QStringLiteral("Leer%1").arg(row), ll::kText);
+        EXPECT_EQ(engine.LlDefineFieldExtA(job, QStringLiteral("Wert"), QString::fromUtf8(text), ll::kNumeric),
+                  ll::kErrParameter) << text;
+        engine.LlPrintFields(job);
+        ++row;
+    }
+    ASSERT_EQ(engine.LlPrintEnd(job), ll::kOk);
+    const auto doc = pdftext::read(host.dest.pdfPath);
+    ASSERT_TRUE(doc.ok);
+    const QStringList words = doc.texts();
+    EXPECT_EQ(words.count(QStringLiteral("4711")), int(std::size(refused)));
+    for (int r = 0; r < row; ++r) {
+        const auto* leer = doc.find(QStringLiteral("Leer%1").arg(r));
+        ASSERT_NE(leer, nullptr);
+        for (const auto& word : doc.words)
+            if (word.text == QLatin1String("4711"))
+                EXPECT_GT(std::abs(word.yMax - leer->yMax), 0.3) << "row " << r << " shows the figure before it";
+    }
+}
+
 TEST(ReportProject, GenericDefaultKeepsEveryVariableAndFieldOnThePage)
 {
     struct Case { int variables, fields; };

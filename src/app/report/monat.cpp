@@ -6,6 +6,7 @@
 #include "logbook/rechte.h"
 #include "model/catalogue.h"
 #include "reports/monthly/monatsauswertung.h"
+#include "reports/monthly/monatsseiten.h"
 #include "reports/monthly/monthresult.h"
 
 #include <QRegularExpression>
@@ -56,11 +57,31 @@ void pumpenStatistik(const MonatsAuswertung& a, const ParameterCatalogue& cat, i
     }
 }
 
+// Overview and detail pages as the report window prints them with "Alles drucken".
+bool pdfSchreiben(const QString& path, report::Session& s, const MonatsAuswertung& a, int month, int year,
+                  bool pumpstation)
+{
+    zusatzparameterHolen(s.link());
+    QStringList log;
+    const MonatsSeiten seiten = MonatsSeiten::aus(s, a, month, year, true, &log);
+    for (const QString& line : log)
+        report::fehler(QStringLiteral("Meldung: ") + line);
+    const MonatsFormat f = MonatsFormat::lesen(s.tarologIni());
+    const QString error = monatsberichtPdf(path, seiten, f, pumpstation, s.einstellungen().programm.schriftart);
+    if (!error.isEmpty()) {
+        report::fehler(error);
+        return false;
+    }
+    report::ausgabe(QStringLiteral("PDF: %1 (%2 Seiten)").arg(path).arg(gedruckteSeiten(seiten, f, pumpstation)));
+    return true;
+}
+
 int monat(const report::CommonOptions& opt, QStringList args)
 {
     QString error;
     const auto resultFile = report::takeValue(args, QStringLiteral("--result"), error);
     const auto textFile = report::takeValue(args, QStringLiteral("--text"), error);
+    const auto pdfFile = report::takeValue(args, QStringLiteral("--pdf"), error);
     if (!error.isEmpty()) {
         report::fehler(error);
         return report::Aufruffehler;
@@ -114,7 +135,7 @@ int monat(const report::CommonOptions& opt, QStringList args)
         if (!a.beendet)
             return report::Fehlgeschlagen;
         pumpenStatistik(a, s.katalog(), month, year);
-        return report::Fertig;
+        return pdfFile && !pdfSchreiben(*pdfFile, s, a, month, year, true) ? report::Fehlgeschlagen : report::Fertig;
     }
 
     const QDate prev = QDate(year, month, 1).addMonths(-1);
@@ -155,6 +176,8 @@ int monat(const report::CommonOptions& opt, QStringList args)
         report::fehler(error);
         return report::Fehlgeschlagen;
     }
+    if (pdfFile && !pdfSchreiben(*pdfFile, s, a, month, year, false))
+        return report::Fehlgeschlagen;
     if (store) {
         const auto r = monatsbericht::speichern(s, month, year, a.ergebnis, a.motxt, &error);
         if (r != monatsbericht::SpeichernErgebnis::Gespeichert) {
@@ -173,10 +196,11 @@ int monat(const report::CommonOptions& opt, QStringList args)
 
 TAROLOG_SUBCOMMAND(
     QStringLiteral("monat"),
-    QStringLiteral("monat MM.JJJJ [--result DATEI] [--text DATEI] [--store] [--use-stored] [--projection]\n"
+    QStringLiteral("monat MM.JJJJ [--result DATEI] [--text DATEI] [--pdf DATEI] [--store] [--use-stored] [--projection]\n"
                    "Monatsauswertung wie im Fenster Monatsbericht (Pumpstation: nur die Monatsstatistik)\n"
                    "--result DATEI  den Monatsbericht-Datensatz (11881 Bytes) schreiben\n"
                    "--text DATEI    die Monatstextdatei (MOTXT) schreiben\n"
+                   "--pdf DATEI     Übersicht und Detailseiten wie \"Alles drucken\" als PDF schreiben\n"
                    "--store         Ergebnis und Textdatei auf dem Server speichern (braucht --user mit dem "
                    "Recht \"Monatsprotokoll speichern\")\n"
                    "--use-stored    einen gespeicherten Monatsbericht zeigen statt neu zu berechnen\n"

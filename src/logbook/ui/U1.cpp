@@ -1,4 +1,5 @@
 #include "logbook/ui/U1.h"
+#include "model/ui/formpos.h"
 
 #include <QAction>
 #include <QCalendarWidget>
@@ -13,6 +14,7 @@
 #include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -38,6 +40,7 @@ TForm1Layout::TForm1Layout(QWidget* parent) : QMainWindow(parent)
     buildLayout();
     buildMenus();
     resize(1024, 766);
+    anBildschirmAnpassen(this);
 }
 
 QString TForm1Layout::modusText(Modus m)
@@ -76,8 +79,15 @@ static QPushButton* makeButton(const QString& text, QWidget* parent, const QStri
 
 void TForm1Layout::buildLayout()
 {
-    auto* central = new QWidget(this);
-    setCentralWidget(central);
+    // The work area scrolls when the window is smaller than it ("Laufleisten"): on a small screen
+    // the window fits, and nothing is out of reach.
+    auto* area = new QScrollArea(this);
+    area->setObjectName(QStringLiteral("Laufleisten"));
+    area->setWidgetResizable(true);
+    area->setFrameShape(QFrame::NoFrame);
+    auto* central = new QWidget(area);
+    area->setWidget(central);
+    setCentralWidget(area);
     auto* root = new QVBoxLayout(central);
     root->setContentsMargins(4, 4, 4, 4);
 
@@ -308,7 +318,9 @@ void TForm1Layout::buildMenus()
     action(gr + QStringLiteral("/Beenden ohne Rückfrage"))->setCheckable(true);
     const QString da = es + QStringLiteral("/Darstellung");
     addMenu(es, QStringLiteral("Darstellung"));
-    addItem(da, QStringLiteral("Laufleisten"), false)->setCheckable(true);
+    QAction* laufleisten = addItem(da, QStringLiteral("Laufleisten"), false);
+    laufleisten->setCheckable(true);
+    laufleisten->setChecked(true);
     addItem(da, QStringLiteral("Grafikhintergrund weiß"), false)->setCheckable(true);
     addMenu(da, QStringLiteral("Farbe"));
     for (const char* c : {"Formular", "Obere Leiste", "Mittlere Leiste", "Hauptfenster", "Klärwerk", "Schrift",

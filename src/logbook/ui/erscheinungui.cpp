@@ -3,6 +3,7 @@
 #include "logbook/ui/U1.h"
 #include "model/inifile.h"
 #include "model/meldungen.h"
+#include "model/settings.h"
 
 #include <QAction>
 #include <QColorDialog>
@@ -49,8 +50,7 @@ void Erscheinung_anwenden(TForm1Layout& w, const Erscheinung& e, int screenWidth
         QFont f = w.font();
         if (e.schriftart != QLatin1String("Arial"))
             f.setFamily(e.schriftart);
-        if (e.schriftgroesse != 14 && e.schriftgroesse > 0)
-            f.setPointSize(e.schriftgroesse);
+        f.setPointSizeF(settings::schriftPunkte(f.pointSizeF(), e.schriftgroesse));
         w.setFont(f);
         if (e.formprozent != 100)
             w.resize(skalierteGroesse(w.size(), e.formprozent, screenWidth));

@@ -3,6 +3,8 @@
 #include "calc/InterneVariablen.h"
 #include "logbook/auswahl.h"
 #include "logbook/eingabe.h"
+#include "logbook/katalogquelle.h"
+#include "logbook/startmarke.h"
 #include "logbook/ui/aenderungsverlauf.h"
 #include "logbook/ui/about.h"
 #include "logbook/ui/hilfe.h"
@@ -45,8 +47,11 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include "editors/ui/editoren.h"
 #include "logbook/ui/einstellungen.h"
 #include "reports/annual/ui/jahresmenue.h"
+#include "graphics/ui/grafikmenue.h"
+#include "reports/monthly/ui/monatsmenue.h"
 
 namespace {
 
@@ -88,8 +93,11 @@ TForm1::TForm1(Options options, QWidget* parent) : TForm1Layout(parent), m_opt(s
     }
     if (m_started) {
         Einstellungen_anschliessen(*this);
+        Monatsbericht_anschliessen(*this);
         Perioden_anschliessen(*this);
         Jahresbericht_anschliessen(*this);
+        Grafik_anschliessen(*this);
+        Editoren_anschliessen(*this);
     }
 }
 
@@ -184,17 +192,32 @@ void TForm1::FormCreate()
         }
         // 3. single instance
         const QString marker = WorkDir::file(QStringLiteral("$aktiv"));
-        if (QFile::exists(marker)) {
+        const auto schonGestartet = [this] {
             m_prompt->message(QStringLiteral("Das Tagebuch ist scheinbar schon gestartet ! Falls nicht :\r\n"
                                              "Löschen Sie die Datei %1")
                                   .arg(QDir::toNativeSeparators(WorkDir::path() + QLatin1Char('/')) +
                                        QStringLiteral("$aktiv")));
+        };
+        startmarke::Inhaber inhaber;
+        switch (startmarke::pruefen(marker, &inhaber)) {
+        case startmarke::Zustand::Belegt:
+            schonGestartet();
             return;
+        case startmarke::Zustand::Verwaist:
+            // Left by a crash or a power failure: it must not block every later start.
+            QFile::remove(marker);
+            MeldungZeit(QStringLiteral("Verwaiste Startmarke $aktiv (Prozess %1 auf %2) wurde entfernt.")
+                            .arg(inhaber.pid)
+                            .arg(inhaber.host));
+            break;
+        case startmarke::Zustand::Frei:
+            break;
         }
-        {
-            QFile f(marker);
-            if (f.open(QIODevice::WriteOnly))
-                m_ownsMarker = true;
+        if (startmarke::anlegen(marker)) {
+            m_ownsMarker = true;
+        } else if (QFile::exists(marker)) {
+            schonGestartet(); // another copy started at the same moment
+            return;
         }
         // 4. + 5.
         RemoveTempFiles();
@@ -283,7 +306,7 @@ void TForm1::FormCreate()
 
 int TForm1::katalogNeuLaden()
 {
-    ServerCatalogueSource source(m_link, *m_prompt);
+    KatalogQuelle source(m_link, *m_prompt, *m_auswahl);
     source.roleDialogRunner = [this](RoleIndices& roles) {
         for (int type : {1, 2}) {
             RoleDialogRun run{type, roles, m_catalogue, *m_prompt,
@@ -487,6 +510,7 @@ void TForm1::connectHandlers()
         if (row >= 0 && row != m_row) {
             m_row = row;
             Refresh_Anzeige();
+            feldZurZeile();
         }
     });
     connect(Messnam, &QListWidget::itemClicked, this, [this] { MessnamClick(); });
@@ -495,6 +519,20 @@ void TForm1::connectHandlers()
     Messnam->installEventFilter(this);
     T_Messwert->installEventFilter(this);
     Kalender->installEventFilter(this);
+    for (QWidget* teil : Kalender->findChildren<QWidget*>())
+        teil->installEventFilter(this);
+    // The calendar takes the focus with its inner parts (day table, month and year controls), never
+    // itself: entering and leaving are judged on the whole control. Focus going to another
+    // window (a question, another program) is no leaving.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget* alt, QWidget* neu) {
+        const auto imKalender = [this](QWidget* w) { return w && (w == Kalender || Kalender->isAncestorOf(w)); };
+        if (imKalender(neu) && !imKalender(alt)) {
+            Panel2->setStyleSheet(QStringLiteral("#Panel2 { background: %1; }")
+                                      .arg(colorFromRef(quint32(m_settings.hauptform.farbeP5)).name()));
+        } else if (imKalender(alt) && neu && !imKalender(neu) && neu->window() == this && !m_link.busy()) {
+            KalenderExit();
+        }
+    });
     Messnam->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(Messnam, &QWidget::customContextMenuRequested, this, [this](const QPoint& p) {
         QAction* rm = action(QStringLiteral("Einstellungen/Grundeinstellungen/Rechte Maustaste benutzen"));
@@ -556,6 +594,8 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event)
             case Qt::Key_Down:
             case Qt::Key_Left:
             case Qt::Key_Right:
+            case Qt::Key_Home:
+            case Qt::Key_End:
                 MessnamKeyDown(k->key());
                 return true;
             default:
@@ -568,7 +608,7 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event)
                 return true;
             }
             m_count = 0;
-        } else if (watched == Kalender) {
+        } else if (watched == Kalender || Kalender->isAncestorOf(qobject_cast<QWidget*>(watched))) {
             m_count = 0;
         }
     } else if (event->type() == QEvent::FocusIn && watched == Messnam) {
@@ -576,8 +616,6 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event)
                                   .arg(colorFromRef(quint32(m_settings.hauptform.farbeP5)).name()));
     } else if (event->type() == QEvent::FocusOut && watched == Messnam) {
         Panel5->setStyleSheet(QString());
-    } else if (event->type() == QEvent::FocusOut && watched == Kalender) {
-        KalenderClick();
     } else if (event->type() == QEvent::FocusIn && watched == T_Messwert) {
         schluesselwerteZeigen();
     } else if (event->type() == QEvent::FocusOut && watched == T_Messwert) {
@@ -736,6 +774,67 @@ void TForm1::FormDestroy()
         Meldungen::instance().flush();
     } catch (...) {
     }
+}
+
+// ------------------------------------------------------------------------------------------------
+// Ending on a signal
+
+bool TForm1::aufSignalBeenden()
+{
+    if (m_signalEnde)
+        return true;
+    // The request's own wait is further down the stack: a save now would be refused halfway.
+    if (m_link.busy())
+        return false;
+    m_signalEnde = true;
+    // Nobody is there to answer: the link's messages go to the log only, and no notice of the
+    // server starts a refresh or a message box in the middle of the ending.
+    m_link.setPrompt(nullptr);
+    m_link.setNoticeTimerEnabled(false);
+    Timer_Modus->stop();
+    try {
+        if (m_started) {
+            const QString tag = m_date.toString(QStringLiteral("dd.MM.yyyy"));
+            if (m_changed && !m_locked) {
+                if (m_link.Tag_Schreiben(QStringLiteral("DW"), m_date) && !m_link.lastReplyRefused()) {
+                    m_link.savedRecord = m_link.currentRecord;
+                    m_changed = false;
+                    MeldungZeit(QStringLiteral("Datensatz vom %1 beim Beenden gespeichert.").arg(tag));
+                } else {
+                    MeldungZeit(QStringLiteral("Der Datensatz vom %1 wurde nicht gespeichert !").arg(tag));
+                }
+            }
+            if (m_link.loggedIn()) {
+                const QString user = m_benutzer.name();
+                const bool limits = m_link.rights.allows(rechte::GrenzwerteAendern, m_link.rightsLevel());
+                m_link.setLoggedIn(false);
+                MeldungZeit(QStringLiteral("Benutzer %1 wurde abgemeldet.").arg(user));
+                if (limits)
+                    m_link.LimitsSenden();
+            }
+            if (!m_link.quickStop())
+                saveFormPosition(this, QStringLiteral("Form1"));
+            m_link.close();
+            m_tarologIni->reload();
+            m_settings.writeAtEnd(*m_tarologIni);
+            m_started = false;
+        }
+    } catch (...) {
+        MeldungInfo(QStringLiteral("Fehler ! FormClose"));
+    }
+    FormDestroy();
+    return true;
+}
+
+void TForm1::notausgang()
+{
+    try {
+        if (m_started && m_changed && !m_locked)
+            MeldungZeit(QStringLiteral("Der Datensatz vom %1 wurde nicht gespeichert !")
+                            .arg(m_date.toString(QStringLiteral("dd.MM.yyyy"))));
+    } catch (...) {
+    }
+    FormDestroy();
 }
 
 // ------------------------------------------------------------------------------------------------

@@ -118,10 +118,13 @@ public:
     void SpeedButton1Click();
     void SpeedButton2Click();
     void KalenderClick();
+    // The calendar lost the focus to another control of the window: its date is taken over.
+    void KalenderExit();
     void CB_GruppeChange(int item);
     void MessnamClick();
     void MessnamDblClick();
-    // Keys of the day list: Qt::Key_Return, Key_PageUp, Key_PageDown, Key_Up, Key_Down, Key_Left, Key_Right.
+    // Keys of the day list: Qt::Key_Return, Key_PageUp, Key_PageDown, Key_Up, Key_Down, Key_Home,
+    // Key_End, Key_Left, Key_Right.
     void MessnamKeyDown(int key);
     // Esc or Enter in the entry field.
     void T_MesswertKeyPress(int key);
@@ -144,6 +147,16 @@ public:
     // them saved and the server did not take them: the caller must not replace the day.
     bool aenderungenAnbieten();
     bool speichern();
+
+    // A termination signal (the session ends, the system or the operator stops the program),
+    // whatever window is open: a changed day is saved without a question, or logged as not saved
+    // when the server does not take it; the user is logged off, the connection closed, the
+    // settings written and "$aktiv" removed. False while a request is running: nothing is done
+    // then; call again once it has ended.
+    bool aufSignalBeenden();
+    // The last resort when the server does not answer in time: no request is made, a changed day
+    // is logged as not saved, "$aktiv" removed and the log written.
+    void notausgang();
 
     // FormShow's steps (run once when the window is first shown; tests may call it directly).
     void FormShow();
@@ -174,6 +187,11 @@ private:
     void setEnabledForMode();
     void openRowForEditing();
     void schluesselwerteZeigen();
+    void feldZurZeile();
+    // Rows the day list shows at its present height (the stored count while it is not shown).
+    int sichtbareZeilen() const;
+    // Stores a changed row count in [Hauptform] ListboxZeilen.
+    void listboxZeilenMerken();
     void nextRowForEntry();
     void sendLimitsIfAllowed();
     void ausTimer();
@@ -205,6 +223,7 @@ private:
 
     bool m_started = false;
     bool m_ownsMarker = false;
+    bool m_signalEnde = false;
     bool m_shownOnce = false;
     double m_scale = 1.0;
     QDate m_date = QDate::currentDate();

@@ -175,6 +175,7 @@ void TForm1::Lies_und_Init()
             Lies_und_aktualisiere_ListBox();
         Panel2->setVisible(true);
         Refresh_Anzeige();
+        listboxZeilenMerken();
         setEnabledForMode();
     } catch (...) {
         MeldungInfo(QStringLiteral("Fehler ! Lies_und_Init"));
@@ -422,6 +423,17 @@ void TForm1::KalenderClick()
     }
 }
 
+void TForm1::KalenderExit()
+{
+    Panel2->setStyleSheet(QString());
+    KalenderClick();
+    // A day the operator did not leave (unsaved values kept) must not stay selected beside them.
+    if (Kalender->selectedDate() != m_date) {
+        const QSignalBlocker block(Kalender);
+        Kalender->setSelectedDate(m_date);
+    }
+}
+
 void TForm1::CB_GruppeChange(int item)
 {
     try {
@@ -437,7 +449,9 @@ void TForm1::MessnamKeyDown(int key)
 {
     try {
         m_count = 0;
-        const int rows = std::max(1, m_settings.hauptform.listboxZeilen);
+        // A page is what the list shows now; the window may have been resized since the count was stored.
+        const int seite = sichtbareZeilen();
+        const int vorher = m_row;
         switch (key) {
         case Qt::Key_Return:
         case Qt::Key_Enter:
@@ -445,16 +459,22 @@ void TForm1::MessnamKeyDown(int key)
                 openRowForEditing();
             break;
         case Qt::Key_PageUp:
-            selectRow(std::max(0, m_row - (rows - 1)));
+            selectRow(std::max(0, m_row - seite));
             break;
         case Qt::Key_PageDown:
-            selectRow(std::min(Messnam->count() - 1, m_row + (rows - 1)));
+            selectRow(std::min(Messnam->count() - 1, m_row + seite));
             break;
         case Qt::Key_Up:
             selectRow(m_row - 1);
             break;
         case Qt::Key_Down:
             selectRow(m_row + 1);
+            break;
+        case Qt::Key_Home:
+            selectRow(0);
+            break;
+        case Qt::Key_End:
+            selectRow(Messnam->count() - 1);
             break;
         case Qt::Key_Left: {
             const int row = m_row;
@@ -471,6 +491,9 @@ void TForm1::MessnamKeyDown(int key)
         default:
             break;
         }
+        if (key != Qt::Key_Left && key != Qt::Key_Right && key != Qt::Key_Return && key != Qt::Key_Enter
+            && m_row != vorher)
+            feldZurZeile();
     } catch (...) {
         MeldungInfo(QStringLiteral("Fehler ! MessnamKeyDown"));
     }
@@ -479,18 +502,46 @@ void TForm1::MessnamKeyDown(int key)
 void TForm1::MessnamClick()
 {
     try {
-        lb_Alias->setVisible(false);
-        T_Messwert->clear();
         m_count = 0;
         m_row = std::max(0, Messnam->currentRow());
         Refresh_Anzeige();
-        if (m_modus != Modus::Lesen && m_formeln.hatFormel(m_index))
-            T_Messwert->setText(m_formeln.rumpf(m_index));
-        else
-            T_Messwert->setText(m_catalogue.displayValue(m_index, m_link.currentRecord.param(m_index)));
+        feldZurZeile();
     } catch (...) {
         MeldungInfo(QStringLiteral("Fehler ! MessnamClick"));
     }
+}
+
+// The entry field and the key values belong to the highlighted row: whatever moved the row (a
+// click, a key, typing a name), a following Enter stores the field into that row's parameter.
+void TForm1::feldZurZeile()
+{
+    lb_Alias->setVisible(false);
+    T_Messwert->clear();
+    if (Messnam->count() == 0)
+        return;
+    if (m_modus != Modus::Lesen && m_formeln.hatFormel(m_index))
+        T_Messwert->setText(m_formeln.rumpf(m_index));
+    else
+        T_Messwert->setText(m_catalogue.displayValue(m_index, m_link.currentRecord.param(m_index)));
+}
+
+int TForm1::sichtbareZeilen() const
+{
+    const int rowHeight = Messnam->count() > 0 ? Messnam->sizeHintForRow(0) : 0;
+    if (!Messnam->isVisible() || rowHeight <= 0)
+        return std::max(1, m_settings.hauptform.listboxZeilen);
+    return std::max(1, Messnam->viewport()->height() / rowHeight);
+}
+
+void TForm1::listboxZeilenMerken()
+{
+    if (!Messnam->isVisible() || Messnam->count() == 0)
+        return;
+    const int zeilen = sichtbareZeilen();
+    if (zeilen == m_settings.hauptform.listboxZeilen)
+        return;
+    m_settings.hauptform.listboxZeilen = zeilen;
+    m_tarologIni->writeInteger(QStringLiteral("Hauptform"), QStringLiteral("ListboxZeilen"), zeilen);
 }
 
 void TForm1::MessnamDblClick()

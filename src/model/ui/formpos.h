@@ -7,3 +7,7 @@ class QWidget;
 // Restores left, top, width and height (defaults: 5/5 and the current size).
 void restoreFormPosition(QWidget* window, const QString& name);
 void saveFormPosition(const QWidget* window, const QString& name);
+
+// A window larger than the free area of its screen (a design size or a place saved on a larger
+// screen) is made to fit it and moved fully onto it; on a large screen nothing changes.
+void anBildschirmAnpassen(QWidget* window);

@@ -36,8 +36,7 @@ void TFo_Msg::showEvent(QShowEvent* e)
     QFont f = QApplication::font();
     if (p.schriftart != QLatin1String("Arial"))
         f.setFamily(p.schriftart);
-    if (p.schriftgroesse != 14 && p.schriftgroesse > 0)
-        f.setPointSize(p.schriftgroesse);
+    f.setPointSizeF(settings::schriftPunkte(f.pointSizeF(), p.schriftgroesse));
     setFont(f);
     if (p.formprozent != 100 && p.formprozent > 0)
         resize(m_baseSize * (p.formprozent / 100.0));

@@ -1,6 +1,7 @@
 #include "output/ui/designer.h"
 
 #include "model/meldungen.h"
+#include "model/ui/formpos.h"
 #include "output/reportdocument.h"
 
 #include <QCheckBox>
@@ -22,6 +23,7 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QSpinBox>
 #include <QSplitter>
 #include <QStackedWidget>
@@ -180,6 +182,7 @@ void TFo_LLDesigner::buildUi(const QString& title)
 {
     setWindowTitle(title.isEmpty() ? QStringLiteral("Berichtsdesigner") : title);
     resize(1280, 820);
+    anBildschirmAnpassen(this);
     auto* outer = new QVBoxLayout(this);
     auto* split = new QSplitter(this);
     outer->addWidget(split, 1);
@@ -316,10 +319,15 @@ void TFo_LLDesigner::buildUi(const QString& title)
     m_kindPages->addWidget(linePage);
     mv->addWidget(m_kindPages, 1);
 
-    // right: the page
+    // right: the page. The two panels scroll rather than widen the window beyond a small screen.
     m_page = new DesignerPage(this);
-    split->addWidget(left);
-    split->addWidget(m_props);
+    for (QWidget* panel : {left, m_props}) {
+        auto* area = new QScrollArea(split);
+        area->setWidgetResizable(true);
+        area->setFrameShape(QFrame::NoFrame);
+        area->setWidget(panel);
+        split->addWidget(area);
+    }
     split->addWidget(m_page);
     split->setStretchFactor(2, 1);
     split->setSizes({260, 420, 600});

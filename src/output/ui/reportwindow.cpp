@@ -1,6 +1,7 @@
 #include "output/ui/reportwindow.h"
 
 #include "model/meldungen.h"
+#include "model/ui/formpos.h"
 #include "model/workdir.h"
 #include "output/pdfoutput.h"
 
@@ -36,6 +37,7 @@ ReportWindowBase::ReportWindowBase(const QString& reportName, QWidget* parent)
     setWindowTitle(reportName);
     setModal(true);
     resize(1000, 760);
+    anBildschirmAnpassen(this);
 
     m_menu = new QMenuBar(this);
     QMenu* datei = m_menu->addMenu(QStringLiteral("&Datei"));

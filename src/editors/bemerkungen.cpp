@@ -1,0 +1,139 @@
+#include "editors/bemerkungen.h"
+#include "model/helpers.h"
+#include "model/meldungen.h"
+#include "model/prompt.h"
+#include "model/workdir.h"
+#include "serverlink/serverlink.h"
+
+#include <QFile>
+#include <QSaveFile>
+
+namespace bemerkungen {
+
+const QString kNetzfehlerLesen = QStringLiteral("Netzwerkfehler ! Bemerkungen konnten nicht gelesen werden.");
+const QString kKeineBemerkungen =
+    QStringLiteral("Keine Bemerkungen gefunden ! Zur Eingabe \r\nwechseln Sie bitte in den \"Ändern\"-Modus.");
+
+QString monatsDatei(int month, int year, const QString& plant)
+{
+    return QStringLiteral("B_%1%2%3.VMR").arg(month, 2, 10, QLatin1Char('0')).arg(year, 4, 10, QLatin1Char('0')).arg(plant);
+}
+
+QString jahresDatei(int year) { return QStringLiteral("B_%1.VMR").arg(year, 4, 10, QLatin1Char('0')); }
+
+bool istBemerkungsdatei(const QString& name) { return name.contains(QLatin1String("B_")); }
+
+QString monatsTitel(const QDate& date)
+{
+    return QStringLiteral("Bemerkungen für %1 %2").arg(helpers::monthName(date.month())).arg(date.year());
+}
+
+Abruf holen(ServerLink& link, const QDate& date)
+{
+    const QString name = monatsDatei(date.month(), date.year(), link.plant());
+    link.setTransferFile(name);
+    QFile::remove(WorkDir::file(name));
+    if (!link.ServerBefehl(QStringLiteral("RB"), link.plant(), date) || link.requestFailed())
+        return Abruf::Netzfehler;
+    return QFile::exists(WorkDir::file(name)) ? Abruf::Da : Abruf::Keine;
+}
+
+rtf::Dokument ueberschrift(const QString& title)
+{
+    rtf::Dokument d;
+    rtf::Absatz kopf;
+    kopf.ausrichtung = rtf::Ausrichtung::Zentriert;
+    rtf::Zeichenformat f;
+    f.fett = true;
+    f.unterstrichen = true;
+    f.hatFarbe = true;
+    f.farbe = rtf::Farbe{0, 0, 255};
+    kopf.laeufe.append(rtf::Lauf{title, f});
+    d.absaetze.append(kopf);
+    d.absaetze.append(rtf::Absatz{});
+    return d;
+}
+
+bool dateiSchreiben(const QString& path, const QByteArray& bytes)
+{
+    QSaveFile f(path);
+    if (!f.open(QIODevice::WriteOnly))
+        return false;
+    if (f.write(bytes) != bytes.size()) {
+        f.cancelWriting();
+        return false;
+    }
+    return f.commit();
+}
+
+bool senden(ServerLink& link, Prompt& prompt, const QDate& date, const QByteArray& rtfBytes)
+{
+    if (rtfBytes.size() > wire::kMaxRequestPayload) {
+        prompt.message(QStringLiteral("Die Bemerkungen sind zu umfangreich (%1 Bytes, höchstens %2 Bytes).\r\n"
+                                      "Bitte kürzen Sie den Text; es wurde nichts gespeichert.")
+                           .arg(rtfBytes.size())
+                           .arg(wire::kMaxRequestPayload));
+        return false;
+    }
+    const QString name = monatsDatei(date.month(), date.year(), link.plant());
+    if (!dateiSchreiben(WorkDir::file(name), rtfBytes)) {
+        prompt.message(QStringLiteral("Kann Bemerkung nicht speichern !"));
+        return false;
+    }
+    link.setTransferFile(name);
+    const bool ok = link.ServerBefehl(QStringLiteral("WB"), link.plant(), date) && !link.requestFailed()
+                    && link.lastRequestSent() && !link.lastReplyRefused();
+    if (!ok)
+        prompt.message(QStringLiteral("Netzwerkfehler ! Bemerkungen konnten nicht gespeichert werden."));
+    return ok;
+}
+
+void entfernen(rtf::Absatz& absatz, const QString& text)
+{
+    if (text.isEmpty())
+        return;
+    for (;;) {
+        const qsizetype at = absatz.text().indexOf(text);
+        if (at < 0)
+            return;
+        qsizetype pos = 0;
+        qsizetype rest = text.size();
+        for (rtf::Lauf& l : absatz.laeufe) {
+            const qsizetype len = l.text.size();
+            if (rest > 0 && at + (text.size() - rest) < pos + len) {
+                const qsizetype from = at + (text.size() - rest) - pos;
+                const qsizetype n = std::min(rest, len - from);
+                l.text.remove(from, n);
+                rest -= n;
+            }
+            pos += len;
+        }
+        absatz.laeufe.removeIf([](const rtf::Lauf& l) { return l.text.isEmpty(); });
+    }
+}
+
+rtf::Dokument jahresuebersicht(ServerLink& link, Prompt& prompt, int year)
+{
+    rtf::Dokument d = ueberschrift(QStringLiteral("Bemerkungen des Jahres %1").arg(year));
+    d.absaetze.removeLast();
+    for (int m = 1; m <= 12; ++m) {
+        const Abruf a = holen(link, QDate(year, m, 1));
+        if (a == Abruf::Netzfehler) {
+            prompt.message(kNetzfehlerLesen);
+            continue;
+        }
+        if (a == Abruf::Keine)
+            continue;
+        QFile f(WorkDir::file(monatsDatei(m, year, link.plant())));
+        if (!f.open(QIODevice::ReadOnly))
+            continue;
+        const rtf::Dokument monat = rtf::lesen(f.readAll());
+        d.absaetze.append(rtf::Absatz{});
+        d.absaetze.append(monat.absaetze);
+    }
+    for (rtf::Absatz& a : d.absaetze)
+        entfernen(a, QStringLiteral("Bemerkungen für "));
+    return d;
+}
+
+} // namespace bemerkungen

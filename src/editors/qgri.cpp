@@ -1,0 +1,177 @@
+#include "editors/qgri.h"
+#include "calc/Formel.h"
+#include "model/catalogue.h"
+#include "model/helpers.h"
+#include "model/prompt.h"
+#include "serverlink/serverlink.h"
+
+#include <cmath>
+
+namespace {
+const QString kNichtGesichert = QStringLiteral("Sie haben die Änderungen noch nicht gesichert !\r\nÄnderungen speichern ?");
+}
+
+Schnelleingabe::Schnelleingabe(ServerLink& link, const ParameterCatalogue& katalog, const formel::FormulaSet& formeln,
+                               Prompt& prompt)
+    : m_link(link), m_katalog(katalog), m_formeln(formeln), m_prompt(prompt)
+{
+}
+
+void Schnelleingabe::zeilenAufbauen()
+{
+    m_zeilen.clear();
+    for (int p = 1; p <= m_katalog.visibleCount(); ++p) {
+        const int index = m_katalog.indexAtDisplay(p);
+        const ParameterDef& def = m_katalog.byIndex(index);
+        if (index < 1 || index > DayRecord::kParameters || def.isComputed())
+            continue;
+        m_zeilen.append(Zeile{index, def.name.trimmed(), def.unit.trimmed(), {}});
+    }
+}
+
+QString Schnelleingabe::zellenText(double v)
+{
+    if (isMissing(v))
+        return QString();
+    if (!std::isfinite(v))
+        return QStringLiteral("0");
+    return QString::number(v, 'f', 2).replace(QLatin1Char('.'), QLatin1Char(','));
+}
+
+QString Schnelleingabe::titel() const
+{
+    return QStringLiteral("%1 %2").arg(helpers::monthName(m_monat.month())).arg(m_monat.year());
+}
+
+int Schnelleingabe::monatLesen(const QDate& monat)
+{
+    m_monat = QDate(monat.year(), monat.month(), 1);
+    for (auto& d : m_puffer)
+        d.clear();
+    for (Zeile& z : m_zeilen)
+        z.zellen.clear();
+    m_tage = 0;
+    const int n = m_link.Monat_Lesen(m_monat, QDate(m_monat.year(), m_monat.month(), m_monat.daysInMonth()), m_puffer);
+    // After a fault the link says how far it got only by the days it filled.
+    int gelesen = n;
+    if (n < 0) {
+        gelesen = 0;
+        for (int p = 0; p < 31; ++p)
+            if (m_puffer[p].date())
+                gelesen = p + 1;
+    }
+    m_tage = std::min(gelesen, 31);
+    for (Zeile& z : m_zeilen)
+        for (int p = 0; p < m_tage; ++p)
+            z.zellen.append(zellenText(m_puffer[p].param(z.nr)));
+    return n < 0 ? -1 : m_tage;
+}
+
+void Schnelleingabe::setzeZelle(int zeile, int tag, const QString& text)
+{
+    if (zeile < 0 || zeile >= m_zeilen.size() || tag < 1 || tag > m_tage)
+        return;
+    QString& z = m_zeilen[zeile].zellen[tag - 1];
+    if (z == text)
+        return;
+    z = text;
+    m_geaendert = true;
+}
+
+bool Schnelleingabe::speichern()
+{
+    if (!m_prompt.question(QStringLiteral("Daten vom Monat %1 speichern ?").arg(helpers::monthName(m_monat.month()))))
+        return false;
+    m_eingabeFehler = false;
+    QList<ServerLink::GridRow> rows;
+    for (const Zeile& z : m_zeilen)
+        rows.append(ServerLink::GridRow{z.nr, z.zellen});
+
+    // The day before the month feeds differences of its first day.
+    DayRecord vortag;
+    const QDate davor = m_monat.addDays(-1);
+    if (m_link.firstDay().isValid() && davor >= m_link.firstDay()
+        && m_link.ServerBefehl(QStringLiteral("DR"), m_link.plant(), davor) && m_link.lastRequestSent()
+        && !m_link.lastReplyRefused() && m_link.currentRecord.date() == davor)
+        vortag = m_link.currentRecord;
+
+    std::vector<int> reihenfolge;
+    for (int p = 1; p <= m_katalog.positionCount(); ++p)
+        reihenfolge.push_back(m_katalog.atPosition(p).index);
+    formel::PromptMelder melder(&m_prompt);
+    auto rechnen = [&](DayRecord& tag) {
+        const auto d = tag.date();
+        const int p = d ? d->day() - 1 : -1;
+        const DayRecord& gestern = p <= 0 ? vortag : m_puffer[p - 1];
+        formel::berechneTag(tag, gestern, m_formeln, reihenfolge, melder, 1);
+    };
+    const int r = m_link.Monat_Schreiben(m_monat, m_tage, rows, m_puffer, rechnen);
+    if (r != 0) {
+        for (const Zeile& z : m_zeilen)
+            for (const QString& c : z.zellen)
+                if (!ServerLink::parseGridCell(c))
+                    m_eingabeFehler = true;
+        return false;
+    }
+    m_geaendert = false;
+    return true;
+}
+
+bool Schnelleingabe::aenderungenAnbieten()
+{
+    if (m_geaendert && m_prompt.question(kNichtGesichert)) {
+        speichern();
+        if (m_eingabeFehler)
+            return false;
+    }
+    return true;
+}
+
+Schnelleingabe::Wechsel Schnelleingabe::wechseln(const QDate& neu)
+{
+    m_geaendert = false;
+    const int n = monatLesen(neu);
+    m_geaendert = false;
+    return n < 0 ? Wechsel::Lesefehler : Wechsel::Gewechselt;
+}
+
+Schnelleingabe::Wechsel Schnelleingabe::vorherigerMonat()
+{
+    if (!aenderungenAnbieten())
+        return Wechsel::Geblieben;
+    m_geaendert = false;
+    if (m_monat.month() == 1) {
+        m_prompt.message(QStringLiteral("Sie sind schon im ersten Monat des Jahres !"));
+        return Wechsel::Geblieben;
+    }
+    return wechseln(m_monat.addMonths(-1));
+}
+
+Schnelleingabe::Wechsel Schnelleingabe::naechsterMonat()
+{
+    if (!aenderungenAnbieten())
+        return Wechsel::Geblieben;
+    m_geaendert = false;
+    if (m_monat.month() == 12) {
+        m_prompt.message(QStringLiteral("Sie sind schon im letzten Monat des Jahres !"));
+        return Wechsel::Geblieben;
+    }
+    const QDate neu = m_monat.addMonths(1);
+    if (m_link.lastDay().isValid() && neu > m_link.lastDay())
+        return Wechsel::Geblieben;
+    return wechseln(neu);
+}
+
+void Schnelleingabe::zurueck()
+{
+    if (m_geaendert && m_prompt.question(kNichtGesichert))
+        speichern();
+}
+
+bool Schnelleingabe::schliessenErlaubt()
+{
+    if (!m_eingabeFehler)
+        return true;
+    return !m_prompt.question(QStringLiteral("Sie haben Fehler bei der Eingabe gemacht\r\nund deshalb wurde noch NICHTS "
+                                             "gesichert !\r\nZurück zum korrigieren in die Schnelleingabe ?"));
+}

@@ -1,0 +1,6 @@
+#pragma once
+// Hooks the monthly report into the main window: the button "Monatsbericht" and the menu items
+// "Berichte / Monatsbericht / Einzelner Monat" and "… / Tabelle".
+class TForm1;
+
+void Monatsbericht_anschliessen(TForm1& w);

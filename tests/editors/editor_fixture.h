@@ -1,0 +1,93 @@
+#pragma once
+// The logbook window against the real data server (demonstration installation, a free loopback
+// port), as the side editors are opened from it. One server for all tests of a file.
+#include "logbook/ui/tform1.h"
+#include "model/inifile.h"
+#include "model/prompt.h"
+#include "model/workdir.h"
+#include "support/server_process.h"
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <memory>
+
+inline constexpr int kBsbZulauf = 34;     // entered
+inline constexpr int kZulaufmenge = 61;   // computed from the meter reading
+inline constexpr int kBsbFrachtZul = 138; // W00061*W00034/1000
+
+class EditorTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        server = new ServerProcess;
+        if (!server->start()) {
+            delete server;
+            server = nullptr;
+            return;
+        }
+        // Level 4 may read, but neither enter values nor AQS values in the demo rights.
+        server->runAdmin({QStringLiteral("user"), QStringLiteral("add"), QStringLiteral("GAST4"), QStringLiteral("4")},
+                         "gast4\n");
+    }
+    static void TearDownTestSuite()
+    {
+        delete server;
+        server = nullptr;
+    }
+
+    void SetUp() override
+    {
+        if (!server)
+            GTEST_SKIP() << "data server could not be started";
+        ASSERT_TRUE(work.isValid());
+        WorkDir::set(work.path());
+        IniFile ini(work.filePath(QStringLiteral("TAROLOG.INI")));
+        ini.writeString(QStringLiteral("Programm"), QStringLiteral("Tips"), QStringLiteral("Nein"));
+        ini.writeString(QStringLiteral("Programm"), QStringLiteral("Exportverzeichnis"), work.filePath(QStringLiteral("export")));
+    }
+
+    std::unique_ptr<TForm1> open()
+    {
+        TForm1Options o;
+        o.workDir = work.path();
+        o.server = QStringLiteral("127.0.0.1");
+        o.port = server->port();
+        o.prompt = &prompt;
+        // Reply time-outs count these ticks; a loaded test machine must not turn a slow reply into a failure.
+        o.linkTickMs = 1000;
+        o.logonInput = [this](QString& u, QString& p, QString& neu) {
+            if (logons.isEmpty())
+                return false;
+            u = logons.front().first;
+            p = logons.front().second;
+            logons.pop_front();
+            return true;
+        };
+        auto w = std::make_unique<TForm1>(o);
+        EXPECT_TRUE(w->started()) << prompt.log.join(QLatin1Char('|')).toStdString();
+        if (w->started())
+            w->show();
+        prompt.log.clear();
+        prompt.messages.clear();
+        prompt.questions.clear();
+        return w;
+    }
+    void logOn(TForm1& w, const QString& user = QStringLiteral("agrclrv"), const QString& pw = QStringLiteral("kiwam"))
+    {
+        logons.push_back({user, pw});
+        w.showLogon();
+    }
+    // The record of a day as the server holds it now.
+    static DayRecord serverDay(TForm1& w, const QDate& d)
+    {
+        EXPECT_TRUE(w.link().ServerBefehl(QStringLiteral("DR"), w.link().plant(), d));
+        EXPECT_EQ(w.link().currentRecord.date(), d);
+        return w.link().currentRecord;
+    }
+    QString log() const { return prompt.log.join(QLatin1Char('|')); }
+
+    static inline ServerProcess* server = nullptr;
+    QTemporaryDir work;
+    ScriptedPrompt prompt;
+    QList<QPair<QString, QString>> logons;
+};

@@ -1,0 +1,162 @@
+// Every window of the workstation fits a small screen: none insists on a minimum size beyond it
+// (with room for the title bar and a panel), and none opens larger than the screen it is shown on.
+#include "calc/ui/InterneVariablenDialog.h"
+#include "export/ui/exp.h"
+#include "graphics/ui/Grafikeinstellungen.h"
+#include "logbook/ui/about.h"
+#include "logbook/ui/aenderungsverlauf.h"
+#include "logbook/ui/hilfe.h"
+#include "logbook/ui/news.h"
+#include "logbook/ui/pass.h"
+#include "logbook/ui/tform1.h"
+#include "model/prompt.h"
+#include "model/ui/datu.h"
+#include "model/ui/fo_meldungen.h"
+#include "model/ui/formate.h"
+#include "model/ui/ind.h"
+#include "model/ui/ini2.h"
+#include "model/ui/msg.h"
+#include "model/ui/sdat.h"
+#include "model/workdir.h"
+#include "output/reportengine.h"
+#include "output/ui/designer.h"
+#include "output/ui/Drucker.h"
+#include "output/ui/reporthost.h"
+#include "output/ui/reportwindow.h"
+#include "reports/monthly/ui/fremd.h"
+#include "reports/monthly/ui/monbereinstell.h"
+#include "reports/period/ui/stat.h"
+#include "reports/period/ui/taprt.h"
+#include "support/server_process.h"
+
+#include <QApplication>
+#include <QScreen>
+#include <QTemporaryDir>
+#include <functional>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace {
+
+// The smallest screen a plant still runs the workstation on, 800 x 600, less a title bar and a
+// desktop panel; what fits there fits 1024 x 768 and 1280 x 1024 as well.
+const QSize kPlatz(800, 600 - 60);
+
+class LeererBericht : public ReportWindowBase {
+public:
+    LeererBericht() : ReportWindowBase(QStringLiteral("Monatsbericht")) {}
+
+protected:
+    int pageCount() const override { return 1; }
+    void buildFonts(int size, bool) override { fontTable().buildReportTable(QStringLiteral("Arial"), size, 2, 7); }
+    void drawPage(PageCanvas&, int, bool) override {}
+};
+
+// The smallest size the window lets itself be given, and the size it opens with.
+struct Groessen {
+    QSize minimum;
+    QSize geoeffnet;
+};
+
+Groessen messen(QWidget& w)
+{
+    w.show();
+    QCoreApplication::processEvents();
+    Groessen g;
+    g.geoeffnet = w.size();
+    w.resize(1, 1);
+    QCoreApplication::processEvents();
+    g.minimum = w.size();
+    return g;
+}
+
+} // namespace
+
+TEST(Fenstergroessen, EveryWindowFitsASmallScreen)
+{
+    ServerProcess server;
+    ASSERT_TRUE(server.start()) << server.log().toStdString();
+    QTemporaryDir work;
+    ASSERT_TRUE(work.isValid());
+    WorkDir::set(work.path());
+    {
+        IniFile ini(work.filePath(QStringLiteral("TAROLOG.INI")));
+        ini.writeString(QStringLiteral("Programm"), QStringLiteral("Tips"), QStringLiteral("Nein"));
+        ini.writeString(QStringLiteral("Programm"), QStringLiteral("Exportverzeichnis"), work.filePath(QStringLiteral("export")));
+        ini.writeString(QStringLiteral("Security"), QStringLiteral("PASS1"), QStringLiteral("OK"));
+    }
+    ScriptedPrompt prompt;
+    TForm1Options o;
+    o.workDir = work.path();
+    o.server = QStringLiteral("127.0.0.1");
+    o.port = server.port();
+    o.prompt = &prompt;
+    TForm1 form(o);
+    ASSERT_TRUE(form.started()) << prompt.log.join(QLatin1Char('|')).toStdString();
+    const Groessen haupt = messen(form);
+
+    auswahl::GraphicSettings grafik{};
+    const QString projekt = work.filePath(QStringLiteral("Summenhäufigkeit.lst"));
+    ASSERT_EQ(LlEngine::ensureProject(projekt, {QStringLiteral("Zeitraum")}, {QStringLiteral("ParamName")}), QString());
+    struct Fenster {
+        const char* name;
+        std::function<std::unique_ptr<QWidget>()> bauen;
+    };
+    const Fenster fenster[] = {
+        {"TAboutBox", [] { return std::make_unique<TAboutBox>(); }},
+        {"TFo_Neues", [] { return std::make_unique<TFo_Neues>(); }},
+        {"TFo_Hilfe", [&] { return std::make_unique<TFo_Hilfe>(nullptr, &prompt); }},
+        {"TFo_Tips", [] { return std::make_unique<TFo_Tips>(); }},
+        {"TPasswordDlg", [&] { return std::make_unique<TPasswordDlg>(form.benutzer(), form.link().rights, prompt); }},
+        {"TFo_Meldungen", [] { return std::make_unique<TFo_Meldungen>(); }},
+        {"TFo_Msg", [] { return std::make_unique<TFo_Msg>(); }},
+        {"TFo_Datum", [&] { return std::make_unique<TFo_Datum>(nullptr, &prompt); }},
+        {"TFo_SDat", [] { return std::make_unique<TFo_SDat>(); }},
+        {"TFo_Formate", [] { return std::make_unique<TFo_Formate>(); }},
+        {"TFo_ini2", [&] { return std::make_unique<TFo_ini2>(form.katalog(), nullptr, &prompt); }},
+        {"TFo_Ind1", [&] { return std::make_unique<TFo_Ind1>(form.rollen(), form.katalog(), [] { return false; }, nullptr, &prompt); }},
+        {"TFo_Ind2", [&] { return std::make_unique<TFo_Ind2>(form.rollen(), form.katalog(), [] { return false; }, nullptr, &prompt); }},
+        {"TFo_InterneVariablen", [&] {
+             return std::make_unique<TFo_InterneVariablen>(form.interneVariablen(), form.variablenGrid(),
+                                                           QStringLiteral("TAROLOG_VARIABLE.VMR"), prompt);
+         }},
+        {"TFo_Grafikeinstellungen", [&] { return std::make_unique<TFo_Grafikeinstellungen>(grafik, nullptr, &prompt); }},
+        {"TFo_Drucker", [&] { return std::make_unique<TFo_Drucker>(form.tarologIni(), prompt); }},
+        {"TFo_LLOptionen", [] { return std::make_unique<TFo_LLOptionen>(QStringLiteral("Drucker einstellen"), PrintDestination{}); }},
+        {"TFo_LLDesigner", [&] {
+             return std::make_unique<TFo_LLDesigner>(QStringLiteral("Summenhäufigkeit"), projekt, ReportValues{}, ReportValues{});
+         }},
+        {"Berichtsfenster", [] { return std::make_unique<LeererBericht>(); }},
+        {"TFo_Export", [&] { return std::make_unique<TFo_Export>(form, form.workingDate(), form.workingDate()); }},
+        {"TFo_Fremd", [] { return std::make_unique<TFo_Fremd>(QList<FremdZeile>{}); }},
+        {"TFo_MonBerEinstell", [&] {
+             return std::make_unique<TFo_MonBerEinstell>(form.katalog(), form.rollen(), form.limitsIni(), nullptr, &prompt);
+         }},
+        {"TFo_Stat", [&] {
+             return std::make_unique<TFo_Stat>(form, StatistikErgebnis{}, StatistikEinstellungen{}, QStringLiteral("Musterstadt"));
+         }},
+        {"TFo_TaPrt", [&] {
+             return std::make_unique<TFo_TaPrt>(form, form.link().currentRecord, form.workingDate(), QStringLiteral("Musterstadt"));
+         }},
+        {"TFo_Aenderungsverlauf", [&] {
+             return std::make_unique<TFo_Aenderungsverlauf>(form.katalog(), form.workingDate(), form.currentIndex(),
+                                                            std::vector<ServerLink::VerlaufEintrag>{});
+         }},
+    };
+
+    const QSize bildschirm = QGuiApplication::primaryScreen()->availableGeometry().size();
+    std::vector<std::pair<QString, Groessen>> alle{{QStringLiteral("TForm1"), haupt}};
+    for (const Fenster& f : fenster) {
+        std::unique_ptr<QWidget> w = f.bauen();
+        alle.emplace_back(QString::fromUtf8(f.name), messen(*w));
+        w->close();
+    }
+    for (const auto& [name, g] : alle) {
+        SCOPED_TRACE(name.toStdString());
+        EXPECT_LE(g.minimum.width(), kPlatz.width()) << "minimum " << g.minimum.width() << " x " << g.minimum.height();
+        EXPECT_LE(g.minimum.height(), kPlatz.height()) << "minimum " << g.minimum.width() << " x " << g.minimum.height();
+        // Opening larger than the screen the test runs on would hide the window's edges there.
+        EXPECT_LE(g.geoeffnet.width(), bildschirm.width()) << "opens " << g.geoeffnet.width() << " x " << g.geoeffnet.height();
+        EXPECT_LE(g.geoeffnet.height(), bildschirm.height()) << "opens " << g.geoeffnet.width() << " x " << g.geoeffnet.height();
+    }
+}

@@ -1,0 +1,182 @@
+// The monthly report window on the main window against the real data server: opened by the
+// button, paged with the combo box and the keys, saved as PDF, closed with Escape, and the
+// store question with and without the right "Monatsprotokoll speichern".
+#include "logbook/ui/tform1.h"
+#include "logbook/workstation_fixture.h"
+#include "model/workdir.h"
+#include "output/pdftext.h"
+#include "reports/monthly/monthresult.h"
+#include "reports/monthly/ui/moprt.h"
+
+#include "logbook/auswahl.h"
+
+#include <QCalendarWidget>
+#include <QComboBox>
+#include <QStandardPaths>
+#include <QTest>
+
+namespace {
+
+QStringList items(QComboBox* c)
+{
+    QStringList out;
+    for (int i = 0; i < c->count(); ++i)
+        out << c->itemText(i);
+    return out;
+}
+
+class MoPrtTest : public WorkstationTest {
+protected:
+    std::unique_ptr<TForm1> open(const QString& user, const QString& password)
+    {
+        WorkDir::set(work.path());
+        IniFile ini(work.filePath(QStringLiteral("TAROLOG.INI")));
+        ini.writeString(QStringLiteral("Programm"), QStringLiteral("Tips"), QStringLiteral("Nein"));
+        TForm1Options o;
+        o.workDir = work.path();
+        o.server = QStringLiteral("127.0.0.1");
+        o.port = server->port();
+        o.prompt = &prompt;
+        o.linkTickMs = 100;
+        o.logonInput = [user, password](QString& u, QString& p, QString&) {
+            u = user;
+            p = password;
+            return !user.isEmpty();
+        };
+        auto w = std::make_unique<TForm1>(o);
+        if (w->started())
+            w->show();
+        return w;
+    }
+    // A month well inside the demo logbook, with no stored result yet.
+    static QDate monat(int back)
+    {
+        const QDate t = QDate::currentDate();
+        return QDate(t.year(), t.month(), 1).addMonths(-back);
+    }
+    static void goTo(TForm1& w, const QDate& d)
+    {
+        w.Kalender->setSelectedDate(d);
+        w.KalenderClick();
+    }
+    static bool gespeichert(TForm1& w, const QDate& d)
+    {
+        monatsbericht::holen(w.link(), d.month(), d.year());
+        MonthResult r;
+        return monatsbericht::lesen(d.month(), d.year(), r);
+    }
+
+    QTemporaryDir work;
+    ScriptedPrompt prompt;
+};
+
+} // namespace
+
+TEST_F(MoPrtTest, ButtonOpensPagesByKeysSavesPdfAndStoresOnEscape)
+{
+    auto w = open(QStringLiteral("agrclrv"), QStringLiteral("kiwam"));
+    ASSERT_TRUE(w->started()) << prompt.log.join('|').toStdString();
+    ASSERT_TRUE(w->bt_Monatsbericht->isEnabled());
+    ASSERT_TRUE(w->action(QStringLiteral("Berichte/Monatsbericht/Einzelner Monat"))->isEnabled());
+    ASSERT_TRUE(w->action(QStringLiteral("Berichte/Monatsbericht/Tabelle"))->isEnabled());
+    const QDate m = monat(3);
+    goTo(*w, m.addDays(9));
+    prompt.textAnswers = {QStringLiteral("16")};
+    // Keep the foreign-water value; do not print the whole report; store the new result.
+    prompt.yesNoAnswers = {true, false, true};
+    const QString pdf = work.filePath(QStringLiteral("mb.pdf"));
+    bool shown = false;
+    amDialog<TFo_MoPrt>([&](TFo_MoPrt* d) {
+        shown = true;
+        EXPECT_TRUE(d->windowTitle().startsWith(QStringLiteral("Monatsbericht für "))) << d->windowTitle().toStdString();
+        const int p = d->bildseiten();
+        ASSERT_GE(p, 2);
+        QStringList expected{QStringLiteral("Übersicht"), QStringLiteral("Alle")};
+        for (int k = 1; k <= p; ++k)
+            expected << QString::number(k);
+        EXPECT_EQ(items(d->seitenwahl()), expected);
+        EXPECT_EQ(d->seite(), 0);
+        // Page Down walks the pages, past the last back to page 1; Page Up stops at page 1.
+        QTest::keyClick(d, Qt::Key_PageDown);
+        EXPECT_EQ(d->seite(), 1);
+        EXPECT_EQ(d->seitenwahl()->currentText(), QStringLiteral("1"));
+        for (int k = 2; k <= p; ++k)
+            QTest::keyClick(d, Qt::Key_PageDown);
+        EXPECT_EQ(d->seite(), p);
+        QTest::keyClick(d, Qt::Key_PageDown);
+        EXPECT_EQ(d->seite(), 1);
+        QTest::keyClick(d, Qt::Key_PageUp);
+        EXPECT_EQ(d->seite(), 1);
+        // The combo box by keyboard: Home selects "Übersicht".
+        d->seitenwahl()->setFocus();
+        QTest::keyClick(d->seitenwahl(), Qt::Key_Home);
+        EXPECT_EQ(d->seite(), 0);
+        d->statistik();
+        EXPECT_EQ(d->modus(), DetailModus::Statistik);
+        // "Alles drucken" asks first; with 13 columns a printed page the count includes the overview.
+        d->allesDrucken();
+        const int q = seitenAnzahl(int(d->seiten().auswahl.size()), d->format().druckspalten);
+        EXPECT_TRUE(prompt.questions.contains(QStringLiteral("Der gesamte Monatsbericht wird jetzt gedruckt.\r\n%1 "
+                                                             "Seiten mit %2 Werten/Seite ?")
+                                                  .arg(q + 1)
+                                                  .arg(d->format().druckspalten)))
+            << prompt.questions.join('|').toStdString();
+        EXPECT_EQ(d->savePdf(pdf, true), QString());
+        QTest::keyClick(d, Qt::Key_Escape);
+    });
+    w->bt_Monatsbericht->click();
+    ASSERT_TRUE(shown);
+    EXPECT_TRUE(prompt.questions.contains(QStringLiteral("Neuen Monatsbericht speichern ?")))
+        << prompt.log.join('|').toStdString();
+    EXPECT_TRUE(gespeichert(*w, m)) << prompt.log.join('|').toStdString();
+    // The window's place is kept for the next opening.
+    EXPECT_GT(w->tarologIni().readInteger(QStringLiteral("Formen"), QStringLiteral("TFo_MoPrt_w"), 0), 0);
+
+    if (!QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty()) {
+        const pdftext::Document doc = pdftext::read(pdf);
+        ASSERT_TRUE(doc.ok);
+        EXPECT_NE(doc.find(QStringLiteral("Monatsübersicht"), 1), nullptr);
+        EXPECT_NE(doc.find(QStringLiteral("Monatsbericht"), 2), nullptr);
+    }
+
+    // Opened again, the stored result can be shown instead: only the overview is available.
+    prompt.questions.clear();
+    prompt.messages.clear();
+    prompt.yesNoAnswers = {true}; // "Wollen Sie die alte Übersicht anzeigen ?"
+    amDialog<TFo_MoPrt>([&](TFo_MoPrt* d) {
+        EXPECT_TRUE(d->auswertung().nurUebersicht) << prompt.log.join('|').toStdString();
+        QTest::keyClick(d, Qt::Key_PageDown);
+        EXPECT_EQ(d->seite(), 0);
+        EXPECT_TRUE(prompt.messages.contains(QStringLiteral("Sie können nur die Übersicht anschauen !")));
+        QTest::keyClick(d, Qt::Key_Escape);
+    });
+    w->action(QStringLiteral("Berichte/Monatsbericht/Einzelner Monat"))->trigger();
+    EXPECT_FALSE(prompt.questions.contains(QStringLiteral("Neuen Monatsbericht speichern ?")));
+}
+
+TEST_F(MoPrtTest, StoreRefusedWithoutTheRightAndNoSelectionLeavesOnlyTheOverview)
+{
+    ASSERT_EQ(server->runAdmin({"user", "add", "NIEDRIG", "4"}, "pw12\n").exitCode, 0);
+    auto w = open(QStringLiteral("NIEDRIG"), QStringLiteral("pw12"));
+    ASSERT_TRUE(w->started()) << prompt.log.join('|').toStdString();
+    const QDate m = monat(4);
+    goTo(*w, m.addDays(3));
+    w->auswahl().marks.fill(0);
+    prompt.textAnswers = {QStringLiteral("16")};
+    prompt.yesNoAnswers = {true, true};
+    amDialog<TFo_MoPrt>([&](TFo_MoPrt* d) {
+        EXPECT_EQ(items(d->seitenwahl()), QStringList{QStringLiteral("Übersicht")});
+        QTest::keyClick(d, Qt::Key_PageDown);
+        EXPECT_TRUE(prompt.messages.contains(QStringLiteral("Sie haben keine Parameter ausgewählt !")));
+        EXPECT_EQ(d->seite(), 0);
+        d->allesDrucken();
+        EXPECT_TRUE(prompt.messages.contains(QStringLiteral("Keine Werte ausgewählt !")));
+        d->close();
+    });
+    w->bt_Monatsbericht->click();
+    EXPECT_TRUE(prompt.questions.contains(QStringLiteral("Neuen Monatsbericht speichern ?")))
+        << prompt.log.join('|').toStdString();
+    EXPECT_TRUE(prompt.messages.contains(QStringLiteral("Sie haben keine ausreichenden Rechte !")))
+        << prompt.log.join('|').toStdString();
+    EXPECT_FALSE(gespeichert(*w, m));
+}
