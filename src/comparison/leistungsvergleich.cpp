@@ -8,6 +8,7 @@
 #include "model/roleindices.h"
 #include "output/fontslots.h"
 #include "output/pagewriter.h"
+#include "output/reportengine.h"
 #include "serverlink/serverlink.h"
 
 #include <QFile>
@@ -499,6 +500,208 @@ void seiteZeichnen(PageCanvas& c, const LeistungsBericht& b)
             c.drawTextAt(xAnz, y, r.anzahl, normal, 1, schwarz);
         c.drawTextAt(xProbe, y, r.probe, normal, 1, schwarz);
     }
+}
+
+
+namespace {
+std::optional<double> zahlAusText(const QString& text)
+{
+    bool ok = false;
+    const double d = QString(text).replace(QLatin1Char(','), QLatin1Char('.')).trimmed().toDouble(&ok);
+    return ok && gueltig(d) ? std::optional<double>(d) : std::nullopt;
+}
+} // namespace
+
+bool stufenSpeichern(IniFile& limits, const stufen::StufenSchluessel& key, const QString& substanz,
+                     const std::array<QString, 5>& zellen, Prompt& prompt)
+{
+    for (int i = 0; i < 5; ++i)
+        if (!zahlAusText(zellen[i])) {
+            prompt.message(QStringLiteral("Falsche Angabe in %1 Stufe %2").arg(substanz).arg(i + 1), QString(),
+                           Prompt::Icon::Warning);
+            return false;
+        }
+    QStringList teile;
+    for (const QString& z : zellen)
+        teile << z.trimmed();
+    limits.writeString(QString::fromUtf8(key.section), QString::fromLatin1(key.key), teile.join(QLatin1Char('|')));
+    return true;
+}
+
+bool grenzwerteSpeichern(IniFile& limits, const std::array<QString, 4>& werte, Prompt& prompt)
+{
+    for (const QString& w : werte)
+        if (!zahlAusText(w)) {
+            prompt.message(QStringLiteral("Unzulässiger Grenzwert !"), QString(), Prompt::Icon::Warning);
+            return false;
+        }
+    for (int k = 0; k < 4; ++k)
+        limits.writeString(QStringLiteral("Leistungsgrenzen"), QStringLiteral("LeiGr%1").arg(k + 1), werte[k].trimmed());
+    return true;
+}
+
+void auswahlSpeichern(IniFile& limits, int rg7, int rg8)
+{
+    limits.writeInteger(QStringLiteral("Leistungsgrenzen"), QStringLiteral("RG7"), rg7);
+    limits.writeInteger(QStringLiteral("Leistungsgrenzen"), QStringLiteral("RG8"), rg8);
+}
+
+PlantText anlagenText(const IniFile& limits)
+{
+    const auto a = [&limits](const char* section, const char* key) {
+        return limits.readString(QString::fromLatin1(section), QString::fromLatin1(key), QString()).trimmed();
+    };
+    PlantText t;
+    t.gemeinde = a("Anlage", "Gemeinde");
+    t.klaerwerk = a("Anlage", "Klaerwerk");
+    t.strasse = a("Anlage", "Strasse");
+    t.plz = a("Anlage", "PLZ");
+    t.ort = a("Anlage", "Ort");
+    t.tel = a("Anlage", "Telefon");
+    t.fax = a("Anlage", "Fax");
+    t.abgabenummer = a("Anlage", "Abgabenummer");
+    t.einwohner = a("Anlage", "Einwohner");
+    t.betriebsleiter = a("Personen", "Betriebsleiter");
+    t.gewaesserschutz = a("Personen", "Gewaesserschutz");
+    t.dienstvorgesetzter = a("Personen", "Dienstvorgesetzter");
+    t.buergermeister = a("Personen", "Buergermeister");
+    return t;
+}
+
+QStringList feldNamen()
+{
+    return {QStringLiteral("Zulauf_1_Text"), QStringLiteral("Zulauf_1_Einheit"), QStringLiteral("Zulauf_1_Grenzwert"),
+            QStringLiteral("Zulauf_1_Messwerte"), QStringLiteral("Zulauf_3_Anzahl"), QStringLiteral("Ablauf_1_Text")};
+}
+
+QList<QList<std::pair<QString, QString>>> berichtsFelder(const LeistungsBericht& b)
+{
+    QList<QList<std::pair<QString, QString>>> rows;
+    for (const BerichtZeile& z : berichtZeilen(b)) {
+        QString text = z.text;
+        if (!z.zweiter.trimmed().isEmpty())
+            text += QLatin1Char(' ') + z.zweiter.trimmed();
+        rows.append({{QStringLiteral("Zulauf_1_Text"), text},
+                     {QStringLiteral("Zulauf_1_Einheit"), z.einheit},
+                     {QStringLiteral("Zulauf_1_Grenzwert"), z.grenzwert},
+                     {QStringLiteral("Zulauf_1_Messwerte"), z.messwert},
+                     {QStringLiteral("Zulauf_3_Anzahl"), z.code == QLatin1String("i2") ? QString() : z.anzahl},
+                     {QStringLiteral("Ablauf_1_Text"), z.probe}});
+    }
+    return rows;
+}
+
+QList<std::pair<QString, QString>> berichtsVariablen(const LeistungsBericht& b, const PlantText& a)
+{
+    QList<std::pair<QString, QString>> v;
+    const LeistungsErgebnis& g = b.ergebnis;
+    for (const BerichtZeile& z : berichtZeilen(b)) {
+        if (z.ueberschrift)
+            continue;
+        v.append({z.code + QStringLiteral("-txt"), z.text});
+        v.append({z.code + QStringLiteral("-einh"), z.einheit});
+        v.append({z.code, z.messwert});
+        v.append({z.code + QStringLiteral("-anz"), z.anzahl});
+    }
+    const auto stufe = [](double s) { return QString::number(static_cast<int>(s)); };
+    v.append({QStringLiteral("SB-1"), stufe(g.stufen.sb[0])});
+    v.append({QStringLiteral("SB-2"), stufe(g.stufen.sb[1])});
+    v.append({QStringLiteral("SB-3"), stufe(g.stufen.sb[2])});
+    v.append({QStringLiteral("SB-Stufe"), stufe(g.stufen.sb[3])});
+    v.append({QStringLiteral("SB-Gesamt"), stufenText(g.stufen, true)});
+    v.append({QStringLiteral("NB-1"), stufe(g.stufen.nb[0])});
+    v.append({QStringLiteral("NB-2"), stufe(g.stufen.nb[1])});
+    v.append({QStringLiteral("NB-Stufe"), stufe(g.stufen.nb[2])});
+    v.append({QStringLiteral("NB-Gesamt"), stufenText(g.stufen, false)});
+    v.append({QStringLiteral("SBNB-Text"), stufenText(g.stufen, true) + QStringLiteral("  ") + stufenText(g.stufen, false)});
+    const std::pair<const char*, const Mittel*> zulauf[] = {{"BSB", &g.zulauf[0]}, {"Bio-BSB", &g.zulauf[4]},
+                                                             {"Bio-CSB", &g.zulauf[1]}, {"Bio-NH4", &g.zulauf[5]},
+                                                             {"Bio-Nges", &g.zulauf[2]}, {"Bio-Pges", &g.zulauf[3]}};
+    for (const auto& [name, m] : zulauf) {
+        v.append({QString::fromLatin1(name), zahl(m->wert(), 1)});
+        v.append({QString::fromLatin1(name) + QStringLiteral("_Anz"), QString::number(m->anzahl)});
+    }
+    v.append({QStringLiteral("Betreiber_Gemeinde"), a.gemeinde});
+    v.append({QStringLiteral("Betreiber_Kl"), a.klaerwerk.isEmpty() ? b.anlage : a.klaerwerk});
+    v.append({QStringLiteral("Betreiber_Strasse"), a.strasse});
+    v.append({QStringLiteral("Betreiber_PLZ"), a.plz});
+    v.append({QStringLiteral("Betreiber_Ort"), a.ort});
+    v.append({QStringLiteral("Betreiber_Tel"), a.tel});
+    v.append({QStringLiteral("Betreiber_Fax"), a.fax});
+    v.append({QStringLiteral("Anlage_Einwohner_Aktuell"), a.einwohner});
+    v.append({QStringLiteral("Anlage_Abgabenummer"), a.abgabenummer});
+    v.append({QStringLiteral("Betriebsleiter"), a.betriebsleiter});
+    v.append({QStringLiteral("Gewässerschutzbeauftragter"), a.gewaesserschutz});
+    v.append({QStringLiteral("Dienstvorgesetzter"), a.dienstvorgesetzter});
+    v.append({QStringLiteral("Bürgermeister"), a.buergermeister});
+    v.append({QStringLiteral("Zeitraum"), zeitraumText(b.eingaben)});
+    v.append({QStringLiteral("N-Verbindungen"),
+              b.eingaben.nurSommer ? QStringLiteral("Stickstoffverb. im Ablauf nur vom 1.5.-31.10.") : QString()});
+    v.append({QStringLiteral("BSBFracht"), b.grenzwerte[3]});
+    v.append({QStringLiteral("Ausbau"), b.einwohner > 0 ? formatValue(b.einwohner, 15, 0).trimmed() : QString()});
+    v.append({QStringLiteral("EinwoWerte"), zahl(g.ew.wert(), 0)});
+    v.append({QStringLiteral("BSB-Umrechnung"), g.bsbUmrechnung ? QStringLiteral("BSB x 1.5 umgerechnet") : QString()});
+    v.append({QStringLiteral("P-Umrechnung"), g.pUmrechnung ? QStringLiteral("P x 1.25 umgerechnet") : QString()});
+    v.append({QStringLiteral("rg7-BSB/BSBBio"), b.eingaben.rg7 == 1 ? QStringLiteral("Zul.Biologie") : QStringLiteral("Zulauf")});
+    v.append({QStringLiteral("rg8-NH4/NGES"), b.eingaben.rg8 == 1 ? QStringLiteral("N-Ges") : QStringLiteral("NH4-N")});
+    v.append({QStringLiteral("rg9-P/PBio"), b.eingaben.rg9 == 1 ? QStringLiteral("Zul.Biologie") : QStringLiteral("Zulauf")});
+    return v;
+}
+
+
+QString berichtAusgeben(ReportEngine& ll, const LeistungsBericht& b, const PlantText& anlage, QObject* window,
+                        bool einrichten)
+{
+    const int job = ll.LlJobOpen(-1);
+    if (job <= 0)
+        return QStringLiteral("Job kann nicht erzeugt werden !");
+    const auto variablen = berichtsVariablen(b, anlage);
+    const auto felder = berichtsFelder(b);
+    const auto definieren = [&] {
+        ll.LlDefineVariableStart(job);
+        for (const auto& [name, text] : variablen)
+            ll.LlDefineVariableExtA(job, name, text, ll::kText);
+        ll.LlDefineFieldStart(job);
+        for (const auto& [name, text] : felder.value(0))
+            ll.LlDefineFieldExtA(job, name, text, ll::kText);
+    };
+    definieren();
+    const QString project = QStringLiteral("Leistungsvergleich.lst");
+    QString fehler;
+    if (einrichten) {
+        const int rc = ll.LlDefineLayoutA(job, window, QStringLiteral("Leistungsvergleich einrichten"), ll::kProjectList, project);
+        if (rc < 0 && rc != ll::kErrUserAborted)
+            fehler = QStringLiteral("Fehler %1 beim Einrichten von %2 !").arg(rc).arg(project);
+        ll.LlJobClose(job);
+        return fehler;
+    }
+    int rc = ll.LlPrintWithBoxStartA(job, ll::kProjectList, project, ll::kPrintPreview, 0, window,
+                                     QStringLiteral("Optionen"));
+    if (rc < 0) {
+        ll.LlJobClose(job);
+        return QStringLiteral("Fehler %1 beim Öffnen von %2 !").arg(rc).arg(project);
+    }
+    ll.LlPrintSetOption(job, 13, 2);
+    ll.LlPrintSetOption(job, 0, -32768);
+    if (ll.LlPrintOptionsDialogA(job, window, QStringLiteral("Drucker einstellen")) == ll::kErrUserAborted) {
+        ll.LlPrintEnd(job, 0);
+        ll.LlJobClose(job);
+        return QString();
+    }
+    definieren();
+    ll.LlPrint(job);
+    for (const auto& zeile : felder) {
+        for (const auto& [name, text] : zeile)
+            ll.LlDefineFieldExtA(job, name, text, ll::kText);
+        ll.LlPrintFields(job);
+    }
+    rc = ll.LlPrintEnd(job, 0);
+    if (rc < 0 && rc != ll::kErrUserAborted)
+        fehler = QStringLiteral("Fehler %1 beim Drucken von %2 !").arg(rc).arg(project);
+    else
+        ll.LlPreviewDisplayA(job, project, QString(), window);
+    ll.LlJobClose(job);
+    return fehler;
 }
 
 } // namespace leistung

@@ -27,6 +27,8 @@
 class Arbeitsstand;
 class IniFile;
 class PageCanvas;
+class QObject;
+class ReportEngine;
 class Prompt;
 struct RoleIndices;
 
@@ -143,5 +145,31 @@ void seiteZeichnen(PageCanvas& canvas, const LeistungsBericht& b);
 
 // Reads LeiGr1 … 4, RG7, RG8 from [Leistungsgrenzen]; true when every limit is a number above 0.
 bool einstellungenLesen(const IniFile& limits, LeistungsBericht& b, LeistungsEingaben& e);
+
+// Stage grid column → key: every cell must be a number ("Falsche Angabe in {substance} Stufe
+// {row}" otherwise, nothing stored); stored as "l1|l2|l3|l4|l5".
+bool stufenSpeichern(IniFile& limits, const stufen::StufenSchluessel& key, const QString& substanz,
+                     const std::array<QString, 5>& zellen, Prompt& prompt);
+// LeiGr1 … LeiGr4: each must be a number ("Unzulässiger Grenzwert !").
+bool grenzwerteSpeichern(IniFile& limits, const std::array<QString, 4>& werte, Prompt& prompt);
+void auswahlSpeichern(IniFile& limits, int rg7, int rg8);
+
+// The report engine's variables (name, text) in definition order, and its table rows: one row
+// per report line with the fields "Zulauf_1_Text", "Zulauf_1_Einheit", "Zulauf_1_Grenzwert",
+// "Zulauf_1_Messwerte", "Zulauf_3_Anzahl".
+struct PlantText {
+    QString gemeinde, klaerwerk, strasse, plz, ort, tel, fax, abgabenummer, einwohner;
+    QString betriebsleiter, gewaesserschutz, dienstvorgesetzter, buergermeister;
+};
+QList<std::pair<QString, QString>> berichtsVariablen(const LeistungsBericht& b, const PlantText& anlage);
+QStringList feldNamen();
+QList<QList<std::pair<QString, QString>>> berichtsFelder(const LeistungsBericht& b);
+PlantText anlagenText(const IniFile& limits);
+
+// Hands the figures to the report engine with the project "Leistungsvergleich.lst" (written with
+// its default layout when missing): preview, or the designer when `einrichten` is set. Empty
+// string, or the German reason.
+QString berichtAusgeben(ReportEngine& ll, const LeistungsBericht& b, const PlantText& anlage, QObject* window,
+                        bool einrichten);
 
 } // namespace leistung
