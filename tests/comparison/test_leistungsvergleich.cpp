@@ -3,6 +3,8 @@
 #include "comparison/leistungsvergleich.h"
 #include "model/inifile.h"
 #include "model/prompt.h"
+#include "model/workdir.h"
+#include "output/reportengine.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -224,4 +226,61 @@ TEST(Leistungsvergleich, ConversionsAndReportLines)
     EXPECT_TRUE(leistung::texteLesen("kaputt\r\n").value(QStringLiteral("kaputt")).fehlerhaft);
     b.texte.reset();
     EXPECT_EQ(leistung::berichtZeilen(b).front().text, QStringLiteral("Datei leer !"));
+}
+
+namespace {
+class PreviewHost : public ReportEngineHost {
+public:
+    std::optional<QString> selectProjectFile(QObject*, const QString&, const QString& proposal) override { return proposal; }
+    void design(QObject*, const QString&, const QString& path, const ReportValues&, const ReportValues&) override
+    {
+        designed << path;
+    }
+    std::optional<PrintDestination> printOptions(QObject*, const QString&, int, const PrintDestination& p) override
+    {
+        return p;
+    }
+    QString print(const ReportDocument&, const PrintDestination&) override { return QString(); }
+    void preview(QObject*, const ReportDocument& doc) override { previewed.append(doc); }
+    void message(const QString& text) override { messages << text; }
+    QList<ReportDocument> previewed;
+    QStringList designed, messages;
+};
+} // namespace
+
+TEST(Leistungsvergleich, ReportEngineGetsEveryFigureOfTheDefaultLayout)
+{
+    Fixture f;
+    WorkDir::set(f.dir.path());
+    const LeistungsEingaben e = periode(11, 2003, 4, 2004);
+    auto g = leistung::aggregieren(e, f.quelle(), f.limits, f.prompt);
+    ASSERT_TRUE(g);
+    leistung::LeistungsBericht b;
+    b.eingaben = e;
+    b.ergebnis = *g;
+    b.texte = leistung::texteLesen(leistung::standardTexte());
+    PreviewHost host;
+    LlEngine ll(&host);
+    leistung::PlantText anlage;
+    anlage.klaerwerk = QStringLiteral("Musterstadt");
+    ASSERT_EQ(leistung::berichtAusgeben(ll, b, anlage, nullptr, false), QString()) << host.messages.join('|').toStdString();
+    ASSERT_EQ(host.previewed.size(), 1);
+    const ReportDocument& doc = host.previewed[0];
+    EXPECT_EQ(doc.project.pageWidth, 1900); // portrait, like the self-drawn page
+    EXPECT_EQ(doc.variables.value(QStringLiteral("SB-Gesamt")).text, QStringLiteral("SB=2"));
+    EXPECT_EQ(doc.variables.value(QStringLiteral("k")).text, QStringLiteral("12,0"));
+    EXPECT_EQ(doc.variables.value(QStringLiteral("k-anz")).text, QStringLiteral("6"));
+    EXPECT_EQ(doc.variables.value(QStringLiteral("Betreiber_Kl")).text, QStringLiteral("Musterstadt"));
+    const auto rows = doc.rows.value(QStringLiteral("tabelle"));
+    ASSERT_EQ(rows.size(), static_cast<int>(leistung::berichtZeilen(b).size()));
+    // Every placeholder of the default layout is a variable or field the report defines.
+    const auto felder = leistung::feldNamen();
+    for (const ProjectObject& o : doc.project.objects) {
+        QStringList texte = o.lines;
+        for (const ProjectColumn& c : o.columns)
+            texte << c.title << c.content;
+        for (const QString& t : texte)
+            for (const QString& name : placeholderNames(t))
+                EXPECT_TRUE(doc.variables.contains(name) || felder.contains(name)) << name.toStdString();
+    }
 }
