@@ -586,32 +586,6 @@ FormelArt artDesRumpfs(const QString& rumpf)
     return FormelArt::Arithmetik;
 }
 
-SlotAusDatei formelSlotAusDatei(const QString& dateitext, int index, const IniLesen& ini)
-{
-    SlotAusDatei s;
-    QString t = dateitext.toUpper();
-    if (t.size() < 2)
-        return s;
-    if (t.contains(u'#')) {
-        s.status = SlotAusDatei::AltesFormat;
-        return s;
-    }
-    const QString key = QStringLiteral("Par_%1").arg(index);
-    QString par;
-    if (t.startsWith(u'D'))
-        par = ini ? ini(QStringLiteral("Differenzberechnung"), key, QStringLiteral("0")) : QStringLiteral("0");
-    else if (t.startsWith(u'S'))
-        par = ini ? ini(QStringLiteral("Summenberechnung"), key, QStringLiteral("0")) : QStringLiteral("0");
-    else if (t.startsWith(u'V'))
-        par = ini ? ini(QStringLiteral("Vergleichsberechnung"), key, QStringLiteral("-999,0|0,5:1/0"))
-                  : QStringLiteral("-999,0|0,5:1/0");
-    if (!par.isNull() && par != QStringLiteral("0"))
-        t += u'*' + par;
-    s.status = SlotAusDatei::Formel;
-    s.slot = QStringLiteral("$F") + t.left(50) + u'$';
-    return s;
-}
-
 void FormulaSet::clear()
 {
     for (auto& s : m_slots)

@@ -3,9 +3,9 @@
 // for meter differences and running sums, from the previous day.
 //
 // Glue: the parameter catalogue fills a FormulaSet (formula slot "$F{body}$", missingAsZero and
-// position of every index, plus the display order), building each slot with formelSlotAusDatei
-// from the XNAM32.VMR text and the [Differenzberechnung]/[Summenberechnung]/
-// [Vergleichsberechnung] keys of LIMITS.INI.
+// position of every index, plus the display order); the catalogue builds each slot
+// (ParameterCatalogue::formulaSlot) from the XNAM32.VMR text and the [Differenzberechnung]/
+// [Summenberechnung]/[Vergleichsberechnung] keys of LIMITS.INI.
 #include "model/dayrecord.h"
 
 class ParameterCatalogue;
@@ -36,19 +36,6 @@ struct FormelSlot {
     bool hatPosition = false;   // the index exists in the catalogue
     std::shared_ptr<const KompilierteFormel> kompiliert; // null when text holds no formula
 };
-
-// Reads "Par_{index}" of a LIMITS.INI section: (section, key, default) -> value.
-using IniLesen = std::function<QString(const QString& section, const QString& key, const QString& standard)>;
-
-struct SlotAusDatei {
-    enum Status { Eingabewert, Formel, AltesFormat };
-    Status status = Eingabewert;
-    QString slot; // "$F…$" for Formel
-};
-// The catalogue's rule for a formula text of XNAM32.VMR: upper case; shorter than 2 characters =
-// entered value; "#" = old format; D/S/V get "*" + their LIMITS.INI parameter (unless it is "0");
-// cut to 50 characters; wrapped in "$F" … "$".
-SlotAusDatei formelSlotAusDatei(const QString& dateitext, int index, const IniLesen& ini);
 
 class FormulaSet {
 public:

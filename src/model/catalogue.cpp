@@ -212,6 +212,60 @@ ParameterCatalogue::LoadResult ParameterCatalogue::readXnam(const QString& path,
     return readXnamData(data, limits, maxName);
 }
 
+namespace {
+
+// Looked up once or twice per record: plain key buffers, no text conversions.
+std::optional<QString> limitsKey(const IniFile* limits, const char* section, const char* prefix, int index)
+{
+    if (!limits)
+        return std::nullopt;
+    char key[32];
+    const size_t len = std::strlen(prefix);
+    std::memcpy(key, prefix, len);
+    const auto end = std::to_chars(key + len, key + sizeof key - 1, index).ptr;
+    *end = '\0';
+    return limits->find(section, key);
+}
+
+} // namespace
+
+ParameterCatalogue::FormulaSlot ParameterCatalogue::formulaSlot(const QString& fileText, int index,
+                                                                const IniFile* limits)
+{
+    FormulaSlot s;
+    const QString text = fileText.toUpper();
+    if (text.size() < 2)
+        return s;
+    if (text.contains(QLatin1Char('#'))) {
+        s.kind = FormulaSlot::OldFormat;
+        return s;
+    }
+    QString result = text;
+    const char* section = nullptr;
+    QString standard = QStringLiteral("0");
+    switch (text.at(0).unicode()) {
+    case 'D': section = "Differenzberechnung"; break;
+    case 'S': section = "Summenberechnung"; break;
+    case 'V':
+        section = "Vergleichsberechnung";
+        standard = QStringLiteral("-999,0|0,5:1/0"); // a comparison always gets its parameters
+        break;
+    default: break;
+    }
+    if (section) {
+        // An empty value is as unreadable as a missing key: "*" with nothing behind it would
+        // make the formula fail every day.
+        QString v = limitsKey(limits, section, "Par_", index).value_or(QString()).trimmed();
+        if (v.isEmpty())
+            v = standard;
+        if (v != QLatin1String("0"))
+            result += QLatin1Char('*') + v;
+    }
+    s.kind = FormulaSlot::Formula;
+    s.slot = QStringLiteral("$F") + result.left(50) + QStringLiteral("$");
+    return s;
+}
+
 ParameterCatalogue::LoadResult ParameterCatalogue::readXnamData(const QByteArray& data, const IniFile* limits,
                                                                 int maxName)
 {
@@ -237,17 +291,6 @@ ParameterCatalogue::LoadResult ParameterCatalogue::readXnamData(const QByteArray
 
     const int nameLen = effectiveMaxName(maxName);
     int processed = 0;
-    // Looked up once or twice per record: plain key buffers, no text conversions.
-    auto lookup = [limits](const char* section, const char* prefix, int index) -> std::optional<QString> {
-        if (!limits)
-            return std::nullopt;
-        char key[32];
-        const size_t len = std::strlen(prefix);
-        std::memcpy(key, prefix, len);
-        const auto end = std::to_chars(key + len, key + sizeof key - 1, index).ptr;
-        *end = '\0';
-        return limits->find(section, key);
-    };
     auto finishCounts = [&] {
         m_visibleCount = processed - m_invisible0 - m_invisible181 - m_group0Count;
     };
@@ -273,39 +316,19 @@ ParameterCatalogue::LoadResult ParameterCatalogue::readXnamData(const QByteArray
                 throw UnexpectedLoadError("group above 50");
 
             const int p = m_positionCount + 1;
-            const QString text = rec->formula.toUpper();
             ParameterDef def = std::move(*rec);
-            def.formula.clear();
+            const FormulaSlot slot = formulaSlot(def.formula, index, limits);
+            def.formula = slot.slot;
 
-            const std::optional<QString> alias = lookup("Textausgabe", "Alias_", index);
+            const std::optional<QString> alias = limitsKey(limits, "Textausgabe", "Alias_", index);
             def.hasAlias = alias && !alias->isEmpty();
 
-            if (text.size() >= 2) {
-                if (text.contains(QLatin1Char('#'))) {
-                    --processed;
-                    finishCounts();
-                    r.status = CatalogueStatus::OldFormulaFormat;
-                    r.messages << QStringLiteral("Veraltetes Formelformat in XNAM32.VMR");
-                    return r;
-                }
-                QString result = text;
-                const char* section = nullptr;
-                QString def0 = QStringLiteral("0");
-                switch (text.at(0).unicode()) {
-                case 'D': section = "Differenzberechnung"; break;
-                case 'S': section = "Summenberechnung"; break;
-                case 'V':
-                    section = "Vergleichsberechnung";
-                    def0 = QStringLiteral("-999,0|0,5:1/0");
-                    break;
-                default: break;
-                }
-                if (section) {
-                    const QString v = lookup(section, "Par_", index).value_or(def0);
-                    if (v != QLatin1String("0"))
-                        result += QLatin1Char('*') + v;
-                }
-                def.formula = QStringLiteral("$F") + result.left(50) + QStringLiteral("$");
+            if (slot.kind == FormulaSlot::OldFormat) {
+                --processed;
+                finishCounts();
+                r.status = CatalogueStatus::OldFormulaFormat;
+                r.messages << QStringLiteral("Veraltetes Formelformat in XNAM32.VMR");
+                return r;
             }
 
             if (m_position[index] != 0) {

@@ -147,6 +147,16 @@ public:
         QStringList messages;                  // what the operator is shown, in order
         bool unexpectedError = false;          // ended with "Fehler ! Init_Names_und_Groups"
     };
+    // The formula slot of a parameter from its XNAM32.VMR formula text: upper case; shorter than two
+    // characters = entered value; "#" = old format; D/S/V get "*" and their "Par_{index}" key of
+    // LIMITS.INI unless it is "0" (a missing or empty key takes its default); cut to 50
+    // characters; wrapped in "$F" … "$".
+    struct FormulaSlot {
+        enum Kind { Entered, Formula, OldFormat } kind = Entered;
+        QString slot; // "$F…$" for Formula
+    };
+    static FormulaSlot formulaSlot(const QString& fileText, int index, const IniFile* limits);
+
     // Reads XNAM32.VMR; `limits` supplies the alias flags and formula parameters (may be null:
     // then no alias and the defaults). Names are cut to maxName.
     LoadResult readXnam(const QString& path, const IniFile* limits, int maxName);

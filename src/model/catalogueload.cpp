@@ -1,5 +1,6 @@
 #include "model/catalogueload.h"
 #include "model/inifile.h"
+#include "model/jparm.h"
 #include "model/meldungen.h"
 #include "model/prompt.h"
 #include "model/workdir.h"
@@ -64,7 +65,16 @@ CatalogueLoadResult Init_Names_und_Groups(CatalogueLoadContext& ctx)
                                    .arg(ctx.catalogue.invisible181Count())
                                    .arg(kAnnualTotal));
 
-        ctx.source.checkJparm();
+        // A pumping station's annual report is plain statistics of every parameter: its column
+        // list is not checked against the catalogue.
+        if (!ctx.plant.pumpstation) {
+            try {
+                ctx.source.fetchJparm();
+                show(ctx.prompt, CheckJPARM(WorkDir::file(QStringLiteral("JPARM32.VMR")), ctx.catalogue, ctx.warnungen));
+            } catch (...) {
+                MeldungInfo(QStringLiteral("Fehler ! CheckJPARM"));
+            }
+        }
         word |= roles::catalogueCheck(ctx.roles, ctx.catalogue);
         ctx.catalogue.padNamesAndUnits(ctx.maxName);
 

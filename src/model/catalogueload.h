@@ -27,8 +27,8 @@ public:
     virtual LimitsFetch fetchLimits();
     virtual void fetchXnam() {}
     virtual void fetchXgrup() {}
-    // Check of the annual-report parameter file.
-    virtual void checkJparm() {}
+    // Puts JPARM32.VMR (the annual report's columns) into the working directory for its check.
+    virtual void fetchJparm() {}
     // The two role dialogs after the configuration message; they may change the roles and write
     // and send LIMITS.INI.
     virtual void roleDialogs(RoleIndices& roles) { (void)roles; }

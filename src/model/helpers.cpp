@@ -269,10 +269,14 @@ std::optional<Zeitraum> PeriodChooser::accept(QString* message) const
 
 Zeitraum startDatePeriod(QDate start, int days)
 {
+    // A run of days may cross a month or year end: the end is a real day, never "34 January".
+    const QDate end = days <= 1 ? start : start.addDays(days - 1);
     Zeitraum z;
-    z.startYear = z.endYear = start.year();
-    z.startMonth = z.endMonth = start.month();
+    z.startYear = start.year();
+    z.startMonth = start.month();
     z.startDay = start.day();
-    z.endDay = days <= 0 ? start.day() : start.day() + days - 1;
+    z.endYear = end.year();
+    z.endMonth = end.month();
+    z.endDay = end.day();
     return z;
 }

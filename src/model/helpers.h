@@ -96,5 +96,5 @@ private:
     QDate m_date[2];
 };
 
-// The period of the start-date dialog: end = start + days − 1 in the same month (days 0 = one day).
+// The period of the start-date dialog: end = start + days − 1, across month and year ends (days 0 = one day).
 Zeitraum startDatePeriod(QDate start, int days);

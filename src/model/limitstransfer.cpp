@@ -21,18 +21,3 @@ LimitsFetchResult fetchLimitsIni(const std::function<ServerAnswer()>& requestCX,
     MeldungZeit(QStringLiteral("LIMITS.INI für %1 neu eingelesen.").arg(plant));
     return LimitsFetchResult::Ok;
 }
-
-bool sendLimitsIni(const std::function<ServerAnswer()>& requestWX, bool quickStop, Prompt& prompt,
-                   const std::function<void(const QString&)>& status)
-{
-    if (status)
-        status(QStringLiteral("Einstellungen werden gesichert."));
-    const ServerAnswer answer = requestWX ? requestWX() : ServerAnswer::Failed;
-    if (answer == ServerAnswer::Ok)
-        return true;
-    const QString text = QStringLiteral("Fehler ! LIMITS.INI wurde nicht gesichert.");
-    MeldungZeit(text);
-    if (!quickStop)
-        prompt.message(text);
-    return false;
-}

@@ -1,7 +1,7 @@
 #pragma once
-// Fetching LIMITS.INI of the current plant from the server ("CX") and sending it back ("WX").
-// The request itself belongs to the server link; it is passed in, so the rules around it (the
-// local copy removed first, the messages) live in one place.
+// Fetching LIMITS.INI of the current plant from the server ("CX"; sending it back is
+// ServerLink::LimitsSenden). The request itself belongs to the server link; it is passed in, so
+// the rules around it (the local copy removed first, the messages) live in one place.
 #include <QString>
 #include <functional>
 
@@ -14,9 +14,3 @@ enum class LimitsFetchResult { Ok, PlantUnknown, Missing };
 // Removes the local LIMITS.INI, runs `requestCX` and checks what arrived. "NO" from the server
 // shows "Die Anlage {plant} existiert nicht.\r\nÜberprüfen Sie die Server-Konfiguration !".
 LimitsFetchResult fetchLimitsIni(const std::function<ServerAnswer()>& requestCX, const QString& plant, Prompt& prompt);
-
-// Sends LIMITS.INI with `requestWX`. `status` shows "Einstellungen werden gesichert." while it
-// runs (may be empty). A failed transfer is logged and, unless quick stop is on, shown as
-// "Fehler ! LIMITS.INI wurde nicht gesichert.". The local file keeps its changes either way.
-bool sendLimitsIni(const std::function<ServerAnswer()>& requestWX, bool quickStop, Prompt& prompt,
-                   const std::function<void(const QString&)>& status = {});

@@ -68,6 +68,14 @@ DataServer::Connection* DataServer::find(QTcpSocket* s)
     return nullptr;
 }
 
+DataServer::Connection* DataServer::findId(quint64 id)
+{
+    for (auto& c : m_conns)
+        if (c->id == id)
+            return c.get();
+    return nullptr;
+}
+
 void DataServer::onNewConnection()
 {
     while (QTcpSocket* s = m_server->nextPendingConnection()) {
@@ -80,6 +88,7 @@ void DataServer::onNewConnection()
         }
         auto c = std::make_unique<Connection>();
         c->socket = s;
+        c->id = ++m_nextId;
         c->session.peer = s->peerAddress().toString();
         c->lastActivity.start();
         c->connectedAt.start();
@@ -112,7 +121,11 @@ void DataServer::drop(Connection* c, const QString& why)
 void DataServer::onReadyRead(Connection* c)
 {
     QTcpSocket* s = c->socket;
-    while (s->bytesAvailable() > 0) {
+    // Behind a held reply nothing is read: what the client sends meanwhile stays in the socket
+    // (and, once that is full, in the client's own buffers).
+    if (c->held)
+        return;
+    while (!c->held && s->bytesAvailable() > 0) {
         const QByteArray chunk = s->read(kReadChunk);
         if (chunk.isEmpty())
             break;
@@ -127,37 +140,79 @@ void DataServer::onReadyRead(Connection* c)
                 return;
             }
             c->served = true;
-            HandlerResult r;
-            try {
-                r = m_handler.handle(c->session, ev.frame);
-            } catch (const std::exception& e) {
-                log::line(QStringLiteral("Fehler ! %1: %2").arg(ev.frame.header.command, QString::fromUtf8(e.what())));
-                r.reply = wire::buildReply(ev.frame.header.command, ev.frame.header.plant, false, {},
-                                           QStringLiteral("Interner Serverfehler."));
-            }
-            s->write(r.reply);
-            if (r.close) {
-                s->flush();
-                drop(c, QStringLiteral("Anfrage abgewiesen"));
-                return;
-            }
+            c->waiting.push_back(std::move(ev.frame));
         }
+        if (!serveWaiting(c))
+            return;
         if (s->bytesToWrite() > kMaxUnsent) {
             drop(c, QStringLiteral("Antworten werden nicht abgeholt"));
             return;
         }
     }
-    const bool partial = !c->decoder.idle();
+    updatePartial(c);
+    flushNotices(c);
+}
+
+void DataServer::updatePartial(Connection* c)
+{
+    const bool partial = !c->decoder.idle() || !c->waiting.empty();
     if (partial && !c->partial)
         c->partialSince.restart();
     c->partial = partial;
-    flushNotices(c);
+}
+
+bool DataServer::serveWaiting(Connection* c)
+{
+    QTcpSocket* s = c->socket;
+    while (!c->held && !c->waiting.empty()) {
+        const wire::Frame frame = std::move(c->waiting.front());
+        c->waiting.pop_front();
+        HandlerResult r;
+        try {
+            r = m_handler.handle(c->session, frame);
+        } catch (const std::exception& e) {
+            log::line(QStringLiteral("Fehler ! %1: %2").arg(frame.header.command, QString::fromUtf8(e.what())));
+            r.reply = wire::buildReply(frame.header.command, frame.header.plant, false, {},
+                                       QStringLiteral("Interner Serverfehler."));
+        }
+        if (r.delayMs > 0) {
+            c->held = true;
+            updatePartial(c);
+            QTimer::singleShot(r.delayMs, this, [this, id = c->id, reply = r.reply, close = r.close] {
+                Connection* held = findId(id);
+                if (!held)
+                    return; // gone meanwhile
+                held->socket->write(reply);
+                if (close) {
+                    held->socket->flush();
+                    drop(held, QStringLiteral("Anfrage abgewiesen"));
+                    return;
+                }
+                held->held = false;
+                if (!serveWaiting(held))
+                    return;
+                updatePartial(held);
+                flushNotices(held);
+                // Requests that arrived during the pause are still unread in the socket.
+                if (held->socket->bytesAvailable() > 0)
+                    onReadyRead(held);
+            });
+            return true;
+        }
+        s->write(r.reply);
+        if (r.close) {
+            s->flush();
+            drop(c, QStringLiteral("Anfrage abgewiesen"));
+            return false;
+        }
+    }
+    return true;
 }
 
 void DataServer::flushNotices(Connection* c)
 {
     // A notice must never land where the workstation awaits a reply: only between requests.
-    if (c->partial)
+    if (c->partial || c->held)
         return;
     while (!c->pendingNotices.empty()) {
         c->socket->write(c->pendingNotices.front());

@@ -41,14 +41,23 @@ private:
         QElapsedTimer connectedAt;
         bool partial = false;
         bool served = false; // a complete request has arrived
+        // While a reply is held back (a failed log-on), the frames that follow wait here.
+        std::deque<wire::Frame> waiting;
+        bool held = false;
+        quint64 id = 0; // never reused, unlike the socket's address
     };
 
     void onNewConnection();
     void onReadyRead(Connection* c);
+    // Answers the connection's waiting frames in order until one reply is held back.
+    // False when the connection was dropped.
+    bool serveWaiting(Connection* c);
+    void updatePartial(Connection* c);
     void drop(Connection* c, const QString& why);
     void flushNotices(Connection* c);
     void broadcast(const QString& kind, const QString& text);
     Connection* find(QTcpSocket* s);
+    Connection* findId(quint64 id);
 
     Storage& m_db;
     const ServerSettings& m_settings;
@@ -57,6 +66,7 @@ private:
     QTimer m_timer;
     std::vector<std::unique_ptr<Connection>> m_conns;
     qint64 m_lastNotice = 0;
+    quint64 m_nextId = 0;
     QDate m_today;
 };
 

@@ -4,6 +4,7 @@
 #include "model/catalogue.h"
 #include "model/cp1252.h"
 #include "model/inifile.h"
+#include "model/jparm.h"
 #include "server/recompute.h"
 #include "server/storage.h"
 
@@ -358,18 +359,33 @@ const Column kJahresSpalten[] = {
     {"Schlamm", "entw.", "Summe", "t", 93, "Sum"},
 };
 
-QByteArray jparm()
+// A pumping station's year: what was pumped, how long each pump ran, what it cost in energy and
+// how often it failed.
+const Column kPumpwerkSpalten[] = {
+    {"Förder-", "menge", "Summe", "m³", 11, "Sum"},        {"Förder-", "menge", "Mittel", "m³/d", 11, "Mit"},
+    {"Förder-", "menge", "Maximum", "m³/d", 11, "Max"},    {"Nieder-", "schlag", "Summe", "mm", 2, "Sum"},
+    {"Wasser-", "stand", "Maximum", "cm", 13, "Max"},      {"Pumpe 1", "Betriebs-", "stunden", "h", 20, "Sum"},
+    {"Pumpe 2", "Betriebs-", "stunden", "h", 21, "Sum"},   {"Pumpen", "gleich-", "zeitig", "Tage", 22, "Sum"},
+    {"Strom", "Verbrauch", "Summe", "kWh", 31, "Sum"},     {"Strom", "Verbrauch", "Mittel", "kWh/d", 31, "Mit"},
+    {"Strom", "je m³", "Mittel", "kWh/m³", 32, "Mit"},     {"Strom", "je m³", "Übersch.", "Anz.", 32, "Ueb"},
+    {"Störungen", "", "", "Tage", 40, "Sum"},
+};
+
+template <size_t N>
+QByteArray jparm(const Column (&columns)[N])
 {
-    ByteWriter w;
-    for (const Column& c : kJahresSpalten) {
-        w.shortString(QString::fromUtf8(c.h1), 10);
-        w.shortString(QString::fromUtf8(c.h2), 10);
-        w.shortString(QString::fromUtf8(c.h3), 10);
-        w.shortString(QString::fromUtf8(c.unit), 8);
-        w.u16(static_cast<uint16_t>(c.index));
-        w.shortString(QString::fromLatin1(c.kind), 8);
+    QByteArray out;
+    for (const Column& c : columns) {
+        AnnualColumnDef d;
+        d.heading1 = QString::fromUtf8(c.h1);
+        d.heading2 = QString::fromUtf8(c.h2);
+        d.heading3 = QString::fromUtf8(c.h3);
+        d.unit = QString::fromUtf8(c.unit);
+        d.index = static_cast<quint16>(c.index);
+        d.kind = QString::fromLatin1(c.kind);
+        out += d.encode();
     }
-    return w.take();
+    return out;
 }
 
 QByteArray serverIni()
@@ -680,7 +696,7 @@ void installDemo(Storage& db, const QDate& today)
         db.putFile(ms, QStringLiteral("XNAM32.VMR"), msXnam);
         db.putFile(ms, QStringLiteral("XGRUP.VMR"), msXgrup);
         db.putFile(ms, QStringLiteral("LIMITS.INI"), msLimits);
-        db.putFile(ms, QStringLiteral("JPARM32.VMR"), jparm());
+        db.putFile(ms, QStringLiteral("JPARM32.VMR"), jparm(kJahresSpalten));
         db.putFile(ms, QStringLiteral("EIGENUEB_BINDUNG.VMR"), onlineBinding());
         musterstadtDays(db, ms, first, yesterday, plantFormulas(msXnam, msXgrup, msLimits));
 
@@ -691,6 +707,7 @@ void installDemo(Storage& db, const QDate& today)
         db.putFile(pw, QStringLiteral("XNAM32.VMR"), pwXnam);
         db.putFile(pw, QStringLiteral("XGRUP.VMR"), pwXgrup);
         db.putFile(pw, QStringLiteral("LIMITS.INI"), pwLimits);
+        db.putFile(pw, QStringLiteral("JPARM32.VMR"), jparm(kPumpwerkSpalten));
         pumpwerkDays(db, pw, first, yesterday, plantFormulas(pwXnam, pwXgrup, pwLimits));
     });
 }

@@ -7,7 +7,6 @@
 #include "server/settings.h"
 #include "server/storage.h"
 
-#include <QDateTime>
 #include <QLocale>
 #include <QRegularExpression>
 #include <cmath>
@@ -163,20 +162,6 @@ void RequestHandler::refreshSelectionList(Storage& db, int plant, bool report)
     db.putFile(plant, report ? kReportListFile : kGraphicListFile, content);
 }
 
-bool RequestHandler::logonThrottled(const QString& peer)
-{
-    const auto it = m_lastFailedLogon.find(peer);
-    return it != m_lastFailedLogon.end() && QDateTime::currentMSecsSinceEpoch() - it->second < kLogonPauseMs;
-}
-
-void RequestHandler::noteFailedLogon(const QString& peer)
-{
-    const qint64 now = QDateTime::currentMSecsSinceEpoch();
-    if (m_lastFailedLogon.size() > 1000)
-        std::erase_if(m_lastFailedLogon, [now](const auto& e) { return now - e.second >= kLogonPauseMs; });
-    m_lastFailedLogon[peer] = now;
-}
-
 QString RequestHandler::internalVariablesFile()
 {
     IniFile ini{QString()};
@@ -202,6 +187,10 @@ HandlerResult RequestHandler::handle(Session& session, const wire::Frame& frame)
         return reply(false, {}, reason);
     };
 
+    // A length byte beyond the field's capacity: the text read is not what the client sent, and a
+    // file or user must never be taken under a cut name.
+    if (!h.overlongField.isEmpty())
+        return refuse(QStringLiteral("Headerfeld %1 zu lang.").arg(h.overlongField));
     // The size text must be a number: a lenient reading would let payload bytes pass for a header.
     static const QRegularExpression digits(QStringLiteral("^[0-9]{1,8}$"));
     if (!digits.match(h.size).hasMatch()) {
@@ -209,7 +198,7 @@ HandlerResult RequestHandler::handle(Session& session, const wire::Frame& frame)
         r.close = true;
         return r;
     }
-    if (std::fabs(wire::byteSum(payload) - h.checksum) > 0.0001)
+    if (!wire::checksumMatches(wire::byteSum(payload), h.checksum))
         return refuse(QStringLiteral("Checksumme falsch !"));
 
     const int plantNo = plantNumber(plantId);
@@ -463,13 +452,6 @@ HandlerResult RequestHandler::handle(Session& session, const wire::Frame& frame)
     // ---- users ----
     if (cmd == QLatin1String("PP")) {
         session.loggedOn = false;
-        if (logonThrottled(session.peer)) {
-            ++session.failedLogons;
-            noteFailedLogon(session.peer);
-            HandlerResult r = reply(false, {}, QStringLiteral("Zu viele Anmeldeversuche."));
-            r.close = session.failedLogons >= kMaxFailedLogons;
-            return r;
-        }
         const QString user = h.name.trimmed().toUpper();
         QByteArray oldPw, newPw;
         bool hasNew = false;
@@ -482,10 +464,13 @@ HandlerResult RequestHandler::handle(Session& session, const wire::Frame& frame)
         const bool ok = passwords::verify(hash.value_or(unknownUserHash), oldPw) && info.has_value();
         if (!ok) {
             ++session.failedLogons;
-            noteFailedLogon(session.peer);
             log::line(QStringLiteral("PP: Anmeldung von %1 abgelehnt.").arg(user));
             HandlerResult r = reply(false, {}, QStringLiteral("Falsches Kennwort !"));
             r.close = session.failedLogons >= kMaxFailedLogons;
+            // Guessing stays slow: the connection learns of its failure only after the pause
+            // and sends nothing that is checked meanwhile. A colleague at the same address (all
+            // workstations of a local server, a NAT) is not held up by it.
+            r.delayMs = m_settings.logonPauseMs;
             return r;
         }
         if (hasNew) {

@@ -5,7 +5,6 @@
 
 #include <QByteArray>
 #include <QString>
-#include <map>
 
 namespace server {
 
@@ -24,6 +23,9 @@ struct Session {
 struct HandlerResult {
     QByteArray reply;   // one complete frame
     bool close = false; // the connection is to be dropped after the reply
+    // The reply is held back this long; the connection's further requests wait behind it,
+    // the server's other connections do not.
+    int delayMs = 0;
 };
 
 class RequestHandler {
@@ -39,21 +41,15 @@ public:
     static QString remarksFileName(const QDate& date, const QString& plantId);
 
     static constexpr int kMaxFailedLogons = 5;
-    // After a failed log-on, an address must wait this long before the next one is checked:
-    // each check costs a slow hash on the server's only thread.
-    static constexpr qint64 kLogonPauseMs = 1000;
 
     // Rewrites CxP.TXT (report) or CxG.TXT (graphic) of a plant from its stored selections.
     static void refreshSelectionList(Storage& db, int plant, bool report);
 
 private:
     QString internalVariablesFile();
-    bool logonThrottled(const QString& peer);
-    void noteFailedLogon(const QString& peer);
 
     Storage& m_db;
     const ServerSettings& m_settings;
-    std::map<QString, qint64> m_lastFailedLogon; // peer → ms since the epoch
 };
 
 } // namespace server

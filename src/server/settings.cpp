@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QStandardPaths>
+#include <algorithm>
 
 namespace server {
 
@@ -17,10 +18,10 @@ QString ServerSettings::iniFile(const QString& dir) { return QDir(dir).filePath(
 
 bool ServerSettings::ensureDataDir(const QString& dir)
 {
-    if (QDir(dir).exists())
-        return true;
-    if (!QDir().mkpath(dir))
+    if (!QDir(dir).exists() && !QDir().mkpath(dir))
         return false;
+    // Also a directory that was there before: an earlier version or a hand-made one left it open
+    // to everybody.
     QFile::setPermissions(dir, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     return true;
 }
@@ -43,6 +44,7 @@ void ServerSettings::load()
     maxConnections = std::max(1, num("Server", "MaxVerbindungen", maxConnections));
     idleTimeoutSecs = std::max(10, num("Server", "Leerlaufzeit", idleTimeoutSecs));
     frameTimeoutSecs = std::max(1, num("Server", "Anfragezeit", frameTimeoutSecs));
+    logonPauseMs = std::clamp(num("Server", "Anmeldepause", logonPauseMs), 0, 10000);
     defaultAdminName = ini.readString(QStringLiteral("Verwaltung"), QStringLiteral("Standardbenutzer"), defaultAdminName);
     defaultAdminPassword =
         ini.readString(QStringLiteral("Verwaltung"), QStringLiteral("Standardkennwort"), defaultAdminPassword);
@@ -60,6 +62,7 @@ void ServerSettings::writeDefaultsIfMissing() const
     ini.writeString(QStringLiteral("Server"), QStringLiteral("MaxVerbindungen"), QString::number(maxConnections));
     ini.writeString(QStringLiteral("Server"), QStringLiteral("Leerlaufzeit"), QString::number(idleTimeoutSecs));
     ini.writeString(QStringLiteral("Server"), QStringLiteral("Anfragezeit"), QString::number(frameTimeoutSecs));
+    ini.writeString(QStringLiteral("Server"), QStringLiteral("Anmeldepause"), QString::number(logonPauseMs));
     ini.writeString(QStringLiteral("Verwaltung"), QStringLiteral("Standardbenutzer"), defaultAdminName);
     ini.writeString(QStringLiteral("Verwaltung"), QStringLiteral("Standardkennwort"), defaultAdminPassword);
     ensureDataDir(dataDir);

@@ -12,6 +12,8 @@ struct ServerSettings {
     int maxConnections = 64;
     int idleTimeoutSecs = 24 * 3600; // a workstation may sit idle overnight
     int frameTimeoutSecs = 30;        // a request begun, or the first one, must arrive within this time
+    // The reply to a failed log-on is held back this long (milliseconds), on that connection only.
+    int logonPauseMs = 1000;
     // The installation's first administrator, created by "init". These are settings so that
     // an installation can choose its own; the workstation's log-on dialog names these defaults.
     QString defaultAdminName = QStringLiteral("agrclrv");
@@ -19,8 +21,8 @@ struct ServerSettings {
 
     static QString defaultDataDir();
     static QString iniFile(const QString& dir);
-    // Creates the data directory when missing, readable by its owner only: it holds password
-    // hashes and the plants' data. False when it cannot be created.
+    // Creates the data directory when missing and makes it accessible to its owner only, also when
+    // it existed: it holds password hashes and the plants' data. False when it cannot be created.
     static bool ensureDataDir(const QString& dir);
     // Reads the INI in dataDir over the defaults.
     void load();

@@ -145,11 +145,27 @@ Storage::~Storage() { close(); }
 
 QString Storage::databaseFile(const QString& dir) { return QDir(dir).filePath(QStringLiteral("tarolog.db")); }
 
+void Storage::restrictToOwner(const QString& dbFile)
+{
+    // SQLite gives its journal files the mode of the database file, so a database created 0600
+    // keeps them private as well; files of an older installation are narrowed here.
+    const auto mode = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    if (!QFile::exists(dbFile)) {
+        QFile f(dbFile);
+        if (f.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+            f.close();
+    }
+    for (const char* suffix : {"", "-wal", "-shm", "-journal"})
+        if (QFile::exists(dbFile + QLatin1String(suffix)))
+            QFile::setPermissions(dbFile + QLatin1String(suffix), mode);
+}
+
 void Storage::open(const QString& dir)
 {
     close();
     if (!ServerSettings::ensureDataDir(dir))
         throw StorageError("Datenverzeichnis kann nicht angelegt werden: " + dir.toStdString());
+    restrictToOwner(databaseFile(dir));
     const QByteArray path = QFile::encodeName(databaseFile(dir));
     if (sqlite3_open_v2(path.constData(), &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
                         nullptr) != SQLITE_OK) {
@@ -556,6 +572,7 @@ qint64 Storage::lastNoticeId()
 void Storage::backupTo(const QString& target)
 {
     QFile::remove(target);
+    restrictToOwner(target);
     sqlite3* dst = nullptr;
     const QByteArray path = QFile::encodeName(target);
     if (sqlite3_open(path.constData(), &dst) != SQLITE_OK) {

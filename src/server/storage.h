@@ -88,6 +88,8 @@ public:
     Storage& operator=(const Storage&) = delete;
 
     static QString databaseFile(const QString& dir);
+    // Creates the file when missing and narrows it and its journal files to the owner.
+    static void restrictToOwner(const QString& dbFile);
     // Opens (creating when missing) the database in dir. Throws StorageError.
     void open(const QString& dir);
     bool isOpen() const { return m_db != nullptr; }

@@ -36,6 +36,17 @@ WireHeader WireHeader::decode(const QByteArray& bytes)
     h.name = r.shortString(kCapName);
     h.checksum = r.f64();
     h.end = r.shortString(kCapEnd);
+    static const struct {
+        int offset, capacity;
+        const char* name;
+    } texts[] = {{kOffStart, kCapStart, "Start"},       {kOffPlant, kCapPlant, "Plant"}, {kOffDate, kCapDate, "Date"},
+                 {kOffCommand, kCapCommand, "Command"}, {kOffStatus, kCapStatus, "Status"},
+                 {kOffSize, kCapSize, "Size"},          {kOffName, kCapName, "Name"},    {kOffEnd, kCapEnd, "End"}};
+    for (const auto& t : texts)
+        if (t.offset < bytes.size() && static_cast<unsigned char>(bytes[t.offset]) > t.capacity) {
+            h.overlongField = QLatin1String(t.name);
+            break;
+        }
     return h;
 }
 
@@ -78,6 +89,13 @@ double doubleSum(const QByteArray& payload)
     return s;
 }
 
+bool checksumMatches(double computed, double announced)
+{
+    // Written as a test for acceptance: every comparison with NaN is false, so a test for
+    // rejection ("difference > tolerance") would let a NaN checksum through.
+    return std::isfinite(announced) && std::fabs(computed - announced) <= 0.0001;
+}
+
 double replyChecksum(const QString& command, const QByteArray& payload)
 {
     if (command == QLatin1String("DR") || command == QLatin1String("HR"))
@@ -118,16 +136,25 @@ QByteArray buildReply(const QString& command, const QString& plant, bool ok, con
     return buildFrame(h, payload);
 }
 
+namespace {
+const QByteArray kStartMagic("\x04$US$", 5);
+}
+
 bool FrameDecoder::startsLikeHeader(const QByteArray& b)
 {
-    static const QByteArray magic("\x04$US$", 5);
-    const qsizetype n = std::min<qsizetype>(b.size(), magic.size());
-    return b.left(n) == magic.left(n);
+    const qsizetype n = std::min<qsizetype>(b.size(), kStartMagic.size());
+    return b.left(n) == kStartMagic.left(n);
 }
 
 std::vector<FrameDecoder::Event> FrameDecoder::feed(const QByteArray& chunk)
 {
     std::vector<Event> events;
+    // A held piece shorter than the start magic is only a guess at a header. When the new bytes do
+    // not continue it but begin a header of their own, the piece was a stale tail: resynchronise on
+    // the new bytes instead of prepending it to them.
+    if (!m_haveHeader && !m_buf.isEmpty() && m_buf.size() < kStartMagic.size() && startsLikeHeader(chunk)
+        && !startsLikeHeader(m_buf + chunk))
+        m_buf.clear();
     if (!m_haveHeader && m_buf.isEmpty() && !startsLikeHeader(chunk)) {
         // Not the beginning of a frame: drop the whole chunk.
         if (!chunk.isEmpty())
@@ -167,8 +194,10 @@ std::vector<FrameDecoder::Event> FrameDecoder::feed(const QByteArray& chunk)
         m_buf.remove(0, m_expected);
         m_haveHeader = false;
         events.push_back(std::move(ev));
-        if (!startsLikeHeader(m_buf))
-            m_buf.clear(); // trailing bytes that are no frame are discarded with it
+        // Bytes after the announced size belong to no frame unless they carry a complete start
+        // magic; a header-like scrap ("\x04", "\x04$U" …) is discarded with the frame.
+        if (m_buf.size() < kStartMagic.size() || !startsLikeHeader(m_buf))
+            m_buf.clear();
     }
     return events;
 }

@@ -24,6 +24,9 @@ struct WireHeader {
     QString name;
     double checksum = 0.0;
     QString end = QStringLiteral("$VM$");
+    // Set by decode: the first text field whose length byte claims more than its capacity (its
+    // text is then only a cut of what the sender meant); empty when every field fits.
+    QString overlongField;
 
     QByteArray encode() const;
     static WireHeader decode(const QByteArray& bytes); // reads the first 93 bytes
@@ -54,6 +57,8 @@ QDate parseDate(const QString& text);
 double byteSum(const QByteArray& payload);
 // Arithmetic sum of the 253 doubles of a day record payload.
 double doubleSum(const QByteArray& payload);
+// The checksum test of both sides (tolerance 0.0001). A NaN or infinite checksum never matches.
+bool checksumMatches(double computed, double announced);
 // The checksum a reply of this command carries for this payload.
 double replyChecksum(const QString& command, const QByteArray& payload);
 

@@ -1,6 +1,5 @@
 #include "serverlink/servercataloguesource.h"
 
-#include "model/meldungen.h"
 #include "model/workdir.h"
 #include "serverlink/serverlink.h"
 
@@ -40,31 +39,15 @@ void ServerCatalogueSource::fetchXgrup()
     fetch(QStringLiteral("CG"), QStringLiteral("XGRUP.VMR"));
 }
 
-void ServerCatalogueSource::checkJparm()
+void ServerCatalogueSource::fetchJparm()
 {
-    try {
-        fetch(QStringLiteral("CJ"), QStringLiteral("JPARM32.VMR"));
-        constexpr int kColumnRecord = 53;
-        QFile f(WorkDir::file(QStringLiteral("JPARM32.VMR")));
-        if (!f.exists())
-            MeldungZeit(QStringLiteral("Datei JPARM32.VMR wurde nicht gefunden !"));
-        else if (f.size() % kColumnRecord != 0)
-            MeldungZeit(QStringLiteral("Datei JPARM32.VMR hat ein falsches Format !"));
-    } catch (...) {
-        MeldungInfo(QStringLiteral("Fehler ! CheckJPARM"));
-    }
+    fetch(QStringLiteral("CJ"), QStringLiteral("JPARM32.VMR"));
 }
 
 void ServerCatalogueSource::roleDialogs(RoleIndices& roles)
 {
     if (roleDialogRunner)
         roleDialogRunner(roles);
-}
-
-void ServerCatalogueSource::afterLoad()
-{
-    if (afterLoadRunner)
-        afterLoadRunner();
 }
 
 void ServerCatalogueSource::fetch(const QString& command, const QString& file)

@@ -18,16 +18,13 @@ public:
 
     // The two role dialogs; without them the roles stay as LIMITS.INI has them.
     std::function<void(RoleIndices&)> roleDialogRunner;
-    // Runs after a successful load (selection lists and the like).
-    std::function<void()> afterLoadRunner;
 
     void fetchSelfMonitoringFiles(const ServerSettings& server, int year) override;
     LimitsFetch fetchLimits() override;
     void fetchXnam() override;
     void fetchXgrup() override;
-    void checkJparm() override;
+    void fetchJparm() override;
     void roleDialogs(RoleIndices& roles) override;
-    void afterLoad() override;
 
     // Deletes the local copy, then fetches it; a missing file afterwards means the server has none.
     void fetch(const QString& command, const QString& file);

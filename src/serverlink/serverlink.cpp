@@ -22,13 +22,7 @@
 
 namespace {
 
-constexpr double kChecksumTolerance = 0.0001;
-
-// NaN in a checksum must fail the test, so compare for acceptance, not for rejection.
-bool checksumMatches(double computed, double announced)
-{
-    return std::fabs(computed - announced) <= kChecksumTolerance;
-}
+using wire::checksumMatches;
 
 bool isFileReply(const QString& cmd)
 {

@@ -422,39 +422,6 @@ TEST(Formel, SettlingPassesResolveChainsAgainstTheOrder)
     EXPECT_EQ(drei.param(12), 10);
 }
 
-TEST(Formel, SlotFromTheCatalogueFile)
-{
-    const auto ini = [](const QString& sec, const QString& key, const QString& def) -> QString {
-        if (sec == u"Differenzberechnung" && key == u"Par_7")
-            return QStringLiteral("1");
-        if (sec == u"Summenberechnung" && key == u"Par_8")
-            return QStringLiteral("0");
-        return def;
-    };
-    struct Fall {
-        const char* text;
-        int index;
-        SlotAusDatei::Status status;
-        const char* slot;
-    };
-    const Fall faelle[] = {
-        {"w00012+w00013", 5, SlotAusDatei::Formel, "$FW00012+W00013$"},
-        {"D00005", 7, SlotAusDatei::Formel, "$FD00005*1$"},
-        {"D00005", 9, SlotAusDatei::Formel, "$FD00005$"},
-        {"S00005", 8, SlotAusDatei::Formel, "$FS00005$"},
-        {"V00031", 9, SlotAusDatei::Formel, "$FV00031*-999,0|0,5:1/0$"},
-        {"W", 9, SlotAusDatei::Eingabewert, ""},
-        {"W00001#", 9, SlotAusDatei::AltesFormat, ""},
-        {"W00001+W00002+W00003+W00004+W00005+W00006+W00007+W00008+W00009", 9, SlotAusDatei::Formel,
-         "$FW00001+W00002+W00003+W00004+W00005+W00006+W00007+W$"},
-    };
-    for (const auto& f : faelle) {
-        const auto s = formelSlotAusDatei(QString::fromUtf8(f.text), f.index, ini);
-        EXPECT_EQ(s.status, f.status) << f.text;
-        EXPECT_EQ(s.slot, QString::fromUtf8(f.slot)) << f.text;
-    }
-}
-
 TEST(Formel, GarbageNeverCrashesOrHangs)
 {
     // Bodies built from the characters formulas are made of, plus deep nesting.

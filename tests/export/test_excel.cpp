@@ -7,6 +7,8 @@
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <cstring>
 #include <functional>
@@ -167,6 +169,25 @@ TEST(SheetWriter, FailedFileKeepsTheOldOneAndNoTemporary)
         w2->cancel();
         EXPECT_EQ(readAll(path), QByteArray("alt")) << int(f);
     }
+}
+
+TEST(XlsxWriter, HeadingRowIsFrozen)
+{
+    const QString unzip = QStandardPaths::findExecutable(QStringLiteral("unzip"));
+    if (unzip.isEmpty())
+        GTEST_SKIP() << "unzip is not installed";
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("k.xlsx"));
+    QString error;
+    Grid g;
+    g.appendRow({QStringLiteral("Datum"), QStringLiteral("61")});
+    g.appendRow({QStringLiteral("1.1.2025"), QStringLiteral("12,5")});
+    ASSERT_TRUE(writeGridSheet(g, path, SheetFormat::Xlsx, &error)) << error.toStdString();
+    QProcess p;
+    p.start(unzip, {QStringLiteral("-p"), path, QStringLiteral("xl/worksheets/sheet1.xml")});
+    ASSERT_TRUE(p.waitForFinished(30000));
+    const QByteArray xml = p.readAllStandardOutput();
+    EXPECT_TRUE(xml.contains("ySplit=\"1\"") && xml.contains("state=\"frozen\"")) << xml.toStdString();
 }
 
 // ---- LibreOffice --------------------------------------------------------------------------------

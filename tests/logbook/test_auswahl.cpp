@@ -1,6 +1,8 @@
 // Selections on the page "Auswahl": the record formats, and storing and reading them back
 // through the real data server from a second workstation.
 #include "logbook/auswahl.h"
+#include "logbook/katalogquelle.h"
+#include "model/catalogueload.h"
 #include "logbook/ui/auswahlseite.h"
 #include "logbook/workstation_fixture.h"
 #include "support/printers.h"
@@ -76,6 +78,15 @@ TEST(AuswahlFormat, WrongSizesLeaveTheMarksAlone)
     EXPECT_EQ(auswahl::encodeReport(marks), report);
 }
 
+// What a catalogue load does for the page: the selections of the plant fetched afresh (step
+// of the load itself), then the page rebuilt from the catalogue.
+static void loaded(Workstation& ws, Auswahl& sel, AuswahlSeite& page, const QList<std::pair<int, QString>>& list)
+{
+    ws.activate();
+    KatalogQuelle(ws.link, ws.prompt, sel).afterLoad();
+    page.setParameter(list);
+}
+
 class AuswahlServer : public WorkstationTest {};
 
 TEST_F(AuswahlServer, ReportSelectionStoredAndReadOnASecondWorkstation)
@@ -83,7 +94,7 @@ TEST_F(AuswahlServer, ReportSelectionStoredAndReadOnASecondWorkstation)
     Workstation& a = workstation();
     Auswahl selA(a.link, a.prompt);
     AuswahlSeite pageA(selA, nullptr);
-    pageA.setParameter(items(10));
+    loaded(a, selA, pageA, items(10));
     EXPECT_EQ(pageA.CB_Auswahl->currentText(), QStringLiteral("Alle"));
     EXPECT_EQ(pageA.LB_Auswahl->selectedItems().size(), 10) << "after a catalogue load every mark is 1";
 
@@ -109,7 +120,7 @@ TEST_F(AuswahlServer, ReportSelectionStoredAndReadOnASecondWorkstation)
     Workstation& b = workstation();
     Auswahl selB(b.link, b.prompt);
     AuswahlSeite pageB(selB, nullptr);
-    pageB.setParameter(items(10));
+    loaded(b, selB, pageB, items(10));
     ASSERT_GE(pageB.CB_Auswahl->findText("Zulaufwerte"), 2) << "after the built-in choices";
     EXPECT_EQ(pageB.CB_Auswahl->itemText(0), QStringLiteral("Alle"));
     EXPECT_EQ(pageB.CB_Auswahl->itemText(1), QStringLiteral("Keine"));
@@ -129,7 +140,7 @@ TEST_F(AuswahlServer, NamesWithFullStopAndReservedNamesStoreNothing)
     Workstation& a = workstation();
     Auswahl sel(a.link, a.prompt);
     AuswahlSeite page(sel, nullptr);
-    page.setParameter(items(5));
+    loaded(a, sel, page, items(5));
     const QStringList before = sel.choiceItems(Auswahl::Art::Berichte);
 
     struct Case {
@@ -179,7 +190,7 @@ TEST_F(AuswahlServer, GraphicLimitOfSevenAndExportWithoutLimit)
     Workstation& a = workstation();
     Auswahl sel(a.link, a.prompt);
     AuswahlSeite page(sel, nullptr);
-    page.setParameter(items(10));
+    loaded(a, sel, page, items(10));
     int dialogs = 0;
     page.grafikDialog = [&](const QString& group) -> std::optional<QString> {
         ++dialogs;
@@ -230,7 +241,7 @@ TEST_F(AuswahlServer, StoredGraphicModesSelectItemsAndAClickMakesThemVariable)
     Auswahl sel(a.link, a.prompt);
     AuswahlSeite page(sel, nullptr);
     const auto list = items(3);
-    page.setParameter(list);
+    loaded(a, sel, page, list);
     page.rbWahl[1]->setChecked(true);
     page.RgWahlClick();
 
@@ -243,7 +254,7 @@ TEST_F(AuswahlServer, StoredGraphicModesSelectItemsAndAClickMakesThemVariable)
     Workstation& b = workstation();
     Auswahl selB(b.link, b.prompt);
     AuswahlSeite pageB(selB, nullptr);
-    pageB.setParameter(list);
+    loaded(b, selB, pageB, list);
     pageB.rbWahl[1]->setChecked(true);
     pageB.RgWahlClick();
     pageB.CB_Auswahl->setCurrentIndex(pageB.CB_Auswahl->findText("Gemischt"));
@@ -291,4 +302,42 @@ TEST_F(AuswahlServer, SelectionsBelongToTheirPlant)
     const QStringList names = sel.choiceItems(Auswahl::Art::Berichte);
     EXPECT_TRUE(names.contains("NurMusterstadt"));
     EXPECT_FALSE(names.contains("NurPumpwerk"));
+}
+
+// The selections are the plant's: every catalogue load (start, change of plant) fetches the
+// plant's name lists and starts the page over with reports and every mark set, whether or not
+// the selection page is ever opened.
+TEST_F(AuswahlServer, EveryCatalogueLoadFetchesTheSelectionsOfItsPlant)
+{
+    Workstation& a = workstation(1);
+    Auswahl sel(a.link, a.prompt);
+    AuswahlSeite page(sel, nullptr);
+    a.prompt.textAnswers = {QStringLiteral("NurMusterstadt")};
+    ASSERT_TRUE(sel.speichern(Auswahl::Art::Berichte, {}));
+    ParameterCatalogue cat;
+    PlantValues plant;
+    RoleIndices roles;
+    auto load = [&](int plantIndex) {
+        a.activate();
+        a.link.Anlage_wechseln(plantIndex);
+        KatalogQuelle source(a.link, a.prompt, sel);
+        CatalogueLoadContext ctx{cat, plant, roles, a.prompt, source};
+        ctx.warnungen = false;
+        ctx.year = a.link.currentDay().year();
+        EXPECT_EQ(Init_Names_und_Groups(ctx).status, CatalogueStatus::Loaded) << plantIndex;
+        page.setParameter(auswahl::displayItems(cat));
+    };
+    struct Step {
+        int plantIndex;
+        bool offered;
+    };
+    for (const Step& s : {Step{1, false}, Step{0, true}, Step{1, false}}) {
+        page.rbWahl[1]->click(); // the graphic kind was being edited
+        sel.marks[cat.indexAtDisplay(1)] = 0;
+        load(s.plantIndex);
+        EXPECT_EQ(sel.choiceItems(Auswahl::Art::Berichte).contains("NurMusterstadt"), s.offered) << s.plantIndex;
+        EXPECT_EQ(page.CB_Auswahl->findText("NurMusterstadt") >= 0, s.offered) << s.plantIndex;
+        EXPECT_TRUE(page.rbWahl[0]->isChecked()) << s.plantIndex;
+        EXPECT_EQ(sel.marks[cat.indexAtDisplay(1)], 1) << s.plantIndex;
+    }
 }

@@ -2,6 +2,7 @@
 #include "model/catalogueload.h"
 #include "model/cp1252.h"
 #include "model/inifile.h"
+#include "model/jparm.h"
 #include "model/meldungen.h"
 #include "model/prompt.h"
 #include "model/workdir.h"
@@ -36,6 +37,16 @@ void writeBytes(const QString& path, const QByteArray& bytes)
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write(bytes);
+}
+
+QByteArray column(int index, const char* kind = "Mit")
+{
+    AnnualColumnDef c;
+    c.heading1 = QStringLiteral("Spalte");
+    c.unit = QStringLiteral("mg/l");
+    c.index = quint16(index);
+    c.kind = QString::fromLatin1(kind);
+    return c.encode();
 }
 
 class CatalogueTest : public ::testing::Test {
@@ -149,6 +160,49 @@ TEST_F(CatalogueTest, FormulasAliasesAndNameLength)
     EXPECT_EQ(d.byIndex(7).formula, QStringLiteral("$FD00005$"));
     EXPECT_EQ(d.byIndex(31).formula, QStringLiteral("$FV00031*-999,0|0,5:1/0$"));
     EXPECT_FALSE(d.byIndex(12).hasAlias);
+}
+
+TEST(CatalogueFormulaSlot, FromFileTextAndLimitsKeys)
+{
+    IniFile limits{QString()};
+    limits.setAutoSave(false);
+    limits.loadData("[Differenzberechnung]\r\nPar_7=1\r\nPar_10=\r\nPar_11=  \r\n"
+                    "[Summenberechnung]\r\nPar_8=0\r\nPar_10=\r\nPar_12=2,5\r\n"
+                    "[Vergleichsberechnung]\r\nPar_8=0\r\nPar_10=\r\nPar_12=1|2:3/4\r\n");
+    using K = ParameterCatalogue::FormulaSlot;
+    struct Case {
+        const char* text;
+        int index;
+        K::Kind kind;
+        const char* slot;
+    };
+    const Case cases[] = {
+        {"w00012+w00013", 5, K::Formula, "$FW00012+W00013$"},
+        {"D00005", 7, K::Formula, "$FD00005*1$"},
+        {"D00005", 9, K::Formula, "$FD00005$"},    // no key: default 0
+        {"D00005", 10, K::Formula, "$FD00005$"},   // empty key: default, not "*" and nothing
+        {"D00005", 11, K::Formula, "$FD00005$"},   // blanks only
+        {"S00005", 8, K::Formula, "$FS00005$"},
+        {"S00005", 10, K::Formula, "$FS00005$"},
+        {"S00005", 12, K::Formula, "$FS00005*2,5$"},
+        {"V00031", 9, K::Formula, "$FV00031*-999,0|0,5:1/0$"},
+        {"V00031", 10, K::Formula, "$FV00031*-999,0|0,5:1/0$"},
+        {"V00031", 8, K::Formula, "$FV00031$"},
+        {"V00031", 12, K::Formula, "$FV00031*1|2:3/4$"},
+        {"W", 9, K::Entered, ""},
+        {"", 9, K::Entered, ""},
+        {"W00001#", 9, K::OldFormat, ""},
+        {"W00001+W00002+W00003+W00004+W00005+W00006+W00007+W00008+W00009", 9, K::Formula,
+         "$FW00001+W00002+W00003+W00004+W00005+W00006+W00007+W$"},
+    };
+    for (const Case& c : cases) {
+        const K s = ParameterCatalogue::formulaSlot(QString::fromUtf8(c.text), c.index, &limits);
+        EXPECT_EQ(s.kind, c.kind) << c.text << " " << c.index;
+        EXPECT_EQ(s.slot, QString::fromUtf8(c.slot)) << c.text << " " << c.index;
+    }
+    // Without LIMITS.INI every key takes its default.
+    EXPECT_EQ(ParameterCatalogue::formulaSlot("D00005", 7, nullptr).slot, "$FD00005$");
+    EXPECT_EQ(ParameterCatalogue::formulaSlot("V00031", 8, nullptr).slot, "$FV00031*-999,0|0,5:1/0$");
 }
 
 TEST_F(CatalogueTest, XnamStatusesAndMessages)
@@ -319,7 +373,7 @@ public:
     }
     void fetchXnam() override { calls << "CN"; }
     void fetchXgrup() override { calls << "CG"; }
-    void checkJparm() override { calls << "JPARM"; }
+    void fetchJparm() override { calls << "CJ"; }
     void roleDialogs(RoleIndices& r) override
     {
         calls << "dialogs";
@@ -336,6 +390,7 @@ TEST_F(CatalogueTest, InitNamesUndGroupsRunsAllSteps)
     QList<ParameterDef> defs{def(1, 1), def(35, 1), def(56, 2), def(181, 0), def(182, 0)};
     files(defs, "1,Allgemein\r\n2,Zulauf\r\n");
     limits("[Anlage]\r\nAusbaugroesse=0\r\n[Zulaufmengen]\r\nZulauf1=56\r\nZulauf2=99\r\nZulauf3=0\r\n");
+    writeBytes(path("JPARM32.VMR"), column(56) + column(181));
     ParameterCatalogue cat;
     PlantValues plant;
     RoleIndices roles;
@@ -346,7 +401,7 @@ TEST_F(CatalogueTest, InitNamesUndGroupsRunsAllSteps)
     const CatalogueLoadResult r = Init_Names_und_Groups(ctx);
 
     EXPECT_EQ(r.status, CatalogueStatus::Loaded);
-    EXPECT_EQ(source.calls, (QStringList{"CX EigUebOnline2026.TXT", "LIMITS", "CN", "JPARM", "CG", "dialogs", "selections"}));
+    EXPECT_EQ(source.calls, (QStringList{"CX EigUebOnline2026.TXT", "LIMITS", "CN", "CJ", "CG", "dialogs", "selections"}));
     // Every role group misses a key except Zulauf; index 99 of Zulauf is not in the catalogue.
     EXPECT_EQ(r.missingRoles, 0x1FF - 0x40 + 0x800);
     EXPECT_EQ(prompt.messages,
@@ -402,6 +457,62 @@ TEST_F(CatalogueTest, InitNamesUndGroupsStopsEarly)
     r = Init_Names_und_Groups(ctx);
     EXPECT_EQ(r.status, CatalogueStatus::XnamWrongSize);
     EXPECT_EQ(prompt.messages, QStringList{"Veraltetes Format von  XNAM32.VMR  !"});
+}
+
+TEST_F(CatalogueTest, AnnualColumnsAreCheckedAgainstTheCatalogue)
+{
+    files({def(1, 1), def(35, 1)}, "1,A\r\n");
+    const QString warn = QStringLiteral("WERT %1 soll im Jahresbericht ausgegeben werden,\r\nist aber in den Stammdaten "
+                                        "NICHT VORHANDEN !");
+    QByteArray many;
+    for (int i = 0; i < 201; ++i)
+        many += column(i == 200 ? 77 : 35); // the 201st is not read, so 77 gets no warning
+    struct Case {
+        const char* what;
+        std::optional<QByteArray> file; // nullopt: the server has none
+        bool warnungen;
+        bool pumpstation;
+        QStringList messages;
+    };
+    const Case cases[] = {
+        {"missing", std::nullopt, true, false, {"Kann die Datei  JPARM32.VMR  nicht finden !"}},
+        {"100 bytes", QByteArray(100, 'x'), true, false, {"Veraltetes Format von  JPARM32.VMR  !"}},
+        {"empty list", QByteArray(), true, false, {}},
+        {"all present, annual slots skipped", column(1) + column(35, "Sum") + column(185), true, false, {}},
+        {"absent parameters", column(1) + column(99) + column(0) + column(300), true, false,
+         {warn.arg(99), warn.arg(0), warn.arg(300)}},
+        {"absent parameters, warnings off", column(99), false, false, {}},
+        {"201 records", many, true, false, {"Fehler : JPARM32.VMR enthält mehr als 200 Parameter !"}},
+        {"pumping station, missing", std::nullopt, true, true, {}},
+        {"pumping station, absent parameter", column(99), true, true, {}},
+    };
+    for (const Case& c : cases) {
+        limits(c.pumpstation ? "[Anlage]\r\nPumpstation=1\r\n" : "[Anlage]\r\nAusbaugroesse=5000\r\n");
+        QFile::remove(path("JPARM32.VMR"));
+        if (c.file)
+            writeBytes(path("JPARM32.VMR"), *c.file);
+        ParameterCatalogue cat;
+        PlantValues plant;
+        RoleIndices roles;
+        ScriptedPrompt prompt;
+        RecordingSource source;
+        // The role and annual-group messages are not this test's business.
+        CatalogueLoadContext ctx{cat, plant, roles, prompt, source, nullptr, 30, c.warnungen, 2026};
+        ASSERT_EQ(Init_Names_und_Groups(ctx).status, CatalogueStatus::Loaded) << c.what;
+        QStringList got;
+        for (const QString& m : prompt.messages)
+            if (m.contains(QLatin1String("JPARM32")) || m.startsWith(QLatin1String("WERT ")))
+                got << m;
+        EXPECT_EQ(got, c.messages) << c.what;
+        EXPECT_EQ(source.calls.contains("CJ"), !c.pumpstation) << c.what;
+    }
+    // The reader keeps the first 200 columns and their fields.
+    const AnnualColumns list = readAnnualColumnsData(many);
+    ASSERT_EQ(list.columns.size(), 200u);
+    EXPECT_EQ(list.columns[199].index, 35);
+    EXPECT_EQ(list.columns[0].heading1, QStringLiteral("Spalte"));
+    EXPECT_EQ(list.columns[0].unit, QStringLiteral("mg/l"));
+    EXPECT_EQ(list.columns[0].kind, QStringLiteral("Mit"));
 }
 
 TEST_F(CatalogueTest, RandomBytesNeverCrashTheLoad)

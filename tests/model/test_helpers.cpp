@@ -178,4 +178,21 @@ TEST(PeriodChooser, StartDatePeriod)
     const Zeitraum five = startDatePeriod(QDate(2026, 3, 10), 5);
     EXPECT_EQ(five.end(), QDate(2026, 3, 14));
     EXPECT_EQ(five.start(), QDate(2026, 3, 10));
+    // A run across the month and the year end gives real days, not "34 January".
+    struct Case {
+        QDate start;
+        int days;
+        QDate end;
+    } cases[] = {
+        {QDate(2026, 1, 30), 5, QDate(2026, 2, 3)},
+        {QDate(2026, 12, 30), 3, QDate(2027, 1, 1)},
+        {QDate(2024, 2, 28), 2, QDate(2024, 2, 29)},
+        {QDate(2026, 3, 31), 31, QDate(2026, 4, 30)},
+    };
+    for (const Case& c : cases) {
+        const Zeitraum z = startDatePeriod(c.start, c.days);
+        EXPECT_TRUE(z.end().isValid()) << c.start.toString().toStdString();
+        EXPECT_EQ(z.end(), c.end) << c.start.toString().toStdString();
+        EXPECT_EQ(z.start(), c.start);
+    }
 }

@@ -52,18 +52,3 @@ TEST_F(LimitsTransferTest, FetchRemovesOldCopyFirst)
     EXPECT_EQ(p.messages,
               QStringList{QStringLiteral("Die Anlage @_ANL7 existiert nicht.\r\nÜberprüfen Sie die Server-Konfiguration !")});
 }
-
-TEST_F(LimitsTransferTest, FailedSendIsLoggedAndShownUnlessQuickStop)
-{
-    ScriptedPrompt p;
-    QStringList status;
-    auto st = [&](const QString& s) { status << s; };
-    EXPECT_TRUE(sendLimitsIni([] { return ServerAnswer::Ok; }, false, p, st));
-    EXPECT_EQ(status, QStringList{"Einstellungen werden gesichert."});
-    EXPECT_FALSE(sendLimitsIni([] { return ServerAnswer::Failed; }, false, p, st));
-    EXPECT_EQ(p.messages, QStringList{"Fehler ! LIMITS.INI wurde nicht gesichert."});
-    EXPECT_FALSE(sendLimitsIni([] { return ServerAnswer::Failed; }, true, p, st));
-    EXPECT_EQ(p.messages.size(), 1);
-    EXPECT_TRUE(Meldungen::instance().lines().last().endsWith("> Fehler ! LIMITS.INI wurde nicht gesichert."));
-    EXPECT_TRUE(QFile::exists(path()));
-}

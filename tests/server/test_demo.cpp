@@ -7,6 +7,7 @@
 #include "model/dayrecord.h"
 #include "calc/Neuberechnung.h"
 #include "model/inifile.h"
+#include "model/jparm.h"
 #include "model/roleindices.h"
 #include "support/server_process.h"
 
@@ -303,6 +304,22 @@ TEST_F(Demo, PumpingStationIsSmallerAndMarkedAsSuch)
     const DayRecord& r = all[all.size() - 2];
     EXPECT_FALSE(isMissing(r.param(11)));
     EXPECT_FALSE(isMissing(r.param(31)));
+
+    // Its annual report has columns of its own: what was pumped, how long the pumps ran, the
+    // energy it took, each naming a parameter of its catalogue with a statistic it knows.
+    const AnnualColumns jp = readAnnualColumnsData(fetch("CJ", "@_ANL2"));
+    ASSERT_FALSE(jp.failed);
+    EXPECT_TRUE(jp.messages.isEmpty());
+    std::set<std::pair<int, QString>> columns;
+    for (const AnnualColumnDef& col : jp.columns) {
+        EXPECT_TRUE(c.byIndex.count(col.index)) << "column names parameter " << col.index;
+        EXPECT_TRUE(QStringList({"Ueb", "Sum", "Mit", "Max", "Min", "Anz"}).contains(col.kind)) << col.index;
+        EXPECT_FALSE(col.heading1.isEmpty()) << col.index;
+        columns.insert({col.index, col.kind});
+    }
+    for (const auto& need : {std::pair{11, "Sum"}, {20, "Sum"}, {21, "Sum"}, {31, "Sum"}})
+        EXPECT_TRUE(columns.count({need.first, QString::fromLatin1(need.second)}))
+            << "no column " << need.second << " of " << need.first;
 }
 
 TEST(DemoInstallation, IsTheSameForTheSameDate)

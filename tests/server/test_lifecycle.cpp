@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <functional>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
@@ -122,6 +123,48 @@ TEST(ServerLifecycle, HoldsTheLockWhileServingAndStopsCleanlyOnSigterm)
     EXPECT_TRUE(c.waitClosed());
     EXPECT_FALSE(serverlock::isHeld(srv.port()));
     EXPECT_TRUE(QFile::exists(srv.dataDir() + "/vazaduvizozid.log"));
+}
+
+// A directory made by hand, or files left by an earlier version, are narrowed as well: the
+// database holds password hashes and every plant's data.
+TEST(ServerLifecycle, DataDirectoryAndDatabaseArePrivateAlsoWhenTheyExisted)
+{
+    const auto open = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
+                      QFileDevice::ReadGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther | QFileDevice::ExeOther;
+    const auto others = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup |
+                        QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
+    ServerProcess srv;
+    const QString dir = srv.dataDir();
+    ASSERT_TRUE(QDir().mkpath(dir));
+    auto expectPrivate = [&](const char* when) {
+        EXPECT_FALSE(QFileInfo(dir).permissions() & others) << when << ": directory";
+        int files = 0;
+        for (const QString& n : QDir(dir).entryList({"tarolog.db*"}, QDir::Files)) {
+            ++files;
+            EXPECT_FALSE(QFileInfo(dir + "/" + n).permissions() & others) << when << ": " << n.toStdString();
+        }
+        EXPECT_GT(files, 0) << when;
+    };
+    struct Step {
+        const char* when;
+        std::function<bool()> run;
+    };
+    const Step steps[] = {
+        {"serving from an existing, open directory", [&] { return srv.start(); }},
+        {"admin command in an open directory with an open database",
+         [&] { return srv.runAdmin({"plant", "list"}).exitCode == 0; }},
+        {"restart over an open database", [&] { return srv.restart(); }},
+    };
+    for (const Step& s : steps) {
+        QFile::setPermissions(dir, open);
+        for (const QString& n : QDir(dir).entryList({"tarolog.db*"}, QDir::Files))
+            QFile::setPermissions(dir + "/" + n, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                     QFileDevice::ReadGroup | QFileDevice::ReadOther);
+        ASSERT_TRUE(s.run()) << s.when;
+        expectPrivate(s.when);
+        if (srv.running())
+            ASSERT_TRUE(srv.stop());
+    }
 }
 
 TEST(ServerLifecycle, ImportExportLockAndBackupWorkBesideARunningServer)

@@ -59,7 +59,7 @@ protected:
         {
             QFile ini(srv->dataDir() + "/vazaduvizozid.ini");
             ASSERT_TRUE(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
-            ini.write("[Server]\r\nAnfragezeit=4\r\nMaxVerbindungen=12\r\n");
+            ini.write("[Server]\r\nAnfragezeit=4\r\nMaxVerbindungen=12\r\nAnmeldepause=1500\r\n");
         }
         const QString d = srv->dataDir();
         writeTemp(d, "cat.vmr", QByteArray(178, 'c'));
@@ -419,17 +419,26 @@ TEST_F(Protocol, LogOnChecksTheHashAndChangesThePassword)
     EXPECT_FALSE(srv->log().contains("NEU2")) << "a password reached the log";
 }
 
-TEST_F(Protocol, AFailedLogOnMakesTheAddressWait)
+// Every workstation of a local server comes from 127.0.0.1: one operator's typo must not lock out
+// a colleague. The failed attempt's own connection waits, and so does what it sends next.
+TEST_F(Protocol, AFailedLogOnDelaysOnlyItsOwnConnection)
 {
-    EXPECT_EQ(c.logon("chef", "falsch"), 0);
-    ServerClient other;
-    ASSERT_TRUE(other.connectTo(srv->port()));
-    const QByteArray pw = rechte::scramble("PW12");
-    const auto r = other.request("PP", P1, QDate::currentDate(), pw, "CHEF");
-    ASSERT_TRUE(refused(r));
-    EXPECT_EQ(r->header.name, "Zu viele Anmeldeversuche.");
-    QThread::msleep(1100);
-    EXPECT_TRUE(ok(other.request("PP", P1, QDate::currentDate(), pw, "CHEF")));
+    c.sendRaw(wire::buildRequest("PP", P1, QDate::currentDate(), rechte::scramble("FALSCH"), "CHEF") +
+              wire::buildRequest("DI", P1, QDate::currentDate()));
+    QThread::msleep(100);
+    ServerClient colleague;
+    ASSERT_TRUE(colleague.connectTo(srv->port()));
+    EXPECT_EQ(colleague.logon("chef", "pw12"), 1) << "a correct password was refused for a neighbour's typo";
+    EXPECT_TRUE(ok(colleague.request("DI", P1, QDate::currentDate())));
+    EXPECT_FALSE(c.nextFrame(50)) << "the failed log-on was answered without its pause";
+    const auto refusal = c.nextFrame(10000);
+    ASSERT_TRUE(refused(refusal));
+    EXPECT_EQ(refusal->header.command, "PP");
+    EXPECT_EQ(refusal->header.name, "Falsches Kennwort !");
+    const auto di = c.nextFrame(5000);
+    ASSERT_TRUE(ok(di));
+    EXPECT_EQ(di->header.command, "DI");
+    EXPECT_EQ(c.logon("chef", "pw12"), 1);
 }
 
 TEST_F(Protocol, RepeatedFailedLogOnsCloseTheConnection)
@@ -471,19 +480,38 @@ TEST_F(Protocol, MalformedInputClosesOnlyThatConnection)
     big.plant = P1;
     big.command = "WX";
     big.size = "00099999";
-    QByteArray wrongSum = wire::buildRequest("WX", P1, QDate::currentDate(), "abc", "x.txt");
-    wrongSum[WireHeader::kOffChecksum + 1] = 0x7f;
+    // A selection is written without log-on, so each of these would be stored if let through.
+    const QByteArray selection(253, '\1');
+    auto withChecksum = [&](double sum) {
+        WireHeader h;
+        h.plant = P1;
+        h.date = wire::formatDate(QDate::currentDate());
+        h.command = "WX";
+        h.name = "NAN.CxP";
+        h.checksum = sum;
+        return wire::buildFrame(h, selection);
+    };
+    const QByteArray wrongSum = withChecksum(wire::byteSum(selection) + 1);
+    // A 45-character name in the 40-character field: read as its first 40 characters, it is a
+    // selection name of its own.
+    QByteArray overlongName = wire::buildRequest("WX", P1, QDate::currentDate(), selection,
+                                                 QString(36, QLatin1Char('L')) + ".CxP");
+    overlongName[WireHeader::kOffName] = char(45);
 
     struct Case {
         const char* what;
         QByteArray bytes;
         bool closes;
+        const char* reason = nullptr;
     };
     const Case cases[] = {
         {"wrong magic", QByteArray("GET / HTTP/1.0\r\n\r\n") + QByteArray(100, 'x'), true},
         {"size not a number", badSize, true},
         {"more than 64000 bytes announced", big.encode(), true},
-        {"checksum mismatch", wrongSum, false},
+        {"checksum mismatch", wrongSum, false, "Checksumme falsch !"},
+        {"checksum NaN", withChecksum(std::nan("")), false, "Checksumme falsch !"},
+        {"checksum infinite", withChecksum(HUGE_VAL), false, "Checksumme falsch !"},
+        {"name length byte beyond its capacity", overlongName, false, "Headerfeld Name zu lang."},
     };
     for (const Case& k : cases) {
         ServerClient w;
@@ -492,10 +520,15 @@ TEST_F(Protocol, MalformedInputClosesOnlyThatConnection)
         if (k.closes) {
             EXPECT_TRUE(w.waitClosed()) << k.what;
         } else {
-            EXPECT_TRUE(refused(w.nextFrame())) << k.what;
+            const auto r = w.nextFrame();
+            EXPECT_TRUE(refused(r)) << k.what;
+            if (r && k.reason)
+                EXPECT_EQ(r->header.name, QString::fromUtf8(k.reason)) << k.what;
             EXPECT_TRUE(ok(w.request("DI", P1, QDate::currentDate()))) << k.what;
         }
     }
+    for (const char* name : {"NAN.CxP", "LLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLL.CxP"})
+        EXPECT_TRUE(c.request("CX", P1, QDate::currentDate(), {}, name)->payload.isEmpty()) << name << " was stored";
     // A request that never completes is dropped after the frame time-out (4 s here), and so
     // is a connection that never sends anything.
     ServerClient stuck;

@@ -33,8 +33,10 @@ TEST(FrameDecoderTest, SplitAndMergedFrames)
     const QByteArray a = wire::buildReply(QStringLiteral("DR"), QStringLiteral("@_ANL1"), true, d.toBytes(), "5");
     const QByteArray b = wire::buildReply(QStringLiteral("XX"), QStringLiteral("@_ANL1"), true, "Hallo", "AKTU");
     const QByteArray stream = a + b;
-    // Every split point, including inside the header.
-    for (qsizetype cut : {qsizetype(1), qsizetype(40), qsizetype(92), qsizetype(93), qsizetype(500), a.size(), a.size() + 3}) {
+    // Every split point, including inside the header; a second frame whose whole start magic came
+    // with the first one is kept.
+    for (qsizetype cut : {qsizetype(1), qsizetype(40), qsizetype(92), qsizetype(93), qsizetype(500), a.size(), a.size() + 5,
+                          a.size() + 60}) {
         wire::FrameDecoder dec;
         auto e1 = dec.feed(stream.left(cut));
         auto e2 = dec.feed(stream.mid(cut));
@@ -70,6 +72,54 @@ TEST(FrameDecoderTest, GarbageOversizeAndTrailingBytes)
     ASSERT_EQ(ev.size(), 1u);
     EXPECT_EQ(ev[0].frame.payload.size(), 0);
     EXPECT_TRUE(dec.idle()); // junk after a frame is discarded with it
+}
+
+// Bytes after a complete frame that only look like the start of a header must not be glued in
+// front of the next reply; the next reply decodes whole whether it arrives in one read or split.
+TEST(FrameDecoderTest, TailAfterFrameNeverSpoilsTheNextReply)
+{
+    const QByteArray first = wire::buildReply(QStringLiteral("CN"), QStringLiteral("@_ANL1"), true, "abc");
+    const QByteArray next = wire::buildReply(QStringLiteral("DI"), QStringLiteral("@_ANL1"), true, "0123456789");
+    struct Case {
+        const char* what;
+        QByteArray tail;
+        qsizetype nextCut; // the next reply arrives in two reads split here (0 = one read)
+    };
+    const Case cases[] = {
+        {"junk", "junk", 0},
+        {"length byte", QByteArray("\x04", 1), 0},
+        {"length byte and $", QByteArray("\x04$", 2), 0},
+        {"three magic bytes", QByteArray("\x04$U", 3), 0},
+        {"four magic bytes", QByteArray("\x04$US", 4), 0},
+        {"three magic bytes, next split in its magic", QByteArray("\x04$U", 3), 2},
+        {"length byte, next split after its length byte", QByteArray("\x04", 1), 1},
+        {"four magic bytes, next split in its header", QByteArray("\x04$US", 4), 50},
+    };
+    for (const Case& c : cases) {
+        wire::FrameDecoder dec;
+        auto ev = dec.feed(first + c.tail);
+        ASSERT_EQ(ev.size(), 1u) << c.what;
+        EXPECT_EQ(ev[0].frame.payload, QByteArray("abc")) << c.what;
+        EXPECT_TRUE(dec.idle()) << c.what;
+        std::vector<wire::FrameDecoder::Event> got;
+        for (const QByteArray& part : c.nextCut ? QList<QByteArray>{next.left(c.nextCut), next.mid(c.nextCut)}
+                                                : QList<QByteArray>{next}) {
+            auto e = dec.feed(part);
+            got.insert(got.end(), e.begin(), e.end());
+        }
+        ASSERT_EQ(got.size(), 1u) << c.what;
+        EXPECT_EQ(got[0].kind, wire::FrameDecoder::Event::FrameReady) << c.what;
+        EXPECT_EQ(got[0].frame.header.command, QStringLiteral("DI")) << c.what;
+        EXPECT_EQ(got[0].frame.payload, QByteArray("0123456789")) << c.what;
+        EXPECT_TRUE(dec.idle()) << c.what;
+    }
+
+    // A scrap that arrives on its own while the decoder waits is given up as soon as a header starts.
+    wire::FrameDecoder dec;
+    EXPECT_TRUE(dec.feed(QByteArray("\x04$", 2)).empty());
+    auto ev = dec.feed(next);
+    ASSERT_EQ(ev.size(), 1u);
+    EXPECT_EQ(ev[0].frame.payload, QByteArray("0123456789"));
 }
 
 TEST(DataInfoTest, RoundTripAndDayNumbers)

@@ -555,6 +555,68 @@ TEST_F(LinkTest, RefusedConnectionFailsTheRequest)
     EXPECT_TRUE(prompt.messages.isEmpty());
 }
 
+// LIMITS.INI goes back to the server after every change of settings: a transfer that did not
+// arrive is logged and, unless quick stop is on, shown; the local file keeps its changes.
+TEST_F(LinkTest, LimitsSendenReportsAFailedTransfer)
+{
+    const QByteArray limits = "[Anlage]\r\nEinwohner=30000\r\n";
+    const QString failed = QStringLiteral("Fehler ! LIMITS.INI wurde nicht gesichert.");
+    enum Answer { Ok, Refused, NoServer };
+    struct Case {
+        const char* what;
+        Answer answer;
+        bool quickStop;
+        bool sent;
+        bool shown;
+    };
+    const Case cases[] = {
+        {"taken", Ok, false, true, false},
+        {"refused", Refused, false, false, true},
+        {"refused, quick stop", Refused, true, false, false},
+        {"no server", NoServer, false, false, true},
+        {"no server, quick stop", NoServer, true, false, false},
+    };
+    for (const Case& c : cases) {
+        writeFile(QStringLiteral("LIMITS.INI"), limits);
+        prompt.messages.clear();
+        log.lines.clear();
+        peer.requests.clear();
+        QStringList status;
+        const auto conn = QObject::connect(link.get(), &ServerLink::statusText, [&](const QString& s) { status << s; });
+        TcpIpSettings s = link->settings();
+        std::optional<QTcpServer> nobody;
+        if (c.answer == NoServer) {
+            nobody.emplace();
+            nobody->listen(QHostAddress(QStringLiteral("127.0.0.1")), 0);
+            s.port = nobody->serverPort();
+            nobody.reset(); // a port nobody listens on
+        } else {
+            s.port = peer.port();
+        }
+        link->close();
+        link->setSettings(s);
+        peer.handler = [&c](const wire::Frame& r) {
+            return QList<QByteArray>{c.answer == Ok ? okReply(r.header.command)
+                                                    : wire::buildReply(r.header.command, r.header.plant, false, {},
+                                                                       QStringLiteral("Keine Rechte."))};
+        };
+        link->setQuickStop(c.quickStop);
+
+        EXPECT_EQ(link->LimitsSenden(), c.sent) << c.what;
+        QObject::disconnect(conn);
+        EXPECT_TRUE(status.contains(QStringLiteral("Einstellungen werden gesichert."))) << c.what;
+        if (c.answer != NoServer) {
+            ASSERT_EQ(peer.requests.size(), 1) << c.what;
+            EXPECT_EQ(peer.requests[0].header.command, QStringLiteral("WX")) << c.what;
+            EXPECT_EQ(peer.requests[0].header.name, QStringLiteral("LIMITS.INI")) << c.what;
+            EXPECT_EQ(peer.requests[0].payload, limits) << c.what;
+        }
+        EXPECT_EQ(log.has(failed), !c.sent) << c.what;
+        EXPECT_EQ(prompt.messages.contains(failed), c.shown) << c.what;
+        EXPECT_EQ(readFile(QStringLiteral("LIMITS.INI")), limits) << c.what;
+    }
+}
+
 TEST_F(LinkTest, ConnectionClosedInTheMiddleOfAReplyFailsAtOnce)
 {
     const QByteArray frame = okReply(QStringLiteral("DR"), dayOf(kDay).toBytes(), QStringLiteral("3"));

@@ -197,12 +197,7 @@ bool ServerClient::waitClosed(int timeoutMs)
 int ServerClient::logon(const QString& user, const QString& password, const QString& plant)
 {
     const QByteArray pw = rechte::scramble(cp1252::encode(password.toUpper()));
-    auto r = request(QStringLiteral("PP"), plant, QDate::currentDate(), pw, user.toUpper(), 20000);
-    // The server makes an address wait a second after a failed log-on.
-    if (r && r->header.status != QLatin1String("OK") && r->header.name.startsWith(QLatin1String("Zu viele"))) {
-        QThread::msleep(1100);
-        r = request(QStringLiteral("PP"), plant, QDate::currentDate(), pw, user.toUpper(), 20000);
-    }
+    const auto r = request(QStringLiteral("PP"), plant, QDate::currentDate(), pw, user.toUpper(), 20000);
     if (!r || r->header.status != QLatin1String("OK") || r->payload.size() != 1)
         return 0;
     return static_cast<unsigned char>(r->payload.at(0));

@@ -77,8 +77,7 @@ public:
     std::optional<wire::Frame> nextFrame(int timeoutMs = 5000);
     // True when the server closed the connection within timeoutMs.
     bool waitClosed(int timeoutMs = 5000);
-    // Logs on with the workstation's scrambling ("PP"); returns the level or 0. Waits out the
-    // server's pause after a failed log-on from this address once.
+    // Logs on with the workstation's scrambling ("PP"); returns the level or 0.
     std::vector<wire::Frame>& notices() { return m_notices; }
     int logon(const QString& user, const QString& password, const QString& plant = QStringLiteral("@_ANL1"));
 

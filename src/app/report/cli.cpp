@@ -1,4 +1,5 @@
 #include "app/report/cli.h"
+#include "logbook/katalogquelle.h"
 
 #include "model/catalogueload.h"
 #include "model/meldungen.h"
@@ -266,11 +267,7 @@ int Session::open(QString& error)
         return Fehlgeschlagen;
     }
 
-    ServerCatalogueSource source(m_link, m_prompt);
-    source.afterLoadRunner = [this] {
-        m_auswahl->reset();
-        m_auswahl->AuswahlHolen();
-    };
+    KatalogQuelle source(m_link, m_prompt, *m_auswahl);
     CatalogueLoadContext ctx{m_catalogue, m_plant, m_roles, m_prompt, source};
     ctx.server = &m_server;
     ctx.maxName = m_settings.programm.maxName;

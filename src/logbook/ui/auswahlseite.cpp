@@ -115,8 +115,11 @@ void AuswahlSeite::setParameter(const QList<std::pair<int, QString>>& items)
         }
     }
     m_filling = false;
+    // A new catalogue starts with reports, every mark set; the name lists were fetched by the
+    // load itself.
+    rbWahl[0]->setChecked(true);
     anwenden();
-    neuLaden();
+    fillCombo();
 }
 
 void AuswahlSeite::anwenden()

@@ -20,8 +20,9 @@ public:
     Auswahl::GraphicDialog grafikDialog;
 
     Auswahl::Art art() const;
-    // After a catalogue load: the parameter names in day-list order into both lists, the
-    // report marks applied, and the choice list filled from freshly fetched name lists.
+    // After a catalogue load (which fetched the name lists): the parameter names in day-list
+    // order into both lists, the kind back to "Berichte", the report marks applied and the
+    // choice list filled.
     void setParameter(const QList<std::pair<int, QString>>& items);
     // Fetch the name lists and refill the combo box for the current kind.
     void neuLaden();

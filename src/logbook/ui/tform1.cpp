@@ -1,7 +1,9 @@
 #include "logbook/ui/tform1.h"
+#include "reports/period/ui/periodenmenue.h"
 #include "calc/InterneVariablen.h"
 #include "logbook/auswahl.h"
 #include "logbook/eingabe.h"
+#include "logbook/katalogquelle.h"
 #include "logbook/ui/aenderungsverlauf.h"
 #include "logbook/ui/about.h"
 #include "logbook/ui/hilfe.h"
@@ -85,8 +87,10 @@ TForm1::TForm1(Options options, QWidget* parent) : TForm1Layout(parent), m_opt(s
         m_foDatum = new TFo_Datum(this, m_prompt);
         m_foSDat = new TFo_SDat(this);
     }
-    if (m_started)
+    if (m_started) {
         Einstellungen_anschliessen(*this);
+        Perioden_anschliessen(*this);
+    }
 }
 
 TForm1::~TForm1()
@@ -279,7 +283,7 @@ void TForm1::FormCreate()
 
 int TForm1::katalogNeuLaden()
 {
-    ServerCatalogueSource source(m_link, *m_prompt);
+    KatalogQuelle source(m_link, *m_prompt, *m_auswahl);
     source.roleDialogRunner = [this](RoleIndices& roles) {
         for (int type : {1, 2}) {
             RoleDialogRun run{type, roles, m_catalogue, *m_prompt,

@@ -21,7 +21,7 @@ public:
 
     bool cancelled() const { return m_cancel; }
     int days() const;
-    // Start = the chosen date; end in the same month, start day + days − 1 (days 0 = one day).
+    // Start = the chosen date; end = start + days − 1, across a month end (days 0 = one day).
     const Zeitraum& zeitraum() const { return m_result; }
 
     DatePanel* panelVom = nullptr;

@@ -1,0 +1,194 @@
+#include "reports/period/ui/periodenmenue.h"
+
+#include "export/ui/exp.h"
+#include "logbook/arbeitsstand.h"
+#include "logbook/auswahl.h"
+#include "logbook/ui/auswahlseite.h"
+#include "logbook/ui/einstellungen.h"
+#include "logbook/ui/tform1.h"
+#include "model/catalogue.h"
+#include "model/meldungen.h"
+#include "model/prompt.h"
+#include "model/ui/datu.h"
+#include "model/ui/sdat.h"
+#include "output/ui/reportwindow.h"
+#include "reports/period/periodpdf.h"
+#include "reports/period/ui/stat.h"
+#include "reports/period/ui/taprt.h"
+#include "serverlink/serverlink.h"
+
+#include <QListWidget>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QRadioButton>
+#include <QTabWidget>
+
+PeriodenMenue::PeriodenMenue(TForm1Layout& w, Arbeitsstand& stand, std::function<TFo_Datum*()> datum,
+                             std::function<TFo_SDat*()> startdatum)
+    : QObject(&w), m_w(w), m_stand(stand)
+{
+    setObjectName(QStringLiteral("PeriodenMenue"));
+    zeitraumWaehlen = [datum]() -> std::optional<Zeitraum> {
+        TFo_Datum* d = datum ? datum() : nullptr;
+        if (!d)
+            return std::nullopt;
+        d->exec();
+        if (d->cancelled())
+            return std::nullopt;
+        return d->zeitraum();
+    };
+    startdatumWaehlen = [startdatum]() -> std::optional<std::pair<QDate, int>> {
+        TFo_SDat* d = startdatum ? startdatum() : nullptr;
+        if (!d)
+            return std::nullopt;
+        d->showPrintPanel(true);
+        d->exec();
+        if (d->cancelled())
+            return std::nullopt;
+        return std::make_pair(d->zeitraum().start(), d->days());
+    };
+    zeigen = [](QDialog& d) { d.exec(); };
+    formulareDrucken = [this](const PageRoutine& seite, int seiten, int fontSize) -> QString {
+        QPrinter& pr = ReportWindowBase::printer();
+        pr.setPageOrientation(QPageLayout::Landscape);
+        QPrintDialog dlg(&pr, &m_w);
+        dlg.setWindowTitle(QStringLiteral("Tagesformulare drucken"));
+        if (dlg.exec() != QDialog::Accepted)
+            return QString();
+        CanvasSetup setup;
+        setup.fontSize = fontSize;
+        return renderPages(pr, 1, seiten, seite, setup);
+    };
+
+    m_w.connectButton(m_w.bt_Statistik, [this] { StatistikClick(); });
+    m_w.connectItem(QStringLiteral("Berichte/Statistik"), [this] { StatistikClick(); });
+    m_w.connectButton(m_w.bt_Tagesprotokoll, [this] { M_Tagesprotokoll1Click(); });
+    m_w.connectItem(QStringLiteral("Berichte/Tagesprotokoll"), [this] { M_Tagesprotokoll1Click(); });
+    m_w.connectItem(QStringLiteral("Vordrucke/Tagesprotokoll"), [this] { VordruckClick(); });
+    m_w.connectItem(QStringLiteral("Tagebuch/Export (.TXT)"), [this] { Export1Click(); });
+}
+
+PeriodenMenue* PeriodenMenue::von(QObject* window)
+{
+    return window ? window->findChild<PeriodenMenue*>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
+}
+
+void PeriodenMenue::StatistikClick()
+{
+    try {
+        const std::optional<Zeitraum> z = zeitraumWaehlen();
+        if (!z)
+            return;
+        const QDate von = z->start(), bis = z->end();
+        helpers::busyCursorOn();
+        const QString statdat = ServerLink::localPath(QStringLiteral("STATDAT.ZZZ"));
+        const int rc = m_stand.link().Monate_Lesen(statdat, QDate(von.year(), von.month(), 1),
+                                                   QDate(bis.year(), bis.month(), 1));
+        if (rc < 0) {
+            helpers::busyCursorOff();
+            m_stand.prompt().message(QStringLiteral("Monate_Lesen : Fehler = %1").arg(rc), QString(),
+                                     Prompt::Icon::Warning);
+            return;
+        }
+        const StatistikEinstellungen einst = StatistikEinstellungen::read(m_stand.tarologIni());
+        StatistikErgebnis e =
+            Statistik_berechnen(statdat, von, bis, m_stand.auswahl().marks, m_stand.katalog(), einst, m_stand.prompt());
+        helpers::busyCursorOff();
+        if (e.zeilen.isEmpty()) {
+            m_stand.prompt().message(QStringLiteral("Sie haben keine Parameter ausgewählt !"));
+            return;
+        }
+        TFo_Stat w(m_stand, std::move(e), einst, anlagenZeile(m_stand), &m_w);
+        zeigen(w);
+    } catch (...) {
+        helpers::busyCursorOff();
+        MeldungInfo(QStringLiteral("Fehler ! Statistik1Click"));
+    }
+}
+
+void PeriodenMenue::M_Tagesprotokoll1Click()
+{
+    try {
+        TFo_TaPrt w(m_stand, m_stand.link().currentRecord, m_stand.workingDate(), anlagenZeile(m_stand), &m_w);
+        zeigen(w);
+        if (m_w.TabbedNotebook1->currentIndex() == 0)
+            m_w.Messnam->setFocus();
+    } catch (...) {
+        MeldungInfo(QStringLiteral("Fehler ! M_Tagesprotokoll1Click"));
+    }
+}
+
+void PeriodenMenue::VordruckClick()
+{
+    try {
+        Prompt& prompt = m_stand.prompt();
+        prompt.message(QStringLiteral("Leere Tagesformulare werden für Sie gedruckt.\r\nWählen Sie im nächsten Dialog "
+                                      "das Startdatum und die Anzahl."));
+        const auto wahl = startdatumWaehlen();
+        if (!wahl || wahl->second < 1)
+            return;
+        const QList<StatZeile> items = Statistik_Anzahl(m_stand.katalog(), m_stand.auswahl().marks);
+        if (items.isEmpty()) {
+            prompt.message(QStringLiteral("Sie haben keine Parameter ausgewählt !"));
+            return;
+        }
+        if (items.size() < m_stand.katalog().visibleCount() &&
+            !prompt.question(QStringLiteral("Sie haben nicht alle Parameter ausgewählt. Trotzdem drucken ?")))
+            return;
+        const VordruckEinstellungen einst = VordruckEinstellungen::read(m_stand.tarologIni());
+        einst.write(m_stand.tarologIni());
+        const QList<VdEintrag> layout = vordruckLayout(items, einst);
+        const int proFormular = vordruckSeitenzahl(layout);
+        const QDate start = wahl->first;
+        const QString zeile = anlagenZeile(m_stand);
+        const ParameterCatalogue& katalog = m_stand.katalog();
+        const QString err = formulareDrucken(
+            [&](PageCanvas& c, int p) {
+                Vordruck_zeichnen(c, layout, (p - 1) % proFormular, items, katalog,
+                                  start.addDays((p - 1) / proFormular), zeile, einst);
+            },
+            wahl->second * proFormular, einst.druckgroesse);
+        if (!err.isEmpty()) {
+            MeldungInfo(err);
+            prompt.message(err, QString(), Prompt::Icon::Warning);
+        }
+    } catch (...) {
+        MeldungInfo(QStringLiteral("Fehler ! Vordruck1Click"));
+    }
+}
+
+void PeriodenMenue::Export1Click()
+{
+    try {
+        Prompt& prompt = m_stand.prompt();
+        // Only the page "Auswahl" shows which values are selected for the export.
+        int anzahl = 0;
+        if (m_w.TabbedNotebook1->currentWidget() == m_w.PageAuswahl)
+            anzahl = int(exportSpalten(m_stand.katalog(), m_stand.auswahl()).size());
+        if (anzahl == 0) {
+            prompt.message(QStringLiteral("Sie haben keine Werte ausgewählt (s.Auswahl, Grafik u. Export) !"));
+            m_w.TabbedNotebook1->setCurrentWidget(m_w.PageAuswahl);
+            if (Einstellungen* e = Einstellungen::von(&m_w)) {
+                AuswahlSeite& seite = e->auswahlSeite();
+                seite.rbWahl[int(Auswahl::Art::Export)]->setChecked(true);
+                seite.RgWahlClick();
+            }
+            return;
+        }
+        prompt.message(QStringLiteral("%1 Werte werden exportiert.\r\nWählen Sie im nächsten Dialog den Zeitraum.")
+                           .arg(anzahl));
+        const std::optional<Zeitraum> z = zeitraumWaehlen();
+        if (!z)
+            return;
+        TFo_Export dlg(m_stand, z->start(), z->end(), &m_w);
+        zeigen(dlg);
+    } catch (...) {
+        MeldungInfo(QStringLiteral("Fehler ! Export1Click"));
+    }
+}
+
+PeriodenMenue* Perioden_anschliessen(TForm1& w)
+{
+    return new PeriodenMenue(static_cast<TForm1Layout&>(w), w, [&w] { return w.foDatum(); },
+                             [&w] { return w.foSDat(); });
+}

@@ -1,0 +1,46 @@
+#pragma once
+// The main window's buttons "Statistik" and "Tagesprotokoll", the forms menu "Vordrucke /
+// Tagesprotokoll" and "Tagebuch / Export (.TXT)": period and date dialogs, evaluation, window.
+#include "output/pdfoutput.h"
+#include "model/helpers.h"
+
+#include <QObject>
+#include <functional>
+#include <optional>
+
+class Arbeitsstand;
+class QDialog;
+class TForm1;
+class TForm1Layout;
+class TFo_Datum;
+class TFo_SDat;
+
+class PeriodenMenue : public QObject {
+    Q_OBJECT
+public:
+    PeriodenMenue(TForm1Layout& w, Arbeitsstand& stand, std::function<TFo_Datum*()> datum,
+                  std::function<TFo_SDat*()> startdatum);
+
+    static PeriodenMenue* von(QObject* window);
+
+    void StatistikClick();
+    void M_Tagesprotokoll1Click();
+    void VordruckClick();
+    void Export1Click();
+
+    // The steps that wait for the operator; tests replace them.
+    // The period dialog; nullopt = cancelled.
+    std::function<std::optional<Zeitraum>()> zeitraumWaehlen;
+    // The start-date dialog with its count of days; nullopt = cancelled.
+    std::function<std::optional<std::pair<QDate, int>>()> startdatumWaehlen;
+    // Shows a report window or dialog modally.
+    std::function<void(QDialog&)> zeigen;
+    // Prints `seiten` pages of the blank forms; the print dialog by default. Empty or the reason.
+    std::function<QString(const PageRoutine& seite, int seiten, int fontSize)> formulareDrucken;
+
+private:
+    TForm1Layout& m_w;
+    Arbeitsstand& m_stand;
+};
+
+PeriodenMenue* Perioden_anschliessen(TForm1& w);
