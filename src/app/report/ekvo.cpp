@@ -41,6 +41,9 @@ int ekvoBericht(const report::CommonOptions& opt, QStringList args)
     e.konfig = ekvo::laden(ServerLink::localPath(QString::fromLatin1(ekvo::kDatei)), prompt);
     if (!e.konfig)
         return report::Fehlgeschlagen;
+    // A mapping naming parameters the catalogue no longer has still runs; the lines stay empty.
+    for (const QString& f : ekvo::fehlendeIndizes(*e.konfig, s.katalog()))
+        prompt.message(QStringLiteral("Parameter nicht im Katalog: %1").arg(f));
 
     const QString statdat = WorkDir::file(QStringLiteral("STATDAT.ZZZ"));
     const QDate first(jahr, 1, 1);

@@ -24,6 +24,7 @@
 #include <QPrinter>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSaveFile>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -260,9 +261,11 @@ std::optional<leistung::LeistungsBericht> LeistungsDialog::berichtErstellen()
     b.einwohner = m_stand.anlagenwerte().einwohner;
     QFile texte(WorkDir::file(QString::fromLatin1(leistung::kTextDatei)));
     if (!texte.exists()) {
-        QFile neu(texte.fileName());
-        if (neu.open(QIODevice::WriteOnly))
+        QSaveFile neu(texte.fileName());
+        if (neu.open(QIODevice::WriteOnly)) {
             neu.write(leistung::standardTexte());
+            neu.commit();
+        }
     }
     if (texte.open(QIODevice::ReadOnly))
         b.texte = leistung::texteLesen(texte.readAll());
