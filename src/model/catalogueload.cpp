@@ -65,15 +65,14 @@ CatalogueLoadResult Init_Names_und_Groups(CatalogueLoadContext& ctx)
                                    .arg(ctx.catalogue.invisible181Count())
                                    .arg(kAnnualTotal));
 
-        // A pumping station's annual report is plain statistics of every parameter: its column
-        // list is not checked against the catalogue.
-        if (!ctx.plant.pumpstation) {
-            try {
-                ctx.source.fetchJparm();
+        // A pumping station's column list is not checked against the catalogue, but fetched all the
+        // same: its annual report reads it.
+        try {
+            ctx.source.fetchJparm();
+            if (!ctx.plant.pumpstation)
                 show(ctx.prompt, CheckJPARM(WorkDir::file(QStringLiteral("JPARM32.VMR")), ctx.catalogue, ctx.warnungen));
-            } catch (...) {
-                MeldungInfo(QStringLiteral("Fehler ! CheckJPARM"));
-            }
+        } catch (...) {
+            MeldungInfo(QStringLiteral("Fehler ! CheckJPARM"));
         }
         word |= roles::catalogueCheck(ctx.roles, ctx.catalogue);
         ctx.catalogue.padNamesAndUnits(ctx.maxName);

@@ -42,7 +42,7 @@ TEST_F(ReportJahr, LastFullDemoYearAsPdfSpreadsheetAndRecord)
         QString plant;
         QString columns;
         int pages;
-    } cases[] = {{"Musterstadt", "1", "21 Spalten", 2}, {"Pumpwerk Nord", "2", "10 Spalten", 1}};
+    } cases[] = {{"Musterstadt", "1", "21 Spalten", 2}, {"Pumpwerk Nord", "2", "13 Spalten", 1}};
     for (const Case& c : cases) {
         QTemporaryDir dir;
         const QString pdf = dir.filePath(QStringLiteral("j.pdf")), xls = dir.filePath(QStringLiteral("j.xls")),

@@ -504,7 +504,8 @@ TEST_F(CatalogueTest, AnnualColumnsAreCheckedAgainstTheCatalogue)
             if (m.contains(QLatin1String("JPARM32")) || m.startsWith(QLatin1String("WERT ")))
                 got << m;
         EXPECT_EQ(got, c.messages) << c.what;
-        EXPECT_EQ(source.calls.contains("CJ"), !c.pumpstation) << c.what;
+        // Fetched for every plant: a pumping station's annual report reads it too.
+        EXPECT_TRUE(source.calls.contains("CJ")) << c.what;
     }
     // The reader keeps the first 200 columns and their fields.
     const AnnualColumns list = readAnnualColumnsData(many);
