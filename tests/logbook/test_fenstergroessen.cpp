@@ -31,6 +31,7 @@
 #include "output/ui/Drucker.h"
 #include "output/ui/reporthost.h"
 #include "output/ui/reportwindow.h"
+#include "reports/annual/jahresauswertung.h"
 #include "reports/annual/ui/jahrdruckll.h"
 #include "reports/annual/ui/prt4.h"
 #include "reports/monthly/ui/fremd.h"
@@ -158,7 +159,13 @@ TEST(Fenstergroessen, EveryWindowFitsASmallScreen)
              return std::make_unique<TFo_MoPrt>(form, form.workingDate().month(), form.workingDate().year());
          }},
         {"TFo_Monatsberichte", [&] { return std::make_unique<TFo_Monatsberichte>(form); }},
-        {"TFo_PRT4", [&] { return std::make_unique<TFo_PRT4>(form); }},
+        {"TFo_PRT4", [&] {
+             // The running year evaluated as far as it goes, so that the window holds its pages.
+             auto w = std::make_unique<TFo_PRT4>(form);
+             const int jahr = form.workingDate().year();
+             w->vorbereiten(jahr, jahresbericht::Jahresbericht_vorbereiten(form, jahr, prompt));
+             return w;
+         }},
         {"TFo_JahrDruckLL", [&] { return std::make_unique<TFo_JahrDruckLL>(form, reportEngine()); }},
         {"TFo_JahrExport", [&] { return std::make_unique<TFo_JahrExport>(form); }},
         {"TFo_JGraf", [&] { return std::make_unique<TFo_JGraf>(form); }},
