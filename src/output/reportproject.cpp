@@ -495,6 +495,30 @@ ReportProject jahresueberblick()
     return p;
 }
 
+ReportProject leistungsvergleich()
+{
+    ReportProject p;
+    p.title = QStringLiteral("Leistungsvergleich");
+    p.pageWidth = 1900; // portrait
+    p.pageHeight = 2770;
+    p.objects << textObject(QStringLiteral("Titel"), 100, 50, 1700, 80, 60, 8,
+                            {QStringLiteral("Leistungsvergleich der Kläranlagen-Nachbarschaften")})
+              << textObject(QStringLiteral("Klaerwerk"), 100, 150, 1700, 60, 45, 8, {QStringLiteral("{Betreiber_Kl}")})
+              << textObject(QStringLiteral("Zeitraum"), 100, 220, 1700, 110, 40, 0,
+                            {QStringLiteral("{Zeitraum}"), QStringLiteral("{N-Verbindungen}")})
+              << lineObject(QStringLiteral("Trennlinie"), 100, 340, 1700);
+    p.objects << tableObject(QStringLiteral("Tabelle"), 100, 360, 1700, 2150,
+                             {{QStringLiteral("Bezeichnung"), 760, 0, QStringLiteral("{Zulauf_1_Text}")},
+                              {QStringLiteral("Einheit"), 240, 0, QStringLiteral("{Zulauf_1_Einheit}")},
+                              {QStringLiteral("Grenzwert"), 230, 1, QStringLiteral("{Zulauf_1_Grenzwert}")},
+                              {QStringLiteral("Messwert"), 230, 1, QStringLiteral("{Zulauf_1_Messwerte}")},
+                              {QStringLiteral("Anz."), 120, 1, QStringLiteral("{Zulauf_3_Anzahl}")},
+                              {QStringLiteral("Probe"), 120, 1, QStringLiteral("{Ablauf_1_Text}")}});
+    p.objects << textObject(QStringLiteral("Stufen"), 100, 2530, 1700, 110, 45, 8,
+                            {QStringLiteral("{SBNB-Text}"), QStringLiteral("{BSB-Umrechnung} {P-Umrechnung}")});
+    return p;
+}
+
 } // namespace
 
 ReportProject defaultProject(const QString& fileName, const QStringList& variables, const QStringList& fields)
@@ -504,6 +528,8 @@ ReportProject defaultProject(const QString& fileName, const QStringList& variabl
         return summenhaeufigkeit();
     if (base.startsWith(QStringLiteral("Jahresüberblick"), Qt::CaseInsensitive))
         return jahresueberblick();
+    if (base.compare(QStringLiteral("Leistungsvergleich"), Qt::CaseInsensitive) == 0)
+        return leistungsvergleich();
 
     ReportProject p;
     p.title = base;

@@ -621,6 +621,63 @@ void pumpwerkDays(Storage& db, int plant, const QDate& from, const QDate& yester
     }
 }
 
+// The online self-monitoring table the demo installation starts with: the twelve month columns,
+// then the item key (column 14), the item text (15) and its unit (16); the binding of the
+// Musterstadt plant ties each item to the internal variable holding its monthly figure.
+struct OnlineItem {
+    const char* key;
+    const char* text;
+    const char* unit;
+    int variable;
+};
+const OnlineItem kOnlineItems[] = {
+    {"Q_GES", "Abwassermenge im Monat", "m³", 6},
+    {"Q_TW", "Tageszufluss bei Trockenwetter", "m³/d", 2},
+    {"TW_TAGE", "Trockenwettertage", "d", 1},
+    {"FW_ANT", "Fremdwasseranteil", "%", 9},
+    {"EW", "Einwohnerwerte", "EW", 10},
+    {"BSB_ZU", "BSB5 Zulauf Mittelwert", "mg/l", 40},
+    {"BSB_AB", "BSB5 Ablauf Mittelwert", "mg/l", 43},
+    {"CSB_ZU", "CSB Zulauf Mittelwert", "mg/l", 47},
+    {"CSB_AB", "CSB Ablauf Mittelwert", "mg/l", 50},
+    {"NH4_AB", "NH4-N Ablauf Mittelwert", "mg/l", 64},
+    {"NGES_AB", "Nges Ablauf Mittelwert", "mg/l", 71},
+    {"PGES_AB", "Pges Ablauf Mittelwert", "mg/l", 57},
+    {"BSB_ABB", "Abbauleistung BSB5", "%", 26},
+    {"TAGE", "Erfasste Tage", "d", 92},
+};
+
+QByteArray onlineTemplate()
+{
+    QStringList lines;
+    QStringList head = {"Januar", "Februar", "März", "April", "Mai", "Juni", "Juli", "August", "September",
+                        "Oktober", "November", "Dezember", "", "", "Kennung", "Bezeichnung", "Einheit"};
+    lines << head.join(QLatin1Char('\t'));
+    for (const OnlineItem& it : kOnlineItems) {
+        QStringList row;
+        for (int m = 0; m < 14; ++m)
+            row << QString();
+        row << QString::fromUtf8(it.key) << QString::fromUtf8(it.text) << QString::fromUtf8(it.unit);
+        lines << row.join(QLatin1Char('\t'));
+    }
+    return cp1252::encode(lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"));
+}
+
+QByteArray onlineBinding()
+{
+    QString out;
+    for (int r = 1; r <= 100; ++r) {
+        const int n = static_cast<int>(std::size(kOnlineItems));
+        if (r <= n) {
+            const OnlineItem& it = kOnlineItems[r - 1];
+            out += QStringLiteral("%1\t%2\t%2\t%3\t%4\r\n").arg(QString::fromUtf8(it.text)).arg(r).arg(it.variable).arg(QString::fromUtf8(it.key));
+        } else {
+            out += QStringLiteral("\t%1\t%1\t0\t\r\n").arg(r);
+        }
+    }
+    return cp1252::encode(out);
+}
+
 } // namespace
 
 
@@ -630,6 +687,7 @@ void installDemo(Storage& db, const QDate& today)
     const QDate yesterday = today.addDays(-1);
     db.transaction([&] {
         db.putFile(kInstallation, QStringLiteral("SERVER.INI"), serverIni());
+        db.putFile(kInstallation, QStringLiteral("EigUebOnline_neu.TXT"), onlineTemplate());
 
         const QByteArray msXnam = xnam::encodeFile(catalogue(kMusterstadt));
         const QByteArray msXgrup = xgrup::encodeFile(groups(kMusterstadtGroups));
@@ -639,6 +697,7 @@ void installDemo(Storage& db, const QDate& today)
         db.putFile(ms, QStringLiteral("XGRUP.VMR"), msXgrup);
         db.putFile(ms, QStringLiteral("LIMITS.INI"), msLimits);
         db.putFile(ms, QStringLiteral("JPARM32.VMR"), jparm(kJahresSpalten));
+        db.putFile(ms, QStringLiteral("EIGENUEB_BINDUNG.VMR"), onlineBinding());
         musterstadtDays(db, ms, first, yesterday, plantFormulas(msXnam, msXgrup, msLimits));
 
         const QByteArray pwXnam = xnam::encodeFile(catalogue(kPumpwerk));

@@ -389,7 +389,7 @@ TEST(ReportProject, GenericDefaultKeepsEveryVariableAndFieldOnThePage)
             vars << QStringLiteral("V%1").arg(i);
         for (int i = 0; i < k.fields; ++i)
             fields << QStringLiteral("F%1").arg(i);
-        const ReportProject p = defaultProject(QStringLiteral("Leistungsvergleich.lst"), vars, fields);
+        const ReportProject p = defaultProject(QStringLiteral("Betriebsbericht.lst"), vars, fields);
         QStringList shown;
         QRect page(0, 0, p.pageWidth, p.pageHeight);
         for (const ProjectObject& o : p.objects) {

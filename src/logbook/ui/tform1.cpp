@@ -23,6 +23,7 @@
 #include "model/ui/widgetprompt.h"
 #include "model/workdir.h"
 #include "output/pdfoutput.h"
+#include "regulatory/ui/berichtsmenue.h"
 #include "serverlink/servercataloguesource.h"
 
 #include <QAction>
@@ -478,6 +479,7 @@ void TForm1::connectHandlers()
     connectItem(QStringLiteral("Berichte/Percentil (Summenhäufigkeit)"), [this, percentil] { m_prompt->message(percentil); });
     connectItem(QStringLiteral("Berichte/Eigenkontrollverordnung/Baden-Württemberg"),
                 [this] { m_prompt->message(QStringLiteral("Diese Funktion wird in Kürze verfügbar sein !")); });
+    vergleichUndEigenkontrolleAnschliessen(*this, *this);
     connectItem(QStringLiteral("Meldungen"), [this] {
         if (m_opt.meldungenWindow) {
             m_opt.meldungenWindow->show();
