@@ -1,6 +1,7 @@
 // Every window of the workstation fits a small screen: none insists on a minimum size beyond it
 // (with room for the title bar and a panel), and none opens larger than the screen it is shown on.
 #include "calc/ui/InterneVariablenDialog.h"
+#include "comparison/ui/leistung.h"
 #include "editors/ui/aqs.h"
 #include "editors/ui/bemerkungen.h"
 #include "editors/ui/gangwerte.h"
@@ -40,6 +41,8 @@
 #include "reports/monthly/ui/moprt.h"
 #include "reports/period/ui/stat.h"
 #include "reports/period/ui/taprt.h"
+#include "regulatory/ui/eigenueberwachung.h"
+#include "regulatory/ui/ekvo.h"
 #include "support/server_process.h"
 
 #include <QApplication>
@@ -183,6 +186,12 @@ TEST(Fenstergroessen, EveryWindowFitsASmallScreen)
              return std::make_unique<TFo_Gangwerte>(form, QStringLiteral("Q/Zulauf (m³)"), QStringLiteral("m³/h"));
          }},
         {"TFo_Ganglinie", [&] { return std::make_unique<TFo_Ganglinie>(prompt); }},
+        {"TFo_Leist", [&] { return std::make_unique<TFo_Leist>(form); }},
+        {"TFo_Leistung_LL", [&] { return std::make_unique<TFo_Leistung_LL>(form); }},
+        {"LeistungsSeite", [] { return std::make_unique<LeistungsSeite>(leistung::LeistungsBericht{}); }},
+        {"TFo_Eigenueberwachung", [&] { return std::make_unique<TFo_Eigenueberwachung>(form); }},
+        {"TFo_EKVO_Hessen", [&] { return std::make_unique<TFo_EKVO_Hessen>(form); }},
+        {"TFo_EKVO1ber", [&] { return std::make_unique<TFo_EKVO1ber>(form, QStringLiteral("Musterstadt")); }},
     };
 
     const QSize bildschirm = QGuiApplication::primaryScreen()->availableGeometry().size();
