@@ -1,8 +1,17 @@
 // Every window of the workstation fits a small screen: none insists on a minimum size beyond it
 // (with room for the title bar and a panel), and none opens larger than the screen it is shown on.
 #include "calc/ui/InterneVariablenDialog.h"
+#include "comparison/ui/leistung.h"
+#include "editors/ui/aqs.h"
+#include "editors/ui/bemerkungen.h"
+#include "editors/ui/gangwerte.h"
+#include "editors/ui/qgri.h"
 #include "export/ui/exp.h"
+#include "export/ui/jahrexport.h"
 #include "graphics/ui/Grafikeinstellungen.h"
+#include "graphics/ui/JGra.h"
+#include "graphics/ui/Multigrafik.h"
+#include "graphics/ui/Summhauf.h"
 #include "logbook/ui/about.h"
 #include "logbook/ui/aenderungsverlauf.h"
 #include "logbook/ui/hilfe.h"
@@ -23,10 +32,17 @@
 #include "output/ui/Drucker.h"
 #include "output/ui/reporthost.h"
 #include "output/ui/reportwindow.h"
+#include "reports/annual/jahresauswertung.h"
+#include "reports/annual/ui/jahrdruckll.h"
+#include "reports/annual/ui/prt4.h"
 #include "reports/monthly/ui/fremd.h"
+#include "reports/monthly/ui/monatsberichte.h"
 #include "reports/monthly/ui/monbereinstell.h"
+#include "reports/monthly/ui/moprt.h"
 #include "reports/period/ui/stat.h"
 #include "reports/period/ui/taprt.h"
+#include "regulatory/ui/eigenueberwachung.h"
+#include "regulatory/ui/ekvo.h"
 #include "support/server_process.h"
 
 #include <QApplication>
@@ -142,6 +158,40 @@ TEST(Fenstergroessen, EveryWindowFitsASmallScreen)
              return std::make_unique<TFo_Aenderungsverlauf>(form.katalog(), form.workingDate(), form.currentIndex(),
                                                             std::vector<ServerLink::VerlaufEintrag>{});
          }},
+        {"TFo_MoPrt", [&] {
+             return std::make_unique<TFo_MoPrt>(form, form.workingDate().month(), form.workingDate().year());
+         }},
+        {"TFo_Monatsberichte", [&] { return std::make_unique<TFo_Monatsberichte>(form); }},
+        {"TFo_PRT4", [&] {
+             // The running year evaluated as far as it goes, so that the window holds its pages.
+             auto w = std::make_unique<TFo_PRT4>(form);
+             const int jahr = form.workingDate().year();
+             w->vorbereiten(jahr, jahresbericht::Jahresbericht_vorbereiten(form, jahr, prompt));
+             return w;
+         }},
+        {"TFo_JahrDruckLL", [&] { return std::make_unique<TFo_JahrDruckLL>(form, reportEngine()); }},
+        {"TFo_JahrExport", [&] { return std::make_unique<TFo_JahrExport>(form); }},
+        {"TFo_JGraf", [&] { return std::make_unique<TFo_JGraf>(form); }},
+        {"TFo_Multigrafik", [&] { return std::make_unique<TFo_Multigrafik>(form); }},
+        {"TFo_Summenhauf", [&] { return std::make_unique<TFo_Summenhauf>(form); }},
+        {"TFo_Bemerkungen", [&] { return std::make_unique<TFo_Bemerkungen>(form); }},
+        {"TFo_QGrid", [&] { return std::make_unique<TFo_QGrid>(form, form.workingDate()); }},
+        {"TFo_AQS", [&] { return std::make_unique<TFo_AQS>(form); }},
+        {"TFo_AQSDruck", [] {
+             aqs::Gitter g;
+             aqs::beschriften(g);
+             return std::make_unique<TFo_AQSDruck>(g, aqs::Druckdaten{});
+         }},
+        {"TFo_Gangwerte", [&] {
+             return std::make_unique<TFo_Gangwerte>(form, QStringLiteral("Q/Zulauf (m³)"), QStringLiteral("m³/h"));
+         }},
+        {"TFo_Ganglinie", [&] { return std::make_unique<TFo_Ganglinie>(prompt); }},
+        {"TFo_Leist", [&] { return std::make_unique<TFo_Leist>(form); }},
+        {"TFo_Leistung_LL", [&] { return std::make_unique<TFo_Leistung_LL>(form); }},
+        {"LeistungsSeite", [] { return std::make_unique<LeistungsSeite>(leistung::LeistungsBericht{}); }},
+        {"TFo_Eigenueberwachung", [&] { return std::make_unique<TFo_Eigenueberwachung>(form); }},
+        {"TFo_EKVO_Hessen", [&] { return std::make_unique<TFo_EKVO_Hessen>(form); }},
+        {"TFo_EKVO1ber", [&] { return std::make_unique<TFo_EKVO1ber>(form, QStringLiteral("Musterstadt")); }},
     };
 
     const QSize bildschirm = QGuiApplication::primaryScreen()->availableGeometry().size();

@@ -2,6 +2,7 @@
 #include "logbook/arbeitsstand.h"
 #include "logbook/rechte.h"
 #include "model/prompt.h"
+#include "model/ui/formpos.h"
 #include "serverlink/serverlink.h"
 
 #include <QCloseEvent>
@@ -50,7 +51,8 @@ TFo_QGrid::TFo_QGrid(Arbeitsstand& stand, const QDate& tag, QWidget* parent)
     oben->addWidget(BitBtn2);
     QGrid = new QTableWidget(this);
     QGrid->setObjectName(QStringLiteral("QGrid"));
-    QGrid->setMinimumSize(780, 300);
+    // The table scrolls: its minimum leaves room for the buttons on an 800-pixel screen.
+    QGrid->setMinimumSize(600, 300);
     QGrid->verticalHeader()->hide();
     QGrid->horizontalHeader()->hide();
     QGrid->verticalHeader()->setDefaultSectionSize(22);
@@ -60,6 +62,7 @@ TFo_QGrid::TFo_QGrid(Arbeitsstand& stand, const QDate& tag, QWidget* parent)
     lay->addLayout(oben);
     lay->addWidget(QGrid, 1);
     resize(1000, 560);
+    anBildschirmAnpassen(this);
 
     connect(SpeedButton3, &QToolButton::clicked, this, &TFo_QGrid::SpeedButton3Click);
     connect(SpeedButton4, &QToolButton::clicked, this, &TFo_QGrid::SpeedButton4Click);

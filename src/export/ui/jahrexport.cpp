@@ -7,6 +7,7 @@
 #include "model/helpers.h"
 #include "model/meldungen.h"
 #include "model/prompt.h"
+#include "model/ui/formpos.h"
 #include "reports/annual/jparm.h"
 #include "serverlink/serverlink.h"
 
@@ -49,6 +50,7 @@ TFo_JahrExport::TFo_JahrExport(Arbeitsstand& stand, QWidget* parent) : QDialog(p
     Gr1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     v->addWidget(Gr1);
     resize(1000, 640);
+    anBildschirmAnpassen(this);
     connect(BitBtn1, &QPushButton::clicked, this, &TFo_JahrExport::BerichtErstellen);
     connect(bt_Export, &QPushButton::clicked, this, &TFo_JahrExport::TabelleSpeichern);
     connect(zurueck, &QPushButton::clicked, this, &QDialog::accept);

@@ -6,6 +6,7 @@
 #include "model/helpers.h"
 #include "model/inifile.h"
 #include "model/prompt.h"
+#include "model/ui/formpos.h"
 #include "model/roleindices.h"
 #include "model/settings.h"
 #include "serverlink/serverlink.h"
@@ -29,6 +30,7 @@ TFo_Eigenueberwachung::TFo_Eigenueberwachung(Arbeitsstand& stand, QWidget* paren
 {
     setWindowTitle(QStringLiteral(" Eigenüberwachung Online"));
     resize(1200, 700);
+    anBildschirmAnpassen(this);
     auto* haupt = new QVBoxLayout(this);
     auto* menue = new QMenuBar(this);
     QMenu* datei = menue->addMenu(QStringLiteral("  Tabellen-Datei  "));
@@ -50,10 +52,16 @@ TFo_Eigenueberwachung::TFo_Eigenueberwachung(Arbeitsstand& stand, QWidget* paren
     cbManu = new QCheckBox(QStringLiteral("Manuelle Eingabe"), this);
     cbErlauben = new QCheckBox(QStringLiteral(" Ändern erlauben"), this);
     btBindung_aufheben = new QPushButton(QStringLiteral("Bindung aufheben"), this);
-    for (QWidget* w : std::initializer_list<QWidget*>{spJahr, cbMonat, btEinfuegen, cb1, cbManu, cbErlauben, btBindung_aufheben})
+    // Two rows of controls: in one they would not fit an 800-pixel screen.
+    for (QWidget* w : std::initializer_list<QWidget*>{spJahr, cbMonat, btEinfuegen, cb1})
         oben->addWidget(w);
     oben->addStretch();
     haupt->addLayout(oben);
+    auto* oben2 = new QHBoxLayout;
+    for (QWidget* w : std::initializer_list<QWidget*>{cbManu, cbErlauben, btBindung_aufheben})
+        oben2->addWidget(w);
+    oben2->addStretch();
+    haupt->addLayout(oben2);
 
     auto* mitte = new QHBoxLayout;
     Gr1 = new QTableWidget(EigenTabelle::kZeilen, EigenTabelle::kSpalten, this);

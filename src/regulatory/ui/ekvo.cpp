@@ -7,6 +7,7 @@
 #include "model/helpers.h"
 #include "model/inifile.h"
 #include "model/prompt.h"
+#include "model/ui/formpos.h"
 #include "model/settings.h"
 #include "model/workdir.h"
 #include "serverlink/serverlink.h"
@@ -31,6 +32,7 @@ TFo_EKVO_Hessen::TFo_EKVO_Hessen(Arbeitsstand& stand, QWidget* parent) : QDialog
 {
     setWindowTitle(QStringLiteral(" Eigenkontrollbericht Hessen einstellen"));
     resize(1000, 640);
+    anBildschirmAnpassen(this);
     auto* haupt = new QHBoxLayout(this);
     auto* links = new QVBoxLayout;
     links->addWidget(new QLabel(QStringLiteral("Indizes, die es nicht gibt:"), this));
@@ -169,6 +171,7 @@ TFo_EKVO1ber::TFo_EKVO1ber(Arbeitsstand& stand, const QString& anlage, QWidget* 
 {
     setWindowTitle(QStringLiteral(" Jahresübersicht nach EKVO Hessen"));
     resize(1100, 700);
+    anBildschirmAnpassen(this);
     auto* haupt = new QVBoxLayout(this);
     auto* oben = new QHBoxLayout;
     Label1 = new QLabel(this);

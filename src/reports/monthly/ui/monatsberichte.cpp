@@ -6,6 +6,7 @@
 #include "model/cp1252.h"
 #include "model/helpers.h"
 #include "model/prompt.h"
+#include "model/ui/formpos.h"
 #include "model/settings.h"
 #include "reports/monthly/monatsauswertung.h"
 #include "reports/monthly/ui/fremd.h"
@@ -29,6 +30,7 @@ TFo_Monatsberichte::TFo_Monatsberichte(Arbeitsstand& stand, QWidget* parent) : Q
     setWindowTitle(QStringLiteral(" Monatsberichte erstellen"));
     setModal(true);
     resize(1000, 700);
+    anBildschirmAnpassen(this);
     auto* root = new QVBoxLayout(this);
     auto* bar = new QHBoxLayout;
     StartJahr = new QSpinBox(this);
