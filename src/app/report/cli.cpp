@@ -283,6 +283,15 @@ int Session::open(QString& error)
     return Fertig;
 }
 
+int Session::openOrReport()
+{
+    QString error;
+    const int rc = open(error);
+    if (rc != Fertig)
+        fehler(error);
+    return rc;
+}
+
 bool Session::rechtPruefen(int right)
 {
     return ::rechtPruefen(m_benutzer, m_link.rights, right, {}, m_prompt);

@@ -102,6 +102,8 @@ public:
     // loads its catalogue and selections. Returns Fertig, Fehlgeschlagen (log-on refused,
     // catalogue faulty) or Aufruffehler (no server, unknown plant) with the reason in error.
     int open(QString& error);
+    // open() with its reason printed to stderr: what every subcommand does first.
+    int openOrReport();
 
     HeadlessPrompt& headlessPrompt() { return m_prompt; }
     const CommonOptions& options() const { return m_opt; }

@@ -27,10 +27,8 @@ int ekvoBericht(const report::CommonOptions& opt, QStringList args)
         return report::Aufruffehler;
     }
     report::Session s(opt);
-    if (const int rc = s.open(error); rc != report::Fertig) {
-        report::fehler(error);
+    if (const int rc = s.openOrReport(); rc != report::Fertig)
         return rc;
-    }
     s.setWorkingDate(QDate(jahr, 1, 1));
     Prompt& prompt = s.prompt();
     ServerLink& link = s.link();

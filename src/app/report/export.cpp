@@ -29,10 +29,8 @@ int exportieren(const report::CommonOptions& opt, QStringList args)
         return report::Aufruffehler;
     }
     report::Session s(opt);
-    if (const int rc = s.open(error); rc != report::Fertig) {
-        report::fehler(error);
+    if (const int rc = s.openOrReport(); rc != report::Fertig)
         return rc;
-    }
     if (!report::imTagebuch(s, daten[0], daten[1], error) ||
         !report::waehleAuswahl(s, Auswahl::Art::Export, auswahl, error)) {
         report::fehler(error);

@@ -74,10 +74,10 @@ int grafikBefehl(const report::CommonOptions& opt, QStringList args)
     }
 
     report::Session s(opt);
-    if (const int rc = s.open(error); rc != report::Fertig) {
-        report::fehler(error);
+
+    if (const int rc = s.openOrReport(); rc != report::Fertig)
+
         return rc;
-    }
     QList<int> kurven;
     for (const QString& p : args[0].split(QLatin1Char(','), Qt::SkipEmptyParts)) {
         const int idx = parameterFinden(s.katalog(), p);

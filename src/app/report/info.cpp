@@ -11,11 +11,8 @@ int info(const report::CommonOptions& opt, QStringList args)
         return report::Aufruffehler;
     }
     report::Session s(opt);
-    QString error;
-    if (const int rc = s.open(error); rc != report::Fertig) {
-        report::fehler(error);
+    if (const int rc = s.openOrReport(); rc != report::Fertig)
         return rc;
-    }
     const QStringList plants = s.link().plantList();
     for (qsizetype i = 0; i < plants.size(); ++i)
         report::ausgabe(QStringLiteral("Anlage %1: %2%3").arg(i + 1).arg(plants.at(i),

@@ -30,10 +30,10 @@ int jahr(const report::CommonOptions& opt, QStringList args)
     }
 
     report::Session s(opt);
-    if (const int rc = s.open(error); rc != report::Fertig) {
-        report::fehler(error);
+
+    if (const int rc = s.openOrReport(); rc != report::Fertig)
+
         return rc;
-    }
     s.setWorkingDate(QDate(year, 12, 31));
     report::HeadlessPrompt& prompt = s.headlessPrompt();
     // Replacing a stored year is what --store asks for; without it the stored record stays.

@@ -42,10 +42,10 @@ int leistungsvergleich(const report::CommonOptions& opt, QStringList args)
     }
 
     report::Session s(opt);
-    if (const int rc = s.open(error); rc != report::Fertig) {
-        report::fehler(error);
+
+    if (const int rc = s.openOrReport(); rc != report::Fertig)
+
         return rc;
-    }
     Prompt& prompt = s.prompt();
     if (s.anlagenwerte().pumpstation) {
         report::fehler(leistung::pumpstationMeldung());

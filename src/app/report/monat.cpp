@@ -105,10 +105,10 @@ int monat(const report::CommonOptions& opt, QStringList args)
     }
 
     report::Session s(opt);
-    if (const int rc = s.open(error); rc != report::Fertig) {
-        report::fehler(error);
+
+    if (const int rc = s.openOrReport(); rc != report::Fertig)
+
         return rc;
-    }
     // The plant's files are fetched for today; the report then works on its month.
     s.setWorkingDate(QDate(year, month, 1));
     // A store that will be refused is refused before anything is computed or written.

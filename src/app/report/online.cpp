@@ -29,10 +29,8 @@ int online(const report::CommonOptions& opt, QStringList args)
         return report::Aufruffehler;
     }
     report::Session s(opt);
-    if (const int rc = s.open(error); rc != report::Fertig) {
-        report::fehler(error);
+    if (const int rc = s.openOrReport(); rc != report::Fertig)
         return rc;
-    }
     Prompt& prompt = s.prompt();
     ServerLink& link = s.link();
     const eigenueb::Dateinamen namen = eigenueb::dateinamen(s.serverIni());

@@ -24,10 +24,8 @@ int statistik(const report::CommonOptions& opt, QStringList args)
     }
     const QDate von = daten[0], bis = daten[1];
     report::Session s(opt);
-    if (const int rc = s.open(error); rc != report::Fertig) {
-        report::fehler(error);
+    if (const int rc = s.openOrReport(); rc != report::Fertig)
         return rc;
-    }
     if (!report::imTagebuch(s, von, bis, error) || !report::waehleAuswahl(s, Auswahl::Art::Berichte, auswahl, error)) {
         report::fehler(error);
         return report::Fehlgeschlagen;

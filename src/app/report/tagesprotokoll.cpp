@@ -23,10 +23,8 @@ int tagesprotokoll(const report::CommonOptions& opt, QStringList args)
     }
     const QDate tag = daten[0];
     report::Session s(opt);
-    if (const int rc = s.open(error); rc != report::Fertig) {
-        report::fehler(error);
+    if (const int rc = s.openOrReport(); rc != report::Fertig)
         return rc;
-    }
     if (!report::imTagebuch(s, tag, tag, error) || !report::waehleAuswahl(s, Auswahl::Art::Berichte, auswahl, error)) {
         report::fehler(error);
         return report::Fehlgeschlagen;
@@ -89,10 +87,8 @@ int vordruck(const report::CommonOptions& opt, QStringList args)
         return report::Aufruffehler;
     }
     report::Session s(opt);
-    if (const int rc = s.open(error); rc != report::Fertig) {
-        report::fehler(error);
+    if (const int rc = s.openOrReport(); rc != report::Fertig)
         return rc;
-    }
     if (!report::waehleAuswahl(s, Auswahl::Art::Berichte, auswahl, error)) {
         report::fehler(error);
         return report::Fehlgeschlagen;
