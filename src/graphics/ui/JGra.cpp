@@ -1,4 +1,5 @@
 #include "graphics/ui/JGra.h"
+#include "graphics/ui/bilddialog.h"
 
 #include "graphics/grafikbild.h"
 #include "logbook/arbeitsstand.h"
@@ -193,20 +194,6 @@ QString TFo_JGraf::bildSpeichern(const QString& path)
 
 void TFo_JGraf::askBildSpeichern()
 {
-    const QString dir = pdfExportDirectory();
-    QDir().mkpath(dir);
-    QString filter;
-    QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Als Bild speichern"), dir + QStringLiteral("Jahresgrafik.png"),
-                                                QStringLiteral("PNG-Bild (*.png);;SVG-Grafik (*.svg)"), &filter);
-    if (path.isEmpty())
-        return;
-    if (!path.endsWith(QStringLiteral(".png"), Qt::CaseInsensitive) && !path.endsWith(QStringLiteral(".svg"), Qt::CaseInsensitive))
-        path += filter.contains(QStringLiteral("svg")) ? QStringLiteral(".svg") : QStringLiteral(".png");
-    const QString err = bildSpeichern(path);
-    if (!err.isEmpty()) {
-        MeldungInfo(err);
-        QMessageBox::warning(this, reportName(), err);
-    } else {
-        MeldungInfo(QStringLiteral("Jahresgrafik als Bild gespeichert: %1").arg(QDir::toNativeSeparators(path)));
-    }
+    bildSpeichernFragen(this, pdfExportDirectory(), QStringLiteral("Jahresgrafik.png"), reportName(), QStringLiteral("Jahresgrafik"),
+                        [this](const QString& path) { return bildSpeichern(path); });
 }

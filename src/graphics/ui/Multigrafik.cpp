@@ -1,4 +1,5 @@
 #include "graphics/ui/Multigrafik.h"
+#include "graphics/ui/bilddialog.h"
 
 #include "graphics/grafikbild.h"
 #include "graphics/summenhaeufigkeit.h"
@@ -260,20 +261,6 @@ QString TFo_Multigrafik::bildSpeichern(const QString& path)
 
 void TFo_Multigrafik::askBildSpeichern()
 {
-    const QString dir = pdfExportDirectory();
-    QDir().mkpath(dir);
-    QString filter;
-    QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Als Bild speichern"), dir + QStringLiteral("Grafik.png"),
-                                                QStringLiteral("PNG-Bild (*.png);;SVG-Grafik (*.svg)"), &filter);
-    if (path.isEmpty())
-        return;
-    if (!path.endsWith(QStringLiteral(".png"), Qt::CaseInsensitive) && !path.endsWith(QStringLiteral(".svg"), Qt::CaseInsensitive))
-        path += filter.contains(QStringLiteral("svg")) ? QStringLiteral(".svg") : QStringLiteral(".png");
-    const QString err = bildSpeichern(path);
-    if (!err.isEmpty()) {
-        MeldungInfo(err);
-        QMessageBox::warning(this, reportName(), err);
-    } else {
-        MeldungInfo(QStringLiteral("Grafik als Bild gespeichert: %1").arg(QDir::toNativeSeparators(path)));
-    }
+    bildSpeichernFragen(this, pdfExportDirectory(), QStringLiteral("Grafik.png"), reportName(), QStringLiteral("Grafik"),
+                        [this](const QString& path) { return bildSpeichern(path); });
 }
