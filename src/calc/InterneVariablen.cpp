@@ -107,6 +107,14 @@ bool VariablenGrid::speichern(const QString& pfad) const
     return f.commit();
 }
 
+bool InterneVariablen::leereZeile(const VariablenGrid& grid, int zeile)
+{
+    for (int spalte : {VariablenGrid::Name, VariablenGrid::Einheit, VariablenGrid::Index})
+        if (!grid.zelle(zeile, spalte).trimmed().isEmpty())
+            return false;
+    return true;
+}
+
 InterneVariablen::Fuellung InterneVariablen::fuellen(VariablenGrid& grid)
 {
     Fuellung ergebnis;
@@ -115,17 +123,23 @@ InterneVariablen::Fuellung InterneVariablen::fuellen(VariablenGrid& grid)
         v.unit.clear();
         v.decimals = 1;
     }
-    std::array<bool, kAnzahl + 1> belegt{};
+    std::array<int, kAnzahl + 1> zeileVon{}; // 0 = index not used yet
     for (int zeile = 1; zeile <= kAnzahl; ++zeile) {
+        // A row nobody filled in defines nothing; counting it as index 0 would block every save
+        // until all 100 rows carry an index.
+        if (leereZeile(grid, zeile))
+            continue;
         int index = ganzeZahl(grid.zelle(zeile, VariablenGrid::Index), 0);
         if (index < 1 || index > kAnzahl) {
             index = 0;
             grid.setzeZelle(zeile, VariablenGrid::Index, QStringLiteral("0"));
             ergebnis.fehlerhaft = true;
-        } else if (belegt[index]) {
+        } else if (zeileVon[index] != 0) {
             ergebnis.mehrfach.append(index);
+            ergebnis.doppelt.append({index, zeileVon[index], zeile});
+        } else {
+            zeileVon[index] = zeile;
         }
-        belegt[index] = true;
         InterneVariable& v = m_v[index];
         v.name = grid.zelle(zeile, VariablenGrid::Name);
         v.unit = grid.zelle(zeile, VariablenGrid::Einheit);
@@ -164,11 +178,36 @@ bool InterneVariablen::ladenBeimStart(const QString& pfad, VariablenGrid& dialog
 
 void InterneVariablen::initialisieren(VariablenGrid& grid)
 {
+    std::array<bool, kAnzahl + 1> belegt{};
+    QList<int> ohneIndex;
     for (int zeile = 1; zeile <= kAnzahl; ++zeile) {
-        if (ganzeZahl(grid.zelle(zeile, VariablenGrid::Index), 0) != 0)
-            continue;
-        grid.setzeZelle(zeile, VariablenGrid::Index, QString::number(zeile));
+        const int index = ganzeZahl(grid.zelle(zeile, VariablenGrid::Index), 0);
+        if (index == 0)
+            ohneIndex.append(zeile);
+        else if (index >= 1 && index <= kAnzahl)
+            belegt[index] = true;
+    }
+    auto vergeben = [&](int zeile, int index) {
+        belegt[index] = true;
+        grid.setzeZelle(zeile, VariablenGrid::Index, QString::number(index));
         grid.setzeZelle(zeile, VariablenGrid::NK, QStringLiteral("1"));
+    };
+    // First every row whose own number is free, so that a row whose number was typed elsewhere
+    // does not push all later rows off theirs; then the rest onto the lowest free indices.
+    QList<int> verdraengt;
+    for (int zeile : ohneIndex) {
+        if (belegt[zeile])
+            verdraengt.append(zeile);
+        else
+            vergeben(zeile, zeile);
+    }
+    int frei = 1;
+    for (int zeile : verdraengt) {
+        while (frei <= kAnzahl && belegt[frei])
+            ++frei;
+        if (frei > kAnzahl)
+            break;
+        vergeben(zeile, frei);
     }
 }
 
@@ -177,10 +216,25 @@ InterneVariablen::Uebernahme InterneVariablen::uebernehmen(VariablenGrid& grid, 
 {
     if (init)
         initialisieren(grid);
-    if (fuellen(grid).fehlerhaft) {
+    // Filled aside: a refused edit must not change the variables the reports use.
+    InterneVariablen neu = *this;
+    const Fuellung f = neu.fuellen(grid);
+    if (f.fehlerhaft) {
         zeige(prompt, QStringLiteral("Die Indexnummern sind fehlerhaft (1..100 erlaubt) !"));
         return Uebernahme::IndexFehler;
     }
+    if (!f.doppelt.isEmpty()) {
+        // Saved, the later row would silently take the earlier row's variable.
+        QStringList zeilen;
+        for (const Doppelt& d : f.doppelt)
+            zeilen << QStringLiteral("Index %1 ist in Zeile %2 und in Zeile %3 vergeben !")
+                          .arg(d.index)
+                          .arg(d.ersteZeile)
+                          .arg(d.zeile);
+        zeige(prompt, zeilen.join(QStringLiteral("\r\n")) + QStringLiteral("\r\nNichts wurde gespeichert."));
+        return Uebernahme::IndexDoppelt;
+    }
+    m_v = neu.m_v;
     if (!grid.speichern(pfad)) {
         zeige(prompt, QStringLiteral("Kann Daten nicht in >%1< speichern !").arg(pfad));
         return Uebernahme::SchreibFehler;

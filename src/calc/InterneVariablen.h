@@ -50,13 +50,21 @@ public:
     InterneVariable& operator[](int i) { return m_v[std::clamp(i, 0, kAnzahl)]; }
     const InterneVariable& operator[](int i) const { return m_v[std::clamp(i, 0, kAnzahl)]; }
 
+    struct Doppelt {
+        int index = 0;
+        int ersteZeile = 0; // the row that used the index first
+        int zeile = 0;      // the row that used it again
+    };
     struct Fuellung {
         QList<int> mehrfach;     // indices used again by a later row, in row order
+        QList<Doppelt> doppelt;  // the same with both rows
         bool fehlerhaft = false; // some row's index was not 1 … 100 and was set to 0
     };
     // Takes names, units and decimals from the grid's rows; an index outside 1 … 100 becomes 0,
-    // also in the grid; the "NK" cell shows the decimals as taken. Values are kept.
+    // also in the grid; the "NK" cell shows the decimals as taken. Values are kept. A row without
+    // name, unit and index is unused and skipped.
     Fuellung fuellen(VariablenGrid& grid);
+    static bool leereZeile(const VariablenGrid& grid, int zeile);
 
     // Start-up: loads the variable file into the dialog's and the self-monitoring window's grid
     // and fills the table from each; the second filling reports repeated and invalid indices.
@@ -64,13 +72,14 @@ public:
     bool ladenBeimStart(const QString& pfad, VariablenGrid& dialogGrid, VariablenGrid& eigenueberwachungGrid,
                         Prompt* prompt);
 
-    // Every row whose index is 0 (or not a number) gets its row number as index and "1" as NK.
+    // Every row whose index is 0 (or not a number) gets its row number as index and "1" as NK;
+    // when another row already holds that number, the lowest index no row holds instead.
     static void initialisieren(VariablenGrid& grid);
 
-    enum class Uebernahme { Gespeichert, IndexFehler, SchreibFehler };
-    // Unchecking "Bearbeiten": optionally initialise, fill, and when every index is valid write
-    // the grid to the variable file. The caller then reloads the self-monitoring grid from it and
-    // sends it to the server.
+    enum class Uebernahme { Gespeichert, IndexFehler, IndexDoppelt, SchreibFehler };
+    // Unchecking "Bearbeiten": optionally initialise, fill, and when every index is valid and
+    // used once write the grid to the variable file; otherwise the table stays as it was. The
+    // caller then reloads the self-monitoring grid from it and sends it to the server.
     Uebernahme uebernehmen(VariablenGrid& grid, bool initialisieren, const QString& pfad, Prompt* prompt);
 
 private:

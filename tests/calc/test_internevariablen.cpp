@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QSet>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -156,4 +157,73 @@ TEST_F(InterneVariablenTest, DecimalsStayWithTheirVariableWhenRowAndIndexDiffer)
     tabelle.fuellen(dialog);
     EXPECT_EQ(tabelle[5].decimals, 3);
     EXPECT_EQ(tabelle[1].decimals, 4);
+}
+
+// An operator fills in a few rows and leaves the rest empty; a typed index must never be handed
+// out a second time, and a duplicate must not cost the earlier row its variable.
+TEST_F(InterneVariablenTest, EmptyRowsAreSkippedAndDuplicatesRefusedNamingBothRows)
+{
+    struct Row {
+        int zeile;
+        QString name, index;
+    };
+    struct Case {
+        const char* what;
+        QList<Row> rows;
+        bool init;
+        InterneVariablen::Uebernahme result;
+        QStringList messages;
+    };
+    const QString nichts = QStringLiteral("\r\nNichts wurde gespeichert.");
+    const Case cases[] = {
+        {"a few rows, the rest empty", {{1, "Zulauf", "1"}, {2, "Ablauf", "7"}}, false,
+         InterneVariablen::Uebernahme::Gespeichert, {}},
+        {"a duplicate typed", {{2, "Zulauf", "7"}, {9, "Ablauf", "7"}}, false, InterneVariablen::Uebernahme::IndexDoppelt,
+         {"Index 7 ist in Zeile 2 und in Zeile 9 vergeben !" + nichts}},
+        {"a duplicate with initialising", {{3, "Zulauf", "7"}, {5, "Ablauf", "7"}}, true,
+         InterneVariablen::Uebernahme::IndexDoppelt, {"Index 7 ist in Zeile 3 und in Zeile 5 vergeben !" + nichts}},
+        {"a named row without index", {{4, "Ohne", ""}}, false, InterneVariablen::Uebernahme::IndexFehler,
+         {"Die Indexnummern sind fehlerhaft (1..100 erlaubt) !"}},
+        {"initialising around typed indices", {{1, "Sieben", "7"}, {7, "Leer", ""}, {3, "Drei", "3"}}, true,
+         InterneVariablen::Uebernahme::Gespeichert, {}},
+    };
+    for (const Case& c : cases) {
+        prompt.messages.clear();
+        VariablenGrid grid;
+        for (const Row& r : c.rows) {
+            grid.setzeZelle(r.zeile, VariablenGrid::Name, r.name);
+            grid.setzeZelle(r.zeile, VariablenGrid::Index, r.index);
+        }
+        const QString pfad = datei(QString::fromLatin1(c.what).replace(' ', '_') + ".vmr");
+        EXPECT_EQ(tabelle.uebernehmen(grid, c.init, pfad, &prompt), c.result) << c.what;
+        EXPECT_EQ(prompt.messages, c.messages) << c.what;
+        EXPECT_EQ(QFile::exists(pfad), c.result == InterneVariablen::Uebernahme::Gespeichert) << c.what;
+        if (c.result != InterneVariablen::Uebernahme::Gespeichert)
+            continue;
+        // Every index once, and each typed row keeps its variable.
+        QList<int> indices;
+        for (int z = 1; z <= 100; ++z)
+            if (!InterneVariablen::leereZeile(grid, z))
+                indices << grid.zelle(z, VariablenGrid::Index).toInt();
+        EXPECT_EQ(QSet<int>(indices.begin(), indices.end()).size(), indices.size()) << c.what;
+        for (const Row& r : c.rows)
+            if (!r.index.isEmpty())
+                EXPECT_EQ(tabelle[r.index.toInt()].name, r.name) << c.what;
+    }
+    // The last case: row 7's own number is taken by row 1, so it gets the lowest free index and
+    // no other row is pushed off its number.
+    EXPECT_EQ(tabelle[7].name, QStringLiteral("Sieben"));
+    EXPECT_EQ(tabelle[3].name, QStringLiteral("Drei"));
+    EXPECT_EQ(tabelle[1].name, QStringLiteral("Leer"));
+}
+
+TEST_F(InterneVariablenTest, ARefusedEditLeavesTheVariablesAsTheyWere)
+{
+    schreibe(vollstaendig());
+    ASSERT_TRUE(tabelle.ladenBeimStart(datei(), dialog, eu, &prompt));
+    dialog.setzeZelle(9, VariablenGrid::Index, QStringLiteral("7"));
+    dialog.setzeZelle(9, VariablenGrid::Name, QStringLiteral("Überschreibt"));
+    EXPECT_EQ(tabelle.uebernehmen(dialog, false, datei(), &prompt), InterneVariablen::Uebernahme::IndexDoppelt);
+    EXPECT_EQ(tabelle[7].name, QStringLiteral("Var7"));
+    EXPECT_EQ(tabelle[9].name, QStringLiteral("Var9"));
 }

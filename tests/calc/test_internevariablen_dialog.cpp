@@ -107,3 +107,22 @@ TEST_F(InterneVariablenDialogTest, BadIndexBlocksSavingAndServerRefusesWithoutLo
     EXPECT_EQ(sent, 1);
     EXPECT_EQ(ws.prompt.messages, QStringList{"Datei TAROLOG_VARIABLE.VMR konnte nicht übertragen werden !"});
 }
+
+// The row labels are the grid's row numbers, which "Initialisieren" gives as index.
+TEST_F(InterneVariablenDialogTest, RowLabelsShowTheIndexInitialisingGives)
+{
+    Workstation& ws = workstation();
+    TFo_InterneVariablen dlg(table, grid, kFile, ws.prompt);
+    dlg.rechtPruefen = [] { return true; };
+    dlg.gridAnzeigen();
+    dlg.cbInit->setChecked(true);
+    dlg.cb1->click();
+    setRow(dlg.grIntVar, 4, {"Vierte", "m", "", ""});
+    dlg.cb1->click();
+    for (int row : {1, 3, 4, 100}) {
+        const QString label = dlg.grIntVar->model()->headerData(row, Qt::Vertical).toString();
+        EXPECT_EQ(label, QString::number(row)) << row;
+        EXPECT_EQ(dlg.grIntVar->item(row, 2)->text(), label) << row;
+    }
+    EXPECT_EQ(table[4].name, QStringLiteral("Vierte"));
+}

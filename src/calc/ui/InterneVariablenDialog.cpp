@@ -26,8 +26,14 @@ TFo_InterneVariablen::TFo_InterneVariablen(InterneVariablen& table, VariablenGri
     grIntVar->setHorizontalHeaderLabels(
         {QStringLiteral("Interner Name"), QStringLiteral("Einheit"), QStringLiteral("Index"), QStringLiteral("NK")});
     grIntVar->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
-    // Row 0 is the heading row of the file's grid and is never used.
+    // Row 0 is the heading row of the file's grid and is never used. Hidden, it would still
+    // count in Qt's own labels, and the row labelled 4 would be row 3 of the file, the index
+    // "Initialisieren" gives it.
     grIntVar->setRowHidden(0, true);
+    QStringList zeilen{QString()};
+    for (int r = 1; r < VariablenGrid::kZeilen; ++r)
+        zeilen << QString::number(r);
+    grIntVar->setVerticalHeaderLabels(zeilen);
     lay->addWidget(grIntVar, 1);
     auto* boxes = new QHBoxLayout;
     cb1 = new QCheckBox(QStringLiteral("Bearbeiten"), this);
