@@ -30,6 +30,11 @@ AnmeldeErgebnis anmelden(Benutzer& user, const rechte::RightsTable& rights, cons
         prompt.message(kZuKurz, QString(), Prompt::Icon::Warning);
         return AnmeldeErgebnis::PasswortZuKurz;
     }
+    if (user.changeRequested && eingabe.newPasswordRepeat && *eingabe.newPasswordRepeat != eingabe.newPassword) {
+        prompt.message(QStringLiteral("Die beiden neuen Kennwörter stimmen nicht überein !"), QString(),
+                       Prompt::Icon::Warning);
+        return AnmeldeErgebnis::NeuUngleich;
+    }
     user.setAngemeldet(false);
     QByteArray field = rechte::scramble(passwortText(eingabe.password));
 

@@ -46,10 +46,14 @@ struct AnmeldeEingabe {
     QString user;
     QString password;
     QString newPassword; // only read while a change was requested
+    // The new password typed a second time. When given it must match: a typo in a hidden field
+    // would otherwise lock the user out until the administrator sets a password.
+    std::optional<QString> newPasswordRepeat;
 };
 
 enum class AnmeldeErgebnis {
     PasswortZuKurz, // dialog stays open
+    NeuUngleich,    // the new password and its repetition differ: nothing sent, dialog stays open
     Angemeldet,
     KeineRechte,    // accepted, but the level does not allow entering values: logged off again
     Abgelehnt,      // "Falsches Kennwort !"

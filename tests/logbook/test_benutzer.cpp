@@ -149,6 +149,7 @@ TEST(PasswordDialog, ShowLogsOffAndOkSendsTheFields)
         dlg.edUser->setText(QStringLiteral("meier"));
         dlg.Password->setText(QStringLiteral("alt1"));
         dlg.edNeuPass->setText(QStringLiteral("neu2"));
+        dlg.edNeuPass2->setText(QStringLiteral("neu2"));
         dlg.OKBtn->click();
     });
     EXPECT_EQ(dlg.exec(), QDialog::Accepted);
@@ -174,4 +175,74 @@ TEST(PasswordDialog, EscapeCancelsARequestedPasswordChange)
     EXPECT_EQ(dlg.exec(), QDialog::Rejected);
     EXPECT_FALSE(user.changeRequested);
     EXPECT_FALSE(dlg.edNeuPass->isEnabled());
+}
+
+// A password change asks for the new password twice: a typo in the hidden field would lock the
+// user out. A mismatch sends nothing and keeps the dialog open for both to be typed again.
+TEST(PasswordDialog, NewPasswordTypedTwiceMustMatch)
+{
+    BenutzerDaten user;
+    user.changeRequested = true;
+    rechte::RightsTable rights;
+    rights.entries[rechte::MesswerteEingeben - 1].level = 3;
+    ScriptedPrompt prompt;
+    FakeServer server;
+    TPasswordDlg dlg(user, rights, prompt);
+    dlg.setSender(server.sender());
+    dlg.resize(400, 200);
+
+    QTimer::singleShot(0, &dlg, [&] {
+        EXPECT_TRUE(dlg.edNeuPass2->isEnabled());
+        QTest::keyClicks(dlg.edUser, QStringLiteral("meier"));
+        QTest::keyClick(dlg.edUser, Qt::Key_Tab);
+        QTest::keyClicks(dlg.Password, QStringLiteral("alt1"));
+        QTest::keyClick(dlg.Password, Qt::Key_Tab);
+        QTest::keyClicks(dlg.edNeuPass, QStringLiteral("neu2"));
+        QTest::keyClick(dlg.edNeuPass, Qt::Key_Tab);
+        QTest::keyClicks(dlg.edNeuPass2, QStringLiteral("nue2"));
+        QTest::keyClick(dlg.edNeuPass2, Qt::Key_Return);
+
+        EXPECT_EQ(prompt.messages, QStringList{"Die beiden neuen Kennwörter stimmen nicht überein !"});
+        EXPECT_EQ(server.calls, 0);
+        EXPECT_TRUE(dlg.isVisible());
+        EXPECT_TRUE(dlg.edNeuPass->text().isEmpty());
+        EXPECT_TRUE(dlg.edNeuPass2->text().isEmpty());
+        EXPECT_EQ(dlg.focusWidget(), dlg.edNeuPass);
+        EXPECT_EQ(dlg.Password->text(), QStringLiteral("alt1"));
+
+        QTest::keyClicks(dlg.edNeuPass, QStringLiteral("neu2"));
+        QTest::keyClick(dlg.edNeuPass, Qt::Key_Tab);
+        QTest::keyClicks(dlg.edNeuPass2, QStringLiteral("neu2"));
+        QTest::keyClick(dlg.edNeuPass2, Qt::Key_Return);
+    });
+    EXPECT_EQ(dlg.exec(), QDialog::Accepted);
+    EXPECT_EQ(server.calls, 1);
+    EXPECT_EQ(server.lastField, rechte::scramble("ALT1") + '\xFF' + rechte::scramble("NEU2"));
+    EXPECT_FALSE(user.changeRequested);
+}
+
+TEST(Anmelden, RepeatedNewPasswordIsCheckedOnlyWhenAChangeWasRequested)
+{
+    struct Case {
+        bool change;
+        QString neu, wiederholung;
+        int calls;
+    } cases[] = {
+        {true, "abc123", "abc123", 1},
+        {true, "abc123", "abc124", 0},
+        {true, "abc123", "", 0},
+        {false, "", "irgendwas", 1}, // no change requested: the fields are not read
+    };
+    for (const Case& c : cases) {
+        BenutzerDaten user;
+        user.changeRequested = c.change;
+        FakeServer server;
+        ScriptedPrompt prompt;
+        const auto r = anmelden(user, rightsWithEntryLevel(3),
+                                {QStringLiteral("agrclrv"), QStringLiteral("kiwam"), c.neu, c.wiederholung}, server.sender(),
+                                prompt);
+        EXPECT_EQ(server.calls, c.calls) << c.neu.toStdString() << "/" << c.wiederholung.toStdString();
+        EXPECT_EQ(r == AnmeldeErgebnis::NeuUngleich, c.calls == 0);
+        EXPECT_EQ(user.changeRequested, c.change && c.calls == 0) << "a mismatch keeps the change pending";
+    }
 }

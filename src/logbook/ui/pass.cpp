@@ -26,11 +26,16 @@ TPasswordDlg::TPasswordDlg(Benutzer& user, const rechte::RightsTable& rights, Pr
     edNeuPass->setObjectName(QStringLiteral("edNeuPass"));
     edNeuPass->setEchoMode(QLineEdit::Password);
     edNeuPass->setEnabled(false);
+    edNeuPass2 = new QLineEdit(this);
+    edNeuPass2->setObjectName(QStringLiteral("edNeuPass2"));
+    edNeuPass2->setEchoMode(QLineEdit::Password);
+    edNeuPass2->setEnabled(false);
 
     auto* form = new QFormLayout;
     form->addRow(QStringLiteral("Benutzer :"), edUser);
     form->addRow(QStringLiteral("Kennwort :"), Password);
     form->addRow(QStringLiteral("Neues Kennwort :"), edNeuPass);
+    form->addRow(QStringLiteral("Wiederholung :"), edNeuPass2);
 
     OKBtn = new QPushButton(QStringLiteral("OK"), this);
     OKBtn->setDefault(true);
@@ -57,18 +62,28 @@ void TPasswordDlg::showEvent(QShowEvent* e)
     edUser->setFocus();
     Password->selectAll();
     edNeuPass->setEnabled(m_user.changeRequested);
+    edNeuPass2->setEnabled(m_user.changeRequested);
 }
 
 void TPasswordDlg::OKBtnClick()
 {
     try {
-        const AnmeldeEingabe eingabe{edUser->text(), Password->text(), edNeuPass->text()};
+        const AnmeldeEingabe eingabe{edUser->text(), Password->text(), edNeuPass->text(), edNeuPass2->text()};
         SendeAnmeldung send = m_send ? m_send : SendeAnmeldung([](const QString&, const QByteArray&) { return std::optional<int>(); });
         m_last = anmelden(m_user, m_rights, eingabe, send, m_prompt);
         if (m_last == AnmeldeErgebnis::PasswortZuKurz)
             return;
+        if (m_last == AnmeldeErgebnis::NeuUngleich) {
+            // Both typed afresh: which of the two held the typo cannot be seen.
+            edNeuPass->clear();
+            edNeuPass2->clear();
+            edNeuPass->setFocus();
+            return;
+        }
         edNeuPass->clear();
         edNeuPass->setEnabled(false);
+        edNeuPass2->clear();
+        edNeuPass2->setEnabled(false);
         Password->clear();
         if (m_last == AnmeldeErgebnis::Abgelehnt)
             reject();
@@ -90,5 +105,7 @@ void TPasswordDlg::reject()
     m_user.changeRequested = false;
     edNeuPass->clear();
     edNeuPass->setEnabled(false);
+    edNeuPass2->clear();
+    edNeuPass2->setEnabled(false);
     QDialog::reject();
 }

@@ -21,6 +21,7 @@ public:
     QLineEdit* edUser;
     QLineEdit* Password;
     QLineEdit* edNeuPass;
+    QLineEdit* edNeuPass2; // the new password once more
     QPushButton* OKBtn;
     QPushButton* CancelBtn;
 
