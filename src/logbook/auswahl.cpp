@@ -19,6 +19,11 @@ const QString kAlle = QStringLiteral("Alle");
 const QString kKeine = QStringLiteral("Keine");
 const QString kVariabel = QStringLiteral("Variabel");
 const QString kSendFailed = QStringLiteral("Auswahldatei konnte nicht übertragen werden !");
+
+QString suffix(Auswahl::Art art)
+{
+    return art == Auswahl::Art::Berichte ? QStringLiteral(".CxP") : QStringLiteral(".CxG");
+}
 } // namespace
 
 namespace auswahl {
@@ -78,6 +83,11 @@ QChar verbotenesZeichen(const QString& name)
         if (verboten.contains(c) || c.unicode() < 32)
             return c;
     return {};
+}
+
+bool namePasst(const QString& name)
+{
+    return cp1252::encode(name).size() <= kMaxNameLength;
 }
 
 QStringList readNameList(const QString& path)
@@ -254,6 +264,125 @@ std::optional<QString> Auswahl::askName()
     return n;
 }
 
+bool Auswahl::nameZulaessig(const QString& name)
+{
+    if (!auswahl::namePasst(name)) {
+        m_prompt.message(QStringLiteral("Der Name ist zu lang: höchstens %1 Zeichen sind erlaubt !")
+                             .arg(auswahl::kMaxNameLength));
+        return false;
+    }
+    return true;
+}
+
+QStringList Auswahl::gespeicherteNamen(Art art)
+{
+    const bool report = art == Art::Berichte;
+    const QString list = report ? kReportList : kGraphicList;
+    // Another workstation may have stored or deleted a selection since the list was fetched.
+    QFile::remove(WorkDir::file(list));
+    if (!m_link.ServerBefehl(report ? QStringLiteral("C1") : QStringLiteral("C2"), m_link.plant(), m_link.currentDay()))
+        return {};
+    return auswahl::readNameList(WorkDir::file(list));
+}
+
+QString Auswahl::findName(const QStringList& names, const QString& name)
+{
+    // The server keeps file names without regard to case.
+    for (const QString& n : names)
+        if (n.compare(name, Qt::CaseInsensitive) == 0)
+            return n;
+    return {};
+}
+
+bool Auswahl::ersetzenErlaubt(Art art, const QString& name, const QString& edited)
+{
+    const QString stored = findName(gespeicherteNamen(art), name);
+    if (stored.isEmpty() || (!edited.isEmpty() && stored.compare(edited, Qt::CaseInsensitive) == 0))
+        return true;
+    return m_prompt.question(QStringLiteral("Auswahl %1 ersetzen ?").arg(stored));
+}
+
+bool Auswahl::angemeldet()
+{
+    if (anmelden)
+        return anmelden();
+    if (m_link.loggedIn())
+        return true;
+    m_prompt.message(QStringLiteral("Sie haben keine ausreichenden Rechte !"));
+    return false;
+}
+
+bool Auswahl::loeschen(Art art, const QString& name)
+{
+    try {
+        const QString stored = isReserved(art, name) ? QString() : findName(gespeicherteNamen(art), name);
+        if (stored.isEmpty()) {
+            m_prompt.message(QStringLiteral("Wählen Sie zuerst eine gespeicherte Auswahl !"));
+            return false;
+        }
+        if (!m_prompt.question(QStringLiteral("Auswahl %1 löschen ?").arg(stored)))
+            return false;
+        if (!angemeldet())
+            return false;
+        const QString file = stored + suffix(art);
+        if (!m_link.AuswahlLoeschen(file)) {
+            m_prompt.message(QStringLiteral("Auswahl %1 konnte nicht gelöscht werden !").arg(stored));
+            return false;
+        }
+        QFile::remove(WorkDir::file(file));
+        m_prompt.message(QStringLiteral("Auswahl %1 gelöscht.").arg(stored));
+        return true;
+    } catch (...) {
+        MeldungInfo(QStringLiteral("Fehler ! Auswahl_loeschen"));
+        return false;
+    }
+}
+
+bool Auswahl::umbenennen(Art art, const QString& name)
+{
+    try {
+        const QStringList names = isReserved(art, name) ? QStringList() : gespeicherteNamen(art);
+        const QString stored = findName(names, name);
+        if (stored.isEmpty()) {
+            m_prompt.message(QStringLiteral("Wählen Sie zuerst eine gespeicherte Auswahl !"));
+            return false;
+        }
+        const auto answer = m_prompt.inputText(QStringLiteral("Neuer Name für die Auswahl %1 ?").arg(stored), stored,
+                                               QStringLiteral("Auswahl umbenennen"));
+        if (!answer)
+            return false;
+        const QString neu = answer->trimmed();
+        if (const QChar c = auswahl::verbotenesZeichen(neu); !c.isNull()) {
+            m_prompt.message(QStringLiteral("Name mit %1 nicht erlaubt !").arg(c));
+            return false;
+        }
+        if (neu.isEmpty() || neu == stored)
+            return false;
+        if (isReserved(art, neu)) {
+            m_prompt.message(QStringLiteral("Der Name %1 ist für die festen Einträge reserviert !").arg(neu));
+            return false;
+        }
+        if (!nameZulaessig(neu))
+            return false;
+        if (const QString other = findName(names, neu); !other.isEmpty() && other.compare(stored, Qt::CaseInsensitive) != 0) {
+            m_prompt.message(QStringLiteral("Eine Auswahl %1 gibt es schon !").arg(other));
+            return false;
+        }
+        if (!angemeldet())
+            return false;
+        if (!m_link.AuswahlUmbenennen(stored + suffix(art), neu + suffix(art))) {
+            m_prompt.message(QStringLiteral("Auswahl %1 konnte nicht umbenannt werden !").arg(stored));
+            return false;
+        }
+        QFile::remove(WorkDir::file(stored + suffix(art)));
+        m_prompt.message(QStringLiteral("Auswahl %1 heißt jetzt %2.").arg(stored, neu));
+        return true;
+    } catch (...) {
+        MeldungInfo(QStringLiteral("Fehler ! Auswahl_umbenennen"));
+        return false;
+    }
+}
+
 bool Auswahl::send(const QString& file)
 {
     m_link.setTransferFile(file);
@@ -278,6 +407,8 @@ Auswahl::Gespeichert Auswahl::saveReport(const QString& name)
 {
     if (isReserved(Art::Berichte, name) || !auswahl::verbotenesZeichen(name).isNull() || name.isEmpty())
         return Gespeichert::Nichts;
+    if (!nameZulaessig(name) || !ersetzenErlaubt(Art::Berichte, name, {}))
+        return Gespeichert::Nichts;
     const QString file = name + QStringLiteral(".CxP");
     bool opened = false;
     if (!writeLocal(WorkDir::file(file), auswahl::encodeReport(marks), opened)) {
@@ -288,9 +419,11 @@ Auswahl::Gespeichert Auswahl::saveReport(const QString& name)
     return send(file) ? Gespeichert::Uebertragen : Gespeichert::NurLokal;
 }
 
-Auswahl::Gespeichert Auswahl::saveGraphic(const QString& name)
+Auswahl::Gespeichert Auswahl::saveGraphic(const QString& name, const QString& edited)
 {
     if (isReserved(Art::Grafik, name) || !auswahl::verbotenesZeichen(name).isNull() || name.isEmpty())
+        return Gespeichert::Nichts;
+    if (!nameZulaessig(name) || !ersetzenErlaubt(Art::Grafik, name, edited))
         return Gespeichert::Nichts;
     const QString file = name + QStringLiteral(".CxG");
     bool opened = false;
@@ -334,7 +467,9 @@ std::optional<QString> Auswahl::speichern(Art art, const GraphicDialog& dialog)
                 g = saveGraphic(*name);
             break;
         }
-        if (g == Gespeichert::Nichts)
+        // Only a selection the server holds may be offered: a name left in the box after a
+        // failed transfer would be gone at the next refresh.
+        if (g != Gespeichert::Uebertragen)
             return std::nullopt;
         return name;
     } catch (...) {
@@ -349,7 +484,7 @@ std::optional<QString> Auswahl::bearbeiten(const QString& comboText, bool anySel
         if (!anySelected || !dialog)
             return std::nullopt;
         const auto name = dialog(comboText);
-        if (!name || saveGraphic(*name) == Gespeichert::Nichts)
+        if (!name || saveGraphic(*name, comboText) != Gespeichert::Uebertragen)
             return std::nullopt;
         return name;
     } catch (...) {

@@ -30,6 +30,9 @@ constexpr int kReportFileSize = kIndices;                          // "{name}.Cx
 constexpr int kGraphicFileSize = kIndices * GraphicSetting::kSize; // "{name}.CxG"
 static_assert(kGraphicFileSize == 7084);
 constexpr int kMaxGraphic = 7;
+// The server keeps a file under at most 40 characters (the request's name field); the name of a
+// selection leaves room for its extension ".CxP" / ".CxG".
+constexpr int kMaxNameLength = 40 - 4;
 
 using ReportMarks = std::array<uint8_t, kIndices + 1>;           // [0] unused
 using GraphicSettings = std::array<GraphicSetting, kIndices + 1>; // [0] unused
@@ -44,6 +47,8 @@ bool decodeGraphic(const QByteArray& data, GraphicSettings& settings);
 // The first character a selection name may not carry ("." and those no file name may hold),
 // or a null character when the name is usable.
 QChar verbotenesZeichen(const QString& name);
+// True when "{name}.CxP" fits the file name a request carries (counted in Windows-1252 bytes).
+bool namePasst(const QString& name);
 
 // Lines of a name list file (CxP.TXT / CxG.TXT), blank lines skipped; empty when missing.
 QStringList readNameList(const QString& path);
@@ -82,19 +87,35 @@ public:
     // Opens the graphic settings dialog with a group name; returns the name to save under, or
     // nullopt when the dialog did not ask for saving.
     using GraphicDialog = std::function<std::optional<QString>(const QString& groupName)>;
-    // "  Auswahl speichern". Returns the name a selection was saved under (the page adds it to
-    // the combo box when new; it is added even when the transfer failed, as the local file
-    // exists), or nullopt when nothing was saved.
+    // "  Auswahl speichern". Returns the name a selection was saved under once the server has
+    // confirmed it (the page adds it to the combo box when new), or nullopt when nothing was
+    // stored on the server.
     std::optional<QString> speichern(Art art, const GraphicDialog& dialog);
     // "Gruppe bearbeiten" with the combo box text; at least one list item must be selected.
     std::optional<QString> bearbeiten(const QString& comboText, bool anySelected, const GraphicDialog& dialog);
     enum class Gespeichert { Nichts, NurLokal, Uebertragen };
-    // Writes "{name}.CxG" / "{name}.CxP" and sends it, with the messages. Reserved names do nothing.
-    Gespeichert saveGraphic(const QString& name);
+    // Writes "{name}.CxG" / "{name}.CxP" and sends it, with the messages. Reserved names do nothing;
+    // a name already stored is replaced only after "Auswahl {name} ersetzen ?" unless it is the
+    // group being edited (`edited`).
+    Gespeichert saveGraphic(const QString& name, const QString& edited = {});
     Gespeichert saveReport(const QString& name);
+
+    // Deleting and renaming a stored selection of the kind. Both need a logged-on user (`anmelden`
+    // asks for the log-on and says why not; without it the link's log-on state decides) and say
+    // what happened. True when the server confirmed the change.
+    std::function<bool()> anmelden;
+    bool loeschen(Art art, const QString& name);
+    bool umbenennen(Art art, const QString& name);
 
 private:
     std::optional<QString> askName();
+    // Says that a name is too long to be stored and returns false then.
+    bool nameZulaessig(const QString& name);
+    // The names stored on the server for the kind, fetched afresh (the local list when that fails).
+    QStringList gespeicherteNamen(Art art);
+    static QString findName(const QStringList& names, const QString& name);
+    bool ersetzenErlaubt(Art art, const QString& name, const QString& edited);
+    bool angemeldet();
     bool fetchSelection(const QString& file, QByteArray& data);
     bool send(const QString& file);
 

@@ -318,6 +318,7 @@ const char* kUsage =
     "  history --plant N [--from TT.MM.JJJJ] [--to TT.MM.JJJJ] [--user NAME] [--param N] [--csv DATEI]\n"
     "  message TEXT\n"
     "  file list [--plant N] | file get [--plant N] NAME DATEI | file put [--plant N] NAME DATEI\n"
+    "  file del [--plant N] NAME\n"
     "  backup DATEI\n";
 
 } // namespace
@@ -571,6 +572,24 @@ int runAdmin(const QStringList& argsIn, const ServerSettings& settings, AdminIo&
             if (sub == QLatin1String("list")) {
                 for (const QString& f : db.fileNames(owner))
                     io.out << f << "\n";
+                return 0;
+            }
+            if (sub == QLatin1String("del")) {
+                if (args.size() != 1 || !RequestHandler::isPlainFileName(args.at(0)))
+                    throw Failure{QStringLiteral("file del [--plant N] NAME")};
+                const QString name = args.at(0);
+                if (!db.file(owner, name))
+                    throw Failure{QStringLiteral("Datei %1 gibt es nicht.").arg(name)};
+                db.transaction([&] {
+                    db.deleteFile(owner, name);
+                    // A selection's name leaves the plant's name list with its file.
+                    const auto kind = RequestHandler::selectionKind(name);
+                    if (kind != RequestHandler::SelectionKind::None)
+                        RequestHandler::refreshSelectionList(db, owner, kind == RequestHandler::SelectionKind::Report);
+                    if (name.compare(QLatin1String("RECHTE.VMR"), Qt::CaseInsensitive) == 0)
+                        db.addNotice(QStringLiteral("USER"), QStringLiteral("Benutzerrechte geändert."));
+                });
+                io.out << "Datei " << name << " gelöscht.\n";
                 return 0;
             }
             if (args.size() != 2 || !RequestHandler::isPlainFileName(args.at(0)))

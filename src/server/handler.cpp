@@ -121,6 +121,17 @@ bool historyPage(const std::vector<HistoryEntry>& entries, bool cut, QByteArray&
 
 } // namespace
 
+RequestHandler::SelectionKind RequestHandler::selectionKind(const QString& name)
+{
+    if (!isPlainFileName(name) || name.size() <= 4 || name.left(name.size() - 4).contains(QLatin1Char('.')))
+        return SelectionKind::None;
+    if (endsWithNoCase(name, ".CxP"))
+        return SelectionKind::Report;
+    if (endsWithNoCase(name, ".CxG"))
+        return SelectionKind::Graphic;
+    return SelectionKind::None;
+}
+
 bool RequestHandler::isPlainFileName(const QString& name)
 {
     if (name.isEmpty() || name.size() > 40)
@@ -446,6 +457,46 @@ HandlerResult RequestHandler::handle(Session& session, const wire::Frame& frame)
             return refuse(QStringLiteral("Unzulässiger Dateiname."));
         // Stored under the name "RB" looks for, whatever the workstation called its copy.
         m_db.putFile(plantNo, remarksFileName(date, plantId), payload);
+        return reply(true);
+    }
+
+    // ---- deleting and renaming a stored selection ----
+    const bool deleteSel = cmd == QLatin1String(wire::kDeleteSelectionCommand);
+    if (deleteSel || cmd == QLatin1String(wire::kRenameSelectionCommand)) {
+        if (auto e = needPlant())
+            return refuse(*e);
+        const QString name = h.name;
+        const SelectionKind kind = selectionKind(name);
+        if (kind == SelectionKind::None)
+            return refuse(QStringLiteral("Unzulässiger Auswahlname."));
+        // Taking a selection away from every workstation of the plant is for someone known.
+        if (!stillLoggedOn())
+            return refuse(QStringLiteral("Nicht angemeldet."));
+        const auto content = m_db.file(plantNo, name);
+        if (!content)
+            return refuse(QStringLiteral("Die Auswahl %1 gibt es nicht.").arg(name.left(name.size() - 4)));
+        const bool report = kind == SelectionKind::Report;
+        if (deleteSel) {
+            m_db.transaction([&] {
+                m_db.deleteFile(plantNo, name);
+                refreshSelectionList(m_db, plantNo, report);
+            });
+            log::line(QStringLiteral("%1 %2 %3 gelöscht (%4)").arg(cmd, plantId, name, session.user));
+            return reply(true);
+        }
+        const QString target = cp1252::decode(payload);
+        if (selectionKind(target) != kind)
+            return refuse(QStringLiteral("Unzulässiger neuer Auswahlname."));
+        // A different name already taken would be overwritten; only the spelling of the same
+        // name may change.
+        if (target.compare(name, Qt::CaseInsensitive) != 0 && m_db.file(plantNo, target))
+            return refuse(QStringLiteral("Die Auswahl %1 gibt es schon.").arg(target.left(target.size() - 4)));
+        m_db.transaction([&] {
+            m_db.deleteFile(plantNo, name);
+            m_db.putFile(plantNo, target, *content);
+            refreshSelectionList(m_db, plantNo, report);
+        });
+        log::line(QStringLiteral("%1 %2 %3 umbenannt in %4 (%5)").arg(cmd, plantId, name, target, session.user));
         return reply(true);
     }
 

@@ -42,6 +42,10 @@ public:
 
     static constexpr int kMaxFailedLogons = 5;
 
+    // A stored selection's file name: "{name}.CxP" or "{name}.CxG", the name plain and without ".".
+    enum class SelectionKind { None, Report, Graphic };
+    static SelectionKind selectionKind(const QString& fileName);
+
     // Rewrites CxP.TXT (report) or CxG.TXT (graphic) of a plant from its stored selections.
     static void refreshSelectionList(Storage& db, int plant, bool report);
 

@@ -49,6 +49,10 @@ inline constexpr int kDataInfoSize = 21;
 // Change history of a day (request and reply described in src/server/README.md). Not one of the
 // workstation's original codes: a server without history refuses it like any unknown code.
 inline constexpr char kHistoryCommand[] = "AV";
+// Deleting and renaming a stored selection ("{name}.CxP" / "{name}.CxG" in Name; for renaming the
+// new file name is the payload, Windows-1252). Not among the workstation's original codes either.
+inline constexpr char kDeleteSelectionCommand[] = "AL";
+inline constexpr char kRenameSelectionCommand[] = "AU";
 
 QString formatDate(const QDate& d); // "dd.mm.yyyy"
 QDate parseDate(const QString& text);

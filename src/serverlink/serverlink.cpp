@@ -154,8 +154,17 @@ bool ServerLink::buildPayload(const QString& cmd, QByteArray& payload, QString& 
             abort = true;
             return true;
         }
-    } else if (cmd == QLatin1String("CX")) {
+    } else if (cmd == QLatin1String("CX") || cmd == QLatin1String(wire::kDeleteSelectionCommand)) {
         name = QFileInfo(m_transferFile).fileName();
+    } else if (cmd == QLatin1String(wire::kRenameSelectionCommand)) {
+        name = QFileInfo(m_transferFile).fileName();
+        payload = cp1252::encode(m_renameTarget);
+        if (cp1252::encode(m_renameTarget).size() > WireHeader::kCapName) {
+            MeldungFehler(QStringLiteral("Dateiname %1 ist für die Übertragung zu lang !").arg(m_renameTarget));
+            m_requestFailed = true;
+            abort = true;
+            return true;
+        }
     } else if (cmd == QLatin1String(wire::kHistoryCommand)) {
         name = m_historyQuery;
     } else if (cmd == QLatin1String("PP")) {
@@ -168,9 +177,30 @@ bool ServerLink::buildPayload(const QString& cmd, QByteArray& payload, QString& 
     } else if (cmd == QLatin1String("WJ")) {
         payload = annualRecord;
     }
+    // The header's name field holds 40 characters: a longer name would reach the server cut
+    // and a file be stored or read under another name than the one asked for.
+    if (cp1252::encode(name).size() > WireHeader::kCapName && cmd != QLatin1String("PP")) {
+        MeldungFehler(QStringLiteral("Dateiname %1 ist für die Übertragung zu lang !").arg(name));
+        m_requestFailed = true;
+        abort = true;
+        return true;
+    }
     if (payload.size() > wire::kMaxRequestPayload)
         return false;
     return true;
+}
+
+bool ServerLink::AuswahlLoeschen(const QString& file)
+{
+    m_transferFile = file;
+    return ServerBefehl(QString::fromLatin1(wire::kDeleteSelectionCommand), m_plant, m_currentDay);
+}
+
+bool ServerLink::AuswahlUmbenennen(const QString& file, const QString& newFile)
+{
+    m_transferFile = file;
+    m_renameTarget = newFile;
+    return ServerBefehl(QString::fromLatin1(wire::kRenameSelectionCommand), m_plant, m_currentDay);
 }
 
 bool ServerLink::ServerBefehl(const QString& command, const QString& plant, const QDate& date)
@@ -187,7 +217,9 @@ bool ServerLink::ServerBefehl(const QString& command, const QString& plant, cons
     try {
         const QDate day = date.isValid() ? date : QDate::currentDate();
         static const QStringList exempt{QStringLiteral("CA"), QStringLiteral("DI"), QStringLiteral("PP"),
-                                        QStringLiteral("RJ"), QStringLiteral("CX"), QStringLiteral("WX")};
+                                        QStringLiteral("RJ"), QStringLiteral("CX"), QStringLiteral("WX"),
+                                        QString::fromLatin1(wire::kDeleteSelectionCommand),
+                                        QString::fromLatin1(wire::kRenameSelectionCommand)};
         if (plant != QLatin1String("@_ANL0") && !exempt.contains(command)) {
             // Month and year requests name their period by its first day. A logbook that starts
             // within the period still has days there: judged by that one day, its first month

@@ -66,6 +66,10 @@ public:
     // Current transfer file name: the file the next file command concerns.
     void setTransferFile(const QString& name) { m_transferFile = name; }
     QString transferFile() const { return m_transferFile; }
+    // Deletes or renames a stored selection of the current plant ("{name}.CxP" / "{name}.CxG");
+    // the server wants a logged-on user. True when the server confirmed it.
+    bool AuswahlLoeschen(const QString& file);
+    bool AuswahlUmbenennen(const QString& file, const QString& newFile);
     // Local path of a transfer file: always inside the working directory.
     static QString localPath(const QString& name);
 
@@ -264,6 +268,7 @@ private:
     bool m_lastRefused = false;
     int m_lastConnectError = 0;
     QString m_transferFile;
+    QString m_renameTarget;
     QString m_plant = QStringLiteral("@_ANL0");
     QDate m_currentDay = QDate::currentDate();
     QDate m_firstDay, m_lastDay;

@@ -313,6 +313,7 @@ TEST_F(AuswahlServer, EveryCatalogueLoadFetchesTheSelectionsOfItsPlant)
     Auswahl sel(a.link, a.prompt);
     AuswahlSeite page(sel, nullptr);
     a.prompt.textAnswers = {QStringLiteral("NurMusterstadt")};
+    a.prompt.yesNoAnswers = {true}; // stored already when the suite ran the test before
     ASSERT_TRUE(sel.speichern(Auswahl::Art::Berichte, {}));
     ParameterCatalogue cat;
     PlantValues plant;
@@ -340,4 +341,290 @@ TEST_F(AuswahlServer, EveryCatalogueLoadFetchesTheSelectionsOfItsPlant)
         EXPECT_TRUE(page.rbWahl[0]->isChecked()) << s.plantIndex;
         EXPECT_EQ(sel.marks[cat.indexAtDisplay(1)], 1) << s.plantIndex;
     }
+}
+
+// The server stores a file under the 40 characters of the request's name field: a longer
+// "{name}.CxP" would arrive cut ("MMM….C") while the operator read that it was saved.
+TEST_F(AuswahlServer, NamesThatDoNotFitTheFileNameAreRefusedWithTheirLimit)
+{
+    Workstation& a = workstation();
+    Auswahl sel(a.link, a.prompt);
+    AuswahlSeite page(sel, nullptr);
+    loaded(a, sel, page, items(5));
+    const QString tooLong = QStringLiteral("Der Name ist zu lang: höchstens 36 Zeichen sind erlaubt !");
+
+    struct Case {
+        Auswahl::Art art;
+        QString name;
+        bool stored;
+    };
+    const Case cases[] = {
+        {Auswahl::Art::Berichte, QString(36, 'M'), true},
+        {Auswahl::Art::Berichte, QString(36, QChar(0x00C4)), true}, // "Ä" is one byte on the wire
+        {Auswahl::Art::Berichte, QString(37, 'N'), false},
+        {Auswahl::Art::Berichte, QString(40, 'O'), false},
+        {Auswahl::Art::Berichte, QString(300, 'P'), false},
+        {Auswahl::Art::Export, QString(36, 'G'), true},
+        {Auswahl::Art::Export, QString(38, 'H'), false},
+    };
+    for (const Case& c : cases) {
+        const bool report = c.art == Auswahl::Art::Berichte;
+        const QString file = c.name + (report ? ".CxP" : ".CxG");
+        page.rbWahl[static_cast<int>(c.art)]->setChecked(true);
+        page.RgWahlClick();
+        if (!report) {
+            selectRows(page.lb_wahlgraf, {0, 1});
+            page.lb_wahlgrafMouseUp();
+        }
+        a.prompt.messages.clear();
+        a.prompt.textAnswers = {c.name};
+        page.Bt_SpeichernClick();
+        const QString what = QStringLiteral("%1 (%2)").arg(c.name.left(3)).arg(c.name.size());
+        EXPECT_EQ(a.prompt.messages,
+                  QStringList{c.stored ? QStringLiteral("Auswahl als Datei %1 gespeichert.").arg(file) : tooLong})
+            << what.toStdString();
+        EXPECT_EQ(page.CB_Auswahl->findText(c.name) >= 0, c.stored) << what.toStdString();
+        page.RgWahlClick();
+        EXPECT_EQ(page.CB_Auswahl->findText(c.name) >= 0, c.stored) << "after a refresh: " << what.toStdString();
+    }
+    // Nothing stray on the server under a cut name.
+    const auto list = server->runAdmin({"file", "list", "--plant", "1"});
+    ASSERT_EQ(list.exitCode, 0) << list.err.toStdString();
+    for (const QString& f : list.out.split('\n', Qt::SkipEmptyParts))
+        for (const char* cut : {"NNNN", "OOOO", "PPPP", "HHHH"})
+            EXPECT_FALSE(f.startsWith(QLatin1String(cut))) << f.toStdString();
+
+    // The link itself never sends a file name the field would cut.
+    a.activate();
+    QFile f(WorkDir::file(QString(40, 'Q') + ".CxP"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(QByteArray(253, '\1'));
+    f.close();
+    a.link.setTransferFile(QString(40, 'Q') + ".CxP");
+    EXPECT_FALSE(a.link.ServerBefehl("WX", a.link.plant(), a.link.currentDay()));
+    EXPECT_FALSE(server->runAdmin({"file", "list", "--plant", "1"}).out.contains("QQQQ"));
+}
+
+// A failed transfer is no save: the name must not appear as if it were stored.
+TEST_F(AuswahlServer, AFailedTransferAnnouncesNothingAndOffersNoName)
+{
+    Workstation& a = workstation();
+    Auswahl sel(a.link, a.prompt);
+    AuswahlSeite page(sel, nullptr);
+    loaded(a, sel, page, items(5));
+    a.link.setQuickStop(true);
+    a.link.close();
+    TcpIpSettings gone = a.link.settings();
+    gone.port = 1; // nothing listens there
+    a.link.setSettings(gone);
+
+    a.prompt.messages.clear();
+    a.prompt.textAnswers = {QStringLiteral("Verloren")};
+    page.Bt_SpeichernClick();
+    EXPECT_EQ(a.prompt.messages, QStringList{"Auswahldatei konnte nicht übertragen werden !"});
+    EXPECT_EQ(page.CB_Auswahl->findText("Verloren"), -1);
+}
+
+TEST_F(AuswahlServer, SavingUnderAStoredNameAsksBeforeReplacing)
+{
+    Workstation& a = workstation();
+    Auswahl sel(a.link, a.prompt);
+    AuswahlSeite page(sel, nullptr);
+    const auto list = items(5);
+    loaded(a, sel, page, list);
+    sel.reportFromSelection({list[0].first});
+    a.prompt.textAnswers = {QStringLiteral("Zulauf")};
+    page.Bt_SpeichernClick();
+    ASSERT_EQ(a.prompt.messages, QStringList{"Auswahl als Datei Zulauf.CxP gespeichert."});
+    const QByteArray first = serverFile(a, a.link.plant(), "Zulauf.CxP");
+
+    // A colleague stores the other choice under the same name, in another spelling.
+    Workstation& b = workstation();
+    Auswahl selB(b.link, b.prompt);
+    AuswahlSeite pageB(selB, nullptr);
+    loaded(b, selB, pageB, list);
+    selB.reportFromSelection({list[3].first});
+    struct Step {
+        bool yes;
+        QByteArray expected;
+        QStringList messages;
+    };
+    const QByteArray second = auswahl::encodeReport(selB.marks);
+    for (const Step& s : {Step{false, first, {}}, Step{true, second, {"Auswahl als Datei zulauf.CxP gespeichert."}}}) {
+        b.activate();
+        b.prompt.questions.clear();
+        b.prompt.messages.clear();
+        b.prompt.yesNoAnswers = {s.yes};
+        b.prompt.textAnswers = {QStringLiteral("zulauf")};
+        pageB.Bt_SpeichernClick();
+        EXPECT_EQ(b.prompt.questions, QStringList{"Auswahl Zulauf ersetzen ?"}) << s.yes;
+        EXPECT_EQ(b.prompt.messages, s.messages) << s.yes;
+        EXPECT_EQ(serverFile(b, b.link.plant(), "Zulauf.CxP"), s.expected) << s.yes;
+    }
+
+    // Editing a graphic group and saving it under its own name replaces it without a question.
+    pageB.rbWahl[1]->setChecked(true);
+    pageB.RgWahlClick();
+    selectRows(pageB.lb_wahlgraf, {0});
+    pageB.lb_wahlgrafMouseUp();
+    pageB.grafikDialog = [](const QString& group) -> std::optional<QString> {
+        return group.isEmpty() ? QStringLiteral("Linien") : group;
+    };
+    b.prompt.questions.clear();
+    pageB.Bt_SpeichernClick();
+    pageB.CB_Auswahl->setCurrentIndex(pageB.CB_Auswahl->findText("Linien"));
+    pageB.bt_bearbClick();
+    EXPECT_TRUE(b.prompt.questions.isEmpty()) << b.prompt.questions.join('\n').toStdString();
+}
+
+TEST_F(AuswahlServer, StoredSelectionsAreDeletedAndRenamedByALoggedOnUser)
+{
+    Workstation& a = workstation();
+    Auswahl sel(a.link, a.prompt);
+    AuswahlSeite page(sel, nullptr);
+    loaded(a, sel, page, items(5));
+    for (const QString& n : {QStringLiteral("Alt"), QStringLiteral("Weg"), QStringLiteral("Bleibt")}) {
+        a.prompt.textAnswers = {n};
+        page.Bt_SpeichernClick();
+    }
+    page.neuLaden();
+    auto choose = [&](const QString& n) { page.CB_Auswahl->setCurrentIndex(page.CB_Auswahl->findText(n)); };
+    // Other tests of the suite store their own selections on the same plant.
+    const QStringList mine{"Alt", "Bleibt", "Neu", "Weg"};
+    auto stored = [&] {
+        a.activate();
+        QStringList out;
+        for (const QString& n : sel.choiceItems(Auswahl::Art::Berichte))
+            if (mine.contains(n))
+                out << n;
+        return out;
+    };
+    auto offered = [&] {
+        QStringList out;
+        for (int i = 0; i < page.CB_Auswahl->count(); ++i)
+            if (mine.contains(page.CB_Auswahl->itemText(i)))
+                out << page.CB_Auswahl->itemText(i);
+        return out;
+    };
+    ASSERT_EQ(stored(), (QStringList{"Alt", "Bleibt", "Weg"}));
+
+    // Not logged on: asked, refused, nothing changes.
+    a.prompt.messages.clear();
+    a.prompt.yesNoAnswers = {true};
+    choose("Weg");
+    page.bt_LoeschenClick();
+    EXPECT_EQ(a.prompt.messages, QStringList{"Sie haben keine ausreichenden Rechte !"});
+    page.neuLaden();
+    EXPECT_EQ(stored(), (QStringList{"Alt", "Bleibt", "Weg"}));
+
+    ASSERT_TRUE(logon(a, "agrclrv", "kiwam"));
+    struct Step {
+        QString choice;
+        bool rename;
+        QList<bool> yes;
+        QList<std::optional<QString>> text;
+        QStringList messages;
+        QStringList after;
+    };
+    const Step steps[] = {
+        {"Weg", false, {false}, {}, {}, {"Alt", "Bleibt", "Weg"}},
+        {"Weg", false, {true}, {}, {"Auswahl Weg gelöscht."}, {"Alt", "Bleibt"}},
+        {"Alle", false, {true}, {}, {"Wählen Sie zuerst eine gespeicherte Auswahl !"}, {"Alt", "Bleibt"}},
+        {"Alt", true, {}, {QStringLiteral("Bleibt")}, {"Eine Auswahl Bleibt gibt es schon !"}, {"Alt", "Bleibt"}},
+        {"Alt", true, {}, {QStringLiteral("Keine")}, {"Der Name Keine ist für die festen Einträge reserviert !"},
+         {"Alt", "Bleibt"}},
+        {"Alt", true, {}, {QStringLiteral("A.B")}, {"Name mit . nicht erlaubt !"}, {"Alt", "Bleibt"}},
+        {"Alt", true, {}, {QString(37, 'L')}, {"Der Name ist zu lang: höchstens 36 Zeichen sind erlaubt !"},
+         {"Alt", "Bleibt"}},
+        {"Alt", true, {}, {std::nullopt}, {}, {"Alt", "Bleibt"}},
+        {"Alt", true, {}, {QStringLiteral("Neu")}, {"Auswahl Alt heißt jetzt Neu."}, {"Bleibt", "Neu"}},
+    };
+    const QByteArray bleibt = serverFile(a, a.link.plant(), "Bleibt.CxP");
+    const QByteArray alt = serverFile(a, a.link.plant(), "Alt.CxP");
+    for (const Step& s : steps) {
+        a.activate();
+        choose(s.choice);
+        a.prompt.messages.clear();
+        a.prompt.yesNoAnswers = s.yes;
+        a.prompt.textAnswers = s.text;
+        s.rename ? page.bt_UmbenennenClick() : page.bt_LoeschenClick();
+        EXPECT_EQ(a.prompt.messages, s.messages) << s.choice.toStdString();
+        EXPECT_EQ(stored(), s.after) << s.choice.toStdString();
+        EXPECT_EQ(offered(), s.after) << s.choice.toStdString();
+    }
+    EXPECT_EQ(serverFile(a, a.link.plant(), "Neu.CxP"), alt) << "a renamed selection keeps its marks";
+    EXPECT_EQ(serverFile(a, a.link.plant(), "Bleibt.CxP"), bleibt);
+}
+
+// The server's own guard: deleting and renaming need a log-on, a selection that exists and a
+// new name that neither is taken nor changes the kind.
+TEST_F(AuswahlServer, TheServerGuardsDeletingAndRenaming)
+{
+    Workstation& a = workstation();
+    Auswahl sel(a.link, a.prompt);
+    for (const QString& n : {QStringLiteral("Eins"), QStringLiteral("Zwei")}) {
+        a.prompt.textAnswers = {n};
+        ASSERT_TRUE(sel.speichern(Auswahl::Art::Berichte, {}));
+    }
+    struct Case {
+        bool logon;
+        QString file;
+        QString target; // empty: delete
+        bool accepted;
+    };
+    const Case cases[] = {
+        {false, "Eins.CxP", "", false},
+        {false, "Eins.CxP", "Drei.CxP", false},
+        {true, "Fehlt.CxP", "", false},
+        {true, "LIMITS.INI", "", false},
+        {true, "Eins.CxP", "Zwei.CxP", false},
+        {true, "Eins.CxP", "Eins.CxG", false},
+        {true, "Eins.CxP", "../Eins.CxP", false},
+        {true, "Eins.CxP", "Ei.ns.CxP", false},
+        {true, "Eins.CxP", "EINS.CxP", true},
+        {true, "EINS.CxP", "", true},
+    };
+    for (const Case& c : cases) {
+        Workstation& w = workstation();
+        if (c.logon) {
+            ASSERT_TRUE(logon(w, "agrclrv", "kiwam"));
+        }
+        const bool ok = c.target.isEmpty() ? w.link.AuswahlLoeschen(c.file) : w.link.AuswahlUmbenennen(c.file, c.target);
+        EXPECT_EQ(ok, c.accepted) << c.file.toStdString() << " -> " << c.target.toStdString();
+    }
+    const auto list = server->runAdmin({"file", "list", "--plant", "1"});
+    EXPECT_FALSE(list.out.contains("Eins", Qt::CaseInsensitive)) << list.out.toStdString();
+    EXPECT_TRUE(list.out.contains("Zwei.CxP")) << list.out.toStdString();
+    EXPECT_TRUE(list.out.contains("LIMITS.INI")) << list.out.toStdString();
+    a.activate();
+    sel.AuswahlHolen();
+    const QStringList names = sel.choiceItems(Auswahl::Art::Berichte);
+    EXPECT_TRUE(names.contains("Zwei"));
+    EXPECT_FALSE(names.contains("Eins", Qt::CaseInsensitive));
+}
+
+TEST_F(AuswahlServer, AdministratorDeletesASelectionAndItsNameLeavesTheList)
+{
+    Workstation& a = workstation(2);
+    Auswahl sel(a.link, a.prompt);
+    a.prompt.textAnswers = {QStringLiteral("Pumpen")};
+    ASSERT_TRUE(sel.speichern(Auswahl::Art::Berichte, {}));
+    struct Case {
+        QStringList args;
+        int exitCode;
+    };
+    const Case cases[] = {
+        {{"file", "del", "--plant", "2", "Fehlt.CxP"}, 1},
+        {{"file", "del", "--plant", "2"}, 1},
+        {{"file", "del", "--plant", "2", "../Pumpen.CxP"}, 1},
+        {{"file", "del", "--plant", "2", "Pumpen.CxP"}, 0},
+    };
+    for (const Case& c : cases) {
+        const auto r = server->runAdmin(c.args);
+        EXPECT_EQ(r.exitCode != 0, c.exitCode != 0) << c.args.join(' ').toStdString() << r.err.toStdString();
+    }
+    a.activate();
+    sel.AuswahlHolen();
+    EXPECT_FALSE(sel.choiceItems(Auswahl::Art::Berichte).contains("Pumpen"));
+    EXPECT_FALSE(server->runAdmin({"file", "list", "--plant", "2"}).out.contains("Pumpen"));
 }

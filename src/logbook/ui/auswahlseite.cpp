@@ -72,8 +72,14 @@ AuswahlSeite::AuswahlSeite(Auswahl& auswahl, QWidget* page) : QWidget(page), m_a
     bt_Bearb = new QPushButton(QStringLiteral("Gruppe bearbeiten"), this);
     bt_Bearb->setObjectName(QStringLiteral("bt_Bearb"));
     bt_Bearb->setVisible(false);
+    bt_Loeschen = new QPushButton(QStringLiteral("Auswahl löschen"), this);
+    bt_Loeschen->setObjectName(QStringLiteral("bt_Loeschen"));
+    bt_Umbenennen = new QPushButton(QStringLiteral("Auswahl umbenennen"), this);
+    bt_Umbenennen->setObjectName(QStringLiteral("bt_Umbenennen"));
     buttons->addWidget(Bt_Speichern);
     buttons->addWidget(bt_Bearb);
+    buttons->addWidget(bt_Umbenennen);
+    buttons->addWidget(bt_Loeschen);
     buttons->addStretch();
     lay->addLayout(buttons);
 
@@ -83,6 +89,8 @@ AuswahlSeite::AuswahlSeite(Auswahl& auswahl, QWidget* page) : QWidget(page), m_a
     lb_wahlgraf->viewport()->installEventFilter(new MouseUpFilter(this, [this] { lb_wahlgrafMouseUp(); }));
     connect(Bt_Speichern, &QPushButton::clicked, this, [this] { Bt_SpeichernClick(); });
     connect(bt_Bearb, &QPushButton::clicked, this, [this] { bt_bearbClick(); });
+    connect(bt_Loeschen, &QPushButton::clicked, this, [this] { bt_LoeschenClick(); });
+    connect(bt_Umbenennen, &QPushButton::clicked, this, [this] { bt_UmbenennenClick(); });
 }
 
 Auswahl::Art AuswahlSeite::art() const
@@ -212,5 +220,25 @@ void AuswahlSeite::bt_bearbClick()
             addName(*name);
     } catch (...) {
         MeldungInfo(QStringLiteral("Fehler ! bt_bearbClick"));
+    }
+}
+
+void AuswahlSeite::bt_LoeschenClick()
+{
+    try {
+        if (m_auswahl.loeschen(art(), CB_Auswahl->currentText()))
+            neuLaden();
+    } catch (...) {
+        MeldungInfo(QStringLiteral("Fehler ! bt_LoeschenClick"));
+    }
+}
+
+void AuswahlSeite::bt_UmbenennenClick()
+{
+    try {
+        if (m_auswahl.umbenennen(art(), CB_Auswahl->currentText()))
+            neuLaden();
+    } catch (...) {
+        MeldungInfo(QStringLiteral("Fehler ! bt_UmbenennenClick"));
     }
 }

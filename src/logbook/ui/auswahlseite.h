@@ -36,6 +36,8 @@ public:
     QListWidget* lb_wahlgraf = nullptr;
     QPushButton* Bt_Speichern = nullptr;
     QPushButton* bt_Bearb = nullptr;
+    QPushButton* bt_Loeschen = nullptr;
+    QPushButton* bt_Umbenennen = nullptr;
 
     // The handlers, callable from tests as the controls call them.
     void RgWahlClick();
@@ -44,6 +46,9 @@ public:
     void lb_wahlgrafMouseUp();
     void Bt_SpeichernClick();
     void bt_bearbClick();
+    // The stored selection shown in the combo box is deleted or renamed on the server.
+    void bt_LoeschenClick();
+    void bt_UmbenennenClick();
 
 private:
     void fillCombo();
