@@ -143,15 +143,26 @@ int IniFile::readInteger(const QString& section, const QString& key, int def) co
     return numtext::parseInteger(readString(section, key)).value_or(def);
 }
 
+std::optional<bool> IniFile::parseBool(const QString& text)
+{
+    // The files are edited by hand and by older programs that wrote "Ja"/"Nein" for the same
+    // switches: each spelling must mean the same everywhere.
+    const QString s = text.trimmed();
+    for (const char* yes : {"true", "ja", "yes"})
+        if (s.compare(QLatin1String(yes), Qt::CaseInsensitive) == 0)
+            return true;
+    for (const char* no : {"false", "nein", "no"})
+        if (s.compare(QLatin1String(no), Qt::CaseInsensitive) == 0)
+            return false;
+    const auto v = numtext::parseInteger(s);
+    if (!v)
+        return std::nullopt;
+    return *v != 0;
+}
+
 bool IniFile::readBool(const QString& section, const QString& key, bool def) const
 {
-    const QString s = readString(section, key);
-    if (s.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0)
-        return true;
-    if (s.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0)
-        return false;
-    const auto v = numtext::parseInteger(s);
-    return v ? *v != 0 : def;
+    return parseBool(readString(section, key)).value_or(def);
 }
 
 double IniFile::readFloat(const QString& section, const QString& key, double def) const

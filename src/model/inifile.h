@@ -35,8 +35,11 @@ public:
     QString readString(const QString& section, const QString& key, const QString& def = QString()) const;
     // Whole number (decimal, "$hex" or "0xhex"); `def` when missing, empty or not a number.
     int readInteger(const QString& section, const QString& key, int def) const;
-    // "1"/"0" as written by this program, also "true"/"false"; any other whole number ≠ 0 is true.
+    // "1"/"0" as written by this program, also "true"/"false", "Ja"/"Nein" and "yes"/"no" (any
+    // case); any other whole number ≠ 0 is true.
     bool readBool(const QString& section, const QString& key, bool def) const;
+    // The same reading of one text; nullopt when it is none of these.
+    static std::optional<bool> parseBool(const QString& text);
     // Decimal with comma or point; `def` when missing, empty or not a number.
     double readFloat(const QString& section, const QString& key, double def) const;
     // Every key of a section (names in lower case) with its value, for many lookups in a row.

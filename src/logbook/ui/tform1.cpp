@@ -386,7 +386,7 @@ void TForm1::FormShow()
             return;
         }
     }
-    if (m_settings.programm.tips == QLatin1String("Ja")) {
+    if (IniFile::parseBool(m_settings.programm.tips).value_or(false)) {
         TFo_Tips tips(this);
         tips.exec();
         m_tarologIni->reload();
