@@ -2,6 +2,7 @@
 #include "logbook/ui/about.h"
 #include "logbook/ui/tform1.h"
 #include "model/meldungen.h"
+#include "model/settings.h"
 #include "model/ui/fo_meldungen.h"
 #include "model/workdir.h"
 #include "output/pagewriter.h"
@@ -144,10 +145,16 @@ int main(int argc, char** argv)
         app.installTranslator(&qtGerman);
     const QStringList args = app.arguments();
     if (args.contains(QStringLiteral("--help")) || args.contains(QStringLiteral("-h"))) {
-        std::fputs("tarolog [--workdir DIR]\n"
-                   "  Arbeitsverzeichnis: --workdir DIR, sonst $TAROLOG_HOME, sonst ~/.local/share/tarolog\n",
+        std::fputs("tarolog [--workdir DIR] [--server ADRESSE] [--port N]\n"
+                   "  Arbeitsverzeichnis: --workdir DIR, sonst $TAROLOG_HOME, sonst ~/.local/share/tarolog\n"
+                   "  --server, --port: Datenserver für diesen Start, statt [TCP/IP] in TAROLOG.INI\n",
                    stdout);
         return 0;
+    }
+    const ServerOptionen server = ServerOptionen::lesen(args);
+    if (!server.fehler.isEmpty()) {
+        std::fprintf(stderr, "tarolog: %s\n", server.fehler.toLocal8Bit().constData());
+        return 2;
     }
     if (WorkDir::init(args).isEmpty()) {
         QMessageBox::critical(nullptr, QStringLiteral("TAROLOG"),
@@ -167,6 +174,8 @@ int main(int argc, char** argv)
     TForm1Options opt;
     opt.aboutBox = &about;
     opt.meldungenWindow = &meldungen;
+    opt.server = server.server;
+    opt.port = server.port;
     int rc = 0;
     {
         TForm1 form(opt);

@@ -53,7 +53,8 @@ QString inputQuestion(InputKind kind)
     case InputKind::Einwohner: return QStringLiteral("Einwohnerzahl ?");
     case InputKind::Ausbaugroesse: return QStringLiteral("Ausbaugrösse ?");
     case InputKind::Formgroesse: return QStringLiteral("Neue Größe in Prozent (50..150) ?");
-    case InputKind::Port: return QStringLiteral("TCP-Portnummer (1000..28160) ?");
+    // The range the link accepts: a server may listen on any port.
+    case InputKind::Port: return QStringLiteral("TCP-Portnummer (1..65535) ?");
     case InputKind::TimeOut: return QStringLiteral("TimeOut in Sekunden (10..60) ?");
     case InputKind::Aktualisierung: return QStringLiteral("Aktualisierungszeit in Minuten (0..5) ?");
     }

@@ -53,6 +53,47 @@ const QString sMulti = QStringLiteral("Multigrafik");
 
 // ---------------------------------------------------------------- TAROLOG.INI
 
+ServerOptionen ServerOptionen::lesen(const QStringList& arguments)
+{
+    ServerOptionen o;
+    auto wert = [&](int& i, const QString& name, QString& out) {
+        const QString& a = arguments[i];
+        if (a == name) {
+            if (i + 1 >= arguments.size() || arguments[i + 1].startsWith(QLatin1String("--"))) {
+                o.fehler = QStringLiteral("Zur Option %1 fehlt der Wert.").arg(name);
+                return true;
+            }
+            out = arguments[++i];
+            return true;
+        }
+        if (a.startsWith(name + QLatin1Char('='))) {
+            out = a.mid(name.size() + 1);
+            return true;
+        }
+        return false;
+    };
+    for (int i = 1; i < arguments.size() && o.fehler.isEmpty(); ++i) {
+        QString text;
+        if (wert(i, QStringLiteral("--server"), text)) {
+            o.server = text.trimmed();
+            if (o.fehler.isEmpty() && o.server.isEmpty())
+                o.fehler = QStringLiteral("Zur Option --server fehlt der Wert.");
+        } else if (wert(i, QStringLiteral("--port"), text) && o.fehler.isEmpty()) {
+            bool ok = false;
+            const int port = text.trimmed().toInt(&ok);
+            if (!ok || port < 1 || port > 65535)
+                o.fehler = QStringLiteral("Fehlerhafte Portnummer \"%1\" (1..65535).").arg(text);
+            else
+                o.port = port;
+        }
+    }
+    if (!o.fehler.isEmpty()) {
+        o.server.clear();
+        o.port = 0;
+    }
+    return o;
+}
+
 TcpIpSettings TcpIpSettings::read(const IniFile& ini)
 {
     TcpIpSettings t;

@@ -40,6 +40,17 @@ QString defaultServerDataPath();
 
 } // namespace settings
 
+// "--server HOST" and "--port N" (also "--server=HOST", "--port=N") on the workstation's command
+// line: they win over [TCP/IP] for this run, so a workstation whose file names a wrong server
+// can still be started. `fehler` is a German text when an option lacks its value or the port is
+// no whole number in 1 … 65535.
+struct ServerOptionen {
+    QString server;
+    int port = 0; // 0: not given
+    QString fehler;
+    static ServerOptionen lesen(const QStringList& arguments);
+};
+
 // [TCP/IP] of TAROLOG.INI.
 struct TcpIpSettings {
     QString server = QStringLiteral("localhost");

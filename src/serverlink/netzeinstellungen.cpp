@@ -34,7 +34,7 @@ bool ServerLink::ServerPort1Click()
 {
     if (!m_haveEdited)
         m_edited = m_settings;
-    const auto v = askWholeNumber(helpers::inputQuestion(helpers::InputKind::Port), m_edited.port, 1, 65535);
+    const auto v = askWholeNumber(helpers::inputQuestion(helpers::InputKind::Port), m_edited.port, kMinPort, kMaxPort);
     if (!v)
         return false;
     m_edited.port = *v;

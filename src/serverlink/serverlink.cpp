@@ -843,18 +843,28 @@ int ServerLink::ConnectToServer(int mode)
         m_currentDay = QDate::currentDate();
         m_plant = QStringLiteral("@_ANL0");
         const QString serverIni = localPath(QStringLiteral("SERVER.INI"));
-        QFile::remove(serverIni);
         bool haveIni = false;
-        for (int attempt = 1; attempt <= 3 && !haveIni; ++attempt) {
-            ServerBefehl(QStringLiteral("CA"), QStringLiteral("@_ANL0"), m_currentDay);
-            if (m_requestFailed) {
-                if (attempt == 1 && mode == 1 && m_prompt)
-                    m_prompt->message(QStringLiteral("Server antwortet nicht ! Evtl. Netzwerkeinstellungen prüfen.  2. Versuch..."));
-                Startserver(2);
+        int rightsResult = -1;
+        for (bool again = true; again;) {
+            again = false;
+            QFile::remove(serverIni);
+            for (int attempt = 1; attempt <= 3 && !haveIni; ++attempt) {
+                ServerBefehl(QStringLiteral("CA"), QStringLiteral("@_ANL0"), m_currentDay);
+                if (m_requestFailed) {
+                    if (attempt == 1 && mode == 1 && m_prompt)
+                        m_prompt->message(QStringLiteral("Server antwortet nicht ! Evtl. Netzwerkeinstellungen prüfen.  2. Versuch..."));
+                    Startserver(2);
+                }
+                haveIni = QFile::exists(serverIni);
             }
-            haveIni = QFile::exists(serverIni);
+            rightsResult = haveIni ? Rechte_senden() : -1;
+            // A wrong address or port in TAROLOG.INI would otherwise end every later start
+            // as well, and only editing the file by hand would bring the program back.
+            if ((!haveIni || rightsResult < 0) && mode == 1 && Servereinstellungen_aendern()) {
+                haveIni = false;
+                again = true;
+            }
         }
-        const int rightsResult = haveIni ? Rechte_senden() : -1;
         if (!haveIni || rightsResult < 0) {
             if (mode == 1) {
                 if (m_prompt)
@@ -871,6 +881,33 @@ int ServerLink::ConnectToServer(int mode)
         MeldungInfo(QStringLiteral("Fehler ! ConnectToServer"));
         return -1;
     }
+}
+
+bool ServerLink::Servereinstellungen_aendern()
+{
+    if (!m_prompt || !m_prompt->question(QStringLiteral("Servereinstellungen ändern ?")))
+        return false;
+    // Proposed: the server on this machine, the usual case of a workstation.
+    const TcpIpSettings standard;
+    const std::optional<QString> address =
+        m_prompt->inputText(QStringLiteral("IP-Adresse des Servers"), standard.server, QStringLiteral("Servereinstellungen"));
+    if (!address || address->trimmed().isEmpty())
+        return false;
+    const auto port = askWholeNumber(helpers::inputQuestion(helpers::InputKind::Port), standard.port, kMinPort, kMaxPort);
+    if (!port)
+        return false;
+    close();
+    m_settings.server = address->trimmed();
+    m_settings.port = *port;
+    if (!m_haveEdited)
+        m_edited = m_settings;
+    m_edited.server = m_settings.server;
+    m_edited.port = m_settings.port;
+    m_haveEdited = true;
+    emit settingsEdited(m_edited);
+    // A local server that is not running is started by the attempts' own fallback.
+    MeldungZeit(QStringLiteral("Neuer Versuch mit dem Server %1, Port %2.").arg(m_settings.server).arg(m_settings.port));
+    return true;
 }
 
 void ServerLink::Aktualisiere_DATA()

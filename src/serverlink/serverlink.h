@@ -128,7 +128,14 @@ public:
     void StartDirect();
     // Path of the local server program actually started.
     QString serverProgram() const;
+    // At launch (mode 1) a server that cannot be reached offers "Servereinstellungen ändern ?"
+    // and tries again with the address and port entered, until the operator declines.
     int ConnectToServer(int mode);
+    // Asks for address and port (proposing the local server); true when new ones were entered,
+    // which are then active and handed to settingsEdited.
+    bool Servereinstellungen_aendern();
+    static constexpr int kMinPort = 1;
+    static constexpr int kMaxPort = 65535;
     // The connection steps of program launch: local server, first contact, rights. 0 or -1
     // (then quitRequested has been emitted).
     int Verbindungsaufbau();

@@ -41,7 +41,7 @@ TEST(Helpers, WholeNumberInputAsksAgainUntilValid)
     ScriptedPrompt p;
     p.textAnswers = {QStringLiteral("abc"), QStringLiteral("12,5"), QStringLiteral(" 42 ")};
     EXPECT_EQ(askWholeNumber(p, InputKind::Port, 28160), 42);
-    EXPECT_EQ(p.inputs, QStringList(3, "TCP-Portnummer (1000..28160) ?"));
+    EXPECT_EQ(p.inputs, QStringList(3, "TCP-Portnummer (1..65535) ?"));
     EXPECT_EQ(p.messages, QStringList(2, "Fehlerhafte Eingabe !"));
 
     ScriptedPrompt cancel;

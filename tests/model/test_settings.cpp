@@ -1,6 +1,7 @@
 #include "model/cp1252.h"
 #include "model/prompt.h"
 #include "model/settings.h"
+#include "support/printers.h"
 
 #include <QDir>
 #include <QFile>
@@ -295,5 +296,61 @@ TEST_F(SettingsTest, SummenhaeufigkeitInputs)
         IniFile back(ini.path());
         EXPECT_EQ(back.readInteger("Multigrafik", "SummenIntervalle", 0), s.summenIntervalle);
         EXPECT_EQ(back.readInteger("Multigrafik", "SummenGrenze", 0), s.summenGrenze);
+    }
+}
+
+// Every yes/no key reads the spellings found in the files alike; "LL7Designer=Ja" used to be
+// taken for the default and the designer button stayed hidden.
+TEST_F(SettingsTest, SwitchesReadJaNeinYesNoTrueFalseAndNumbers)
+{
+    struct Case {
+        const char* text;
+        std::optional<bool> value;
+    };
+    const Case cases[] = {
+        {"Ja", true},      {"ja", true},       {"JA", true},     {"yes", true},   {"True", true},
+        {"1", true},       {"2", true},        {" Ja ", true},   {"Nein", false}, {"nein", false},
+        {"no", false},     {"false", false},   {"0", false},     {"", std::nullopt},
+        {"vielleicht", std::nullopt}, {"J", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(IniFile::parseBool(QString::fromUtf8(c.text)), c.value) << c.text;
+        const QString p = file(QStringLiteral("TAROLOG.INI"),
+                               QByteArray("[Programm]\r\nLL7Designer=") + c.text + "\r\nWarnungen=" + c.text +
+                                   "\r\nSchnellstop=" + c.text + "\r\n[Farben]\r\nFarbe_wechseln=" + c.text + "\r\n");
+        IniFile ini(p);
+        const TarologSettings s = TarologSettings::read(ini);
+        EXPECT_EQ(s.programm.ll7Designer, c.value.value_or(false)) << c.text;
+        EXPECT_EQ(s.programm.schnellstop, c.value.value_or(false)) << c.text;
+        EXPECT_EQ(s.programm.warnungen, c.value.value_or(true)) << c.text;
+        EXPECT_EQ(s.farben.farbeWechseln, c.value.value_or(true)) << c.text;
+    }
+}
+
+TEST(ServerOptionen, CommandLineNamesServerAndPort)
+{
+    struct Case {
+        QStringList args;
+        QString server;
+        int port;
+        QString fehler;
+    };
+    const Case cases[] = {
+        {{"tarolog"}, "", 0, ""},
+        {{"tarolog", "--server", "kw-server", "--port", "29599"}, "kw-server", 29599, ""},
+        {{"tarolog", "--workdir", "/tmp/x", "--port=28160"}, "", 28160, ""},
+        {{"tarolog", "--server=10.0.0.5"}, "10.0.0.5", 0, ""},
+        {{"tarolog", "--port", "0"}, "", 0, "Fehlerhafte Portnummer \"0\" (1..65535)."},
+        {{"tarolog", "--port", "70000"}, "", 0, "Fehlerhafte Portnummer \"70000\" (1..65535)."},
+        {{"tarolog", "--port", "28l60"}, "", 0, "Fehlerhafte Portnummer \"28l60\" (1..65535)."},
+        {{"tarolog", "--server"}, "", 0, "Zur Option --server fehlt der Wert."},
+        {{"tarolog", "--server", "--port", "1"}, "", 0, "Zur Option --server fehlt der Wert."},
+        {{"tarolog", "--server="}, "", 0, "Zur Option --server fehlt der Wert."},
+    };
+    for (const Case& c : cases) {
+        const ServerOptionen o = ServerOptionen::lesen(c.args);
+        EXPECT_EQ(o.server, c.server) << c.args.join(' ').toStdString();
+        EXPECT_EQ(o.port, c.port) << c.args.join(' ').toStdString();
+        EXPECT_EQ(o.fehler, c.fehler) << c.args.join(' ').toStdString();
     }
 }

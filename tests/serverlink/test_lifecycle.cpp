@@ -100,6 +100,63 @@ TEST_F(ConnectTest, UnreachableServerAtLaunchEndsTheProgram)
                                             QStringLiteral("Das Programm wird jetzt beendet.")}));
 }
 
+// A wrong port in TAROLOG.INI must not end every later start: the launch offers the network
+// settings and tries again with what the operator enters.
+TEST_F(ConnectTest, UnreachableServerAtLaunchOffersTheSettingsAndTriesAgain)
+{
+    serveInstallation(rightsFile(3));
+    int deadPort = 0;
+    {
+        QTcpServer probe;
+        probe.listen(QHostAddress(QStringLiteral("127.0.0.1")), 0);
+        deadPort = probe.serverPort();
+    }
+    const QString ask = QStringLiteral("Servereinstellungen ändern ?");
+    const QString port = QString::number(peer.port());
+    struct Case {
+        const char* what;
+        QList<bool> yes;
+        QList<std::optional<QString>> texts;
+        int result;
+        int questions;
+        int edited; // settings handed on for TAROLOG.INI
+    };
+    const Case cases[] = {
+        {"declined", {false}, {}, -1, 1, 0},
+        {"the right port", {true}, {QStringLiteral("127.0.0.1"), port}, 0, 1, 1},
+        {"wrong again, then declined", {true, false}, {QStringLiteral("127.0.0.1"), QString::number(deadPort)}, -1, 2, 1},
+        {"a port out of range is asked again", {true}, {QStringLiteral("127.0.0.1"), QStringLiteral("70000"), port}, 0, 1, 1},
+        {"address cancelled", {true}, {std::nullopt}, -1, 1, 0},
+    };
+    for (const Case& c : cases) {
+        TcpIpSettings s = link->settings();
+        s.port = deadPort;
+        link->setSettings(s);
+        link->close();
+        link->setQuickStop(true);
+        prompt = ScriptedPrompt{};
+        prompt.yesNoAnswers = c.yes;
+        prompt.textAnswers = c.texts;
+        QList<TcpIpSettings> edited;
+        auto conn = QObject::connect(link.get(), &ServerLink::settingsEdited, link.get(),
+                                     [&](const TcpIpSettings& t) { edited.append(t); });
+        QSignalSpy quit(link.get(), &ServerLink::quitRequested);
+
+        EXPECT_EQ(link->ConnectToServer(1), c.result) << c.what;
+        QObject::disconnect(conn);
+        EXPECT_EQ(prompt.questions, QStringList(c.questions, ask)) << c.what;
+        EXPECT_EQ(quit.count(), c.result == 0 ? 0 : 1) << c.what;
+        EXPECT_EQ(prompt.messages.contains(QStringLiteral("Das Programm wird jetzt beendet.")), c.result != 0) << c.what;
+        EXPECT_EQ(edited.size(), c.edited) << c.what;
+        if (c.result == 0) {
+            EXPECT_EQ(link->settings().port, peer.port()) << c.what;
+            ASSERT_EQ(edited.size(), 1);
+            EXPECT_EQ(edited.last().port, peer.port()) << c.what;
+            EXPECT_EQ(edited.last().server, QStringLiteral("127.0.0.1")) << c.what;
+        }
+    }
+}
+
 TEST_F(ConnectTest, RightsFileOutcomes)
 {
     struct Case {
