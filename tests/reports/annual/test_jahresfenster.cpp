@@ -15,6 +15,7 @@
 #include <QApplication>
 #include <QCalendarWidget>
 #include <QFile>
+#include <QFileInfo>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTableWidget>
@@ -193,6 +194,81 @@ TEST_F(Jahresfenster, OverviewWithoutStoredYearDisablesPrinting)
     });
     w->btLL7->click();
     EXPECT_TRUE(prompt.messages.contains(QStringLiteral("Jahres-Statistik ist noch nicht vorhanden !")));
+}
+
+// A designer that saves (or not) and a file dialog that takes the proposal; printing stops at
+// its file dialog, whose proposal is what the test is after.
+class ProjektHost : public ReportEngineHost {
+public:
+    QStringList druckVorschlaege;
+    bool speichert = true;
+    std::optional<QString> selectProjectFile(QObject*, const QString& title, const QString& proposal) override
+    {
+        if (title == QStringLiteral("Jahresüberblick drucken")) {
+            druckVorschlaege << QFileInfo(proposal).fileName();
+            return std::nullopt;
+        }
+        return proposal;
+    }
+    void design(QObject*, const QString&, const QString& path, const ReportValues&, const ReportValues&) override
+    {
+        if (!speichert)
+            return;
+        QFile f(path);
+        if (f.open(QIODevice::Append))
+            f.write("\n");
+    }
+    std::optional<PrintDestination> printOptions(QObject*, const QString&, int, const PrintDestination&) override
+    {
+        return std::nullopt;
+    }
+    QString print(const ReportDocument&, const PrintDestination&) override { return {}; }
+    void preview(QObject*, const ReportDocument&) override {}
+    void message(const QString&) override {}
+};
+
+// "Anpassen" edits the year's own project; printing right after must propose that one, not the
+// general project without the change.
+TEST_F(Jahresfenster, PrintProposesTheProjectTheDesignerSavedLast)
+{
+    auto w = open();
+    const int year = QDate::currentDate().year() - 1;
+    const QString allgemein = QStringLiteral("Jahresüberblick.lst");
+    const QString eigenes = QStringLiteral("Jahresüberblick_%1.lst").arg(year);
+    ProjektHost host;
+    LlEngine engine(&host);
+    TFo_JahrDruckLL dlg(*w, engine);
+    dlg.setJahr(year);
+    struct Step {
+        const char* what;
+        std::function<void()> tun;
+        QString vorschlag;
+    };
+    const Step steps[] = {
+        {"nothing designed yet", [] {}, allgemein},
+        {"designer closed without saving",
+         [&] {
+             host.speichert = false;
+             dlg.anpassen();
+         },
+         allgemein},
+        {"the year's project saved",
+         [&] {
+             host.speichert = true;
+             dlg.anpassen();
+         },
+         eigenes},
+        {"another window opened later", [] {}, eigenes},
+        {"the saved project removed", [&] { QFile::remove(work.filePath(eigenes)); }, allgemein},
+    };
+    for (const Step& s : steps) {
+        s.tun();
+        host.druckVorschlaege.clear();
+        TFo_JahrDruckLL neu(*w, engine);
+        neu.setJahr(year);
+        neu.drucken();
+        EXPECT_EQ(host.druckVorschlaege, QStringList{s.vorschlag}) << s.what;
+    }
 }
 
 } // namespace

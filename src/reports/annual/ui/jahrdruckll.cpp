@@ -8,11 +8,39 @@
 #include "reports/annual/jahresseite.h"
 #include "serverlink/serverlink.h"
 
+#include "model/inifile.h"
+#include "model/workdir.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QPushButton>
 
 namespace {
 const QString kProjekt = QStringLiteral("Jahresüberblick.lst");
+const QString kSektion = QStringLiteral("Jahresüberblick");
+const QString kSchluessel = QStringLiteral("Projekt");
+
+// What the designer leaves behind: a save changes the content or at least the time stamp.
+std::pair<QByteArray, QDateTime> stand(const QString& pfad)
+{
+    QFile f(pfad);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return {f.readAll(), QFileInfo(pfad).lastModified()};
+}
+} // namespace
+
+QString TFo_JahrDruckLL::druckProjekt() const
+{
+    IniFile& ini = m_stand.tarologIni();
+    ini.reload();
+    const QString zuletzt = ini.readString(kSektion, kSchluessel).trimmed();
+    if (!zuletzt.isEmpty() && QFileInfo(LlEngine::projectPath(zuletzt)).isFile())
+        return zuletzt;
+    return kProjekt;
 }
 
 TFo_JahrDruckLL::TFo_JahrDruckLL(Arbeitsstand& stand, ReportEngine& engine, QWidget* parent)
@@ -33,6 +61,8 @@ TFo_JahrDruckLL::TFo_JahrDruckLL(Arbeitsstand& stand, ReportEngine& engine, QWid
     connect(btDrucken, &QPushButton::clicked, this, &TFo_JahrDruckLL::drucken);
     connect(btAnpassen, &QPushButton::clicked, this, &TFo_JahrDruckLL::anpassen);
     connect(zurueck, &QPushButton::clicked, this, &QDialog::reject);
+    // Room for the title and the three buttons side by side.
+    resize(sizeHint().expandedTo(QSize(fontMetrics().horizontalAdvance(windowTitle()) + 160, 80)));
 }
 
 void TFo_JahrDruckLL::showEvent(QShowEvent* e)
@@ -147,7 +177,9 @@ void TFo_JahrDruckLL::drucken()
             return;
         }
         defineVariables(job);
-        QString projekt = kProjekt;
+        // "Anpassen" works on the year's own copy: proposing the general project would print
+        // without the change just made.
+        QString projekt = druckProjekt();
         if (m_engine.LlSelectFileDlgTitleExA(job, this, QStringLiteral("Jahresüberblick drucken"), ll::kProjectList, projekt)
             == ll::kErrUserAborted) {
             m_engine.LlJobClose(job);
@@ -197,8 +229,22 @@ void TFo_JahrDruckLL::anpassen()
         if (!err.isEmpty())
             m_stand.prompt().message(err);
         if (m_engine.LlSelectFileDlgTitleExA(job, this, QStringLiteral("Jahresüberblick anpassen"), ll::kProjectList, projekt)
-            != ll::kErrUserAborted)
+            != ll::kErrUserAborted) {
+            const QString pfad = LlEngine::projectPath(projekt);
+            const auto vorher = stand(pfad);
             m_engine.LlDefineLayoutA(job, this, QStringLiteral("Jahresüberblick einrichten"), ll::kProjectList, projekt);
+            const auto nachher = stand(pfad);
+            if (!nachher.first.isNull() && nachher != vorher) {
+                // Kept as the name in the working directory where it lies there, so that a
+                // moved installation still finds it.
+                const QString name = QFileInfo(pfad).absolutePath() == QDir(WorkDir::path()).absolutePath()
+                                         ? QFileInfo(pfad).fileName()
+                                         : pfad;
+                IniFile& ini = m_stand.tarologIni();
+                ini.reload();
+                ini.writeString(kSektion, kSchluessel, name);
+            }
+        }
         m_engine.LlJobClose(job);
     } catch (...) {
         MeldungInfo(QStringLiteral("Fehler ! TFo_JahrDruckLL.btAnpassenClick"));

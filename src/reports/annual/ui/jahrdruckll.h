@@ -30,6 +30,10 @@ public:
     QPushButton* btDrucken = nullptr;
     QPushButton* btAnpassen = nullptr;
 
+    // The project "Drucken" proposes: the one the designer saved last ([Jahresüberblick] Projekt
+    // in TAROLOG.INI) while that file exists, else "Jahresüberblick.lst".
+    QString druckProjekt() const;
+
     // The variables as the engine gets them.
     QList<std::pair<QString, QString>> variablen() const;
 
