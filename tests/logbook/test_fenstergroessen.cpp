@@ -1,5 +1,7 @@
 // Every window of the workstation fits a small screen: none insists on a minimum size beyond it
 // (with room for the title bar and a panel), and none opens larger than the screen it is shown on.
+// At its first size every window shows its title, and no control is cut off by a pane too
+// narrow for it.
 #include "calc/ui/InterneVariablenDialog.h"
 #include "comparison/ui/leistung.h"
 #include "editors/ui/aqs.h"
@@ -45,14 +47,36 @@
 #include "regulatory/ui/ekvo.h"
 #include "support/server_process.h"
 
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QAbstractSpinBox>
 #include <QApplication>
+#include <QDir>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
 #include <QScreen>
 #include <QTemporaryDir>
+#include <cstdio>
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 
 namespace {
+
+// The windows are judged on the screen plants use, 1024 x 768: the offscreen platform's own
+// screen is set up before the shared main starts the application.
+const bool kBildschirm = [] {
+    const QByteArray datei = QDir::tempPath().toLocal8Bit() + "/tarolog_fenstergroessen_1024x768.json";
+    if (FILE* f = std::fopen(datei.constData(), "w")) {
+        std::fputs("{\"screens\": [{\"name\": \"Anlage\", \"x\": 0, \"y\": 0, \"width\": 1024, \"height\": 768,"
+                   " \"logicalDpi\": 96, \"logicalBaseDpi\": 96, \"dpr\": 1}]}\n",
+                   f);
+        std::fclose(f);
+        qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + datei);
+    }
+    return true;
+}();
 
 // The smallest screen a plant still runs the workstation on, 800 x 600, less a title bar and a
 // desktop panel; what fits there fits 1024 x 768 and 1280 x 1024 as well.
@@ -68,11 +92,57 @@ protected:
     void drawPage(PageCanvas&, int, bool) override {}
 };
 
-// The smallest size the window lets itself be given, and the size it opens with.
+// The smallest size the window lets itself be given, the size it opens with, and what is cut at
+// that size.
 struct Groessen {
     QSize minimum;
     QSize geoeffnet;
+    QStringList abgeschnitten;
 };
+
+bool inListe(const QWidget* c, const QWidget* fenster)
+{
+    for (const QWidget* p = c->parentWidget(); p && p != fenster; p = p->parentWidget())
+        if (qobject_cast<const QAbstractItemView*>(p) || qobject_cast<const QComboBox*>(p) ||
+            qobject_cast<const QAbstractSpinBox*>(p))
+            return true;
+    return false;
+}
+
+QString beschreibung(const QWidget* c)
+{
+    QString text;
+    if (auto* b = qobject_cast<const QAbstractButton*>(c))
+        text = b->text();
+    else if (auto* l = qobject_cast<const QLabel*>(c))
+        text = l->text();
+    return QStringLiteral("%1 %2 \"%3\"").arg(QString::fromLatin1(c->metaObject()->className()), c->objectName(), text.left(40));
+}
+
+// Controls the operator cannot see whole at the window's first size.
+QStringList abgeschnitten(QWidget& w)
+{
+    QStringList out;
+    // The title bar leaves the title and its buttons room; a window narrower than its title has
+    // opened at some accidental size.
+    const int titel = w.fontMetrics().horizontalAdvance(w.windowTitle()) + 100;
+    if (w.width() < titel)
+        out << QStringLiteral("Fenster %1 breit, Titel braucht %2").arg(w.width()).arg(titel);
+    for (QWidget* c : w.findChildren<QWidget*>()) {
+        const bool steuer = qobject_cast<QAbstractButton*>(c) || qobject_cast<QLineEdit*>(c) ||
+                            qobject_cast<QComboBox*>(c) || qobject_cast<QAbstractSpinBox*>(c) ||
+                            (qobject_cast<QLabel*>(c) && !qobject_cast<QLabel*>(c)->wordWrap() &&
+                             qobject_cast<QLabel*>(c)->pixmap().isNull());
+        if (!steuer || !c->isVisibleTo(&w) || inListe(c, &w) || c->width() <= 0)
+            continue;
+        const int sichtbar = c->visibleRegion().boundingRect().width();
+        // Scrolled out of sight vertically (a long form) is no cut; a control that shows only
+        // part of its width is.
+        if (sichtbar > 0 && sichtbar < c->width())
+            out << QStringLiteral("%1: nur %2 von %3 sichtbar").arg(beschreibung(c)).arg(sichtbar).arg(c->width());
+    }
+    return out;
+}
 
 Groessen messen(QWidget& w)
 {
@@ -80,6 +150,7 @@ Groessen messen(QWidget& w)
     QCoreApplication::processEvents();
     Groessen g;
     g.geoeffnet = w.size();
+    g.abgeschnitten = abgeschnitten(w);
     w.resize(1, 1);
     QCoreApplication::processEvents();
     g.minimum = w.size();
@@ -208,5 +279,6 @@ TEST(Fenstergroessen, EveryWindowFitsASmallScreen)
         // Opening larger than the screen the test runs on would hide the window's edges there.
         EXPECT_LE(g.geoeffnet.width(), bildschirm.width()) << "opens " << g.geoeffnet.width() << " x " << g.geoeffnet.height();
         EXPECT_LE(g.geoeffnet.height(), bildschirm.height()) << "opens " << g.geoeffnet.width() << " x " << g.geoeffnet.height();
+        EXPECT_TRUE(g.abgeschnitten.isEmpty()) << g.abgeschnitten.join(QLatin1Char('\n')).toStdString();
     }
 }

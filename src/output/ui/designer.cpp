@@ -4,6 +4,8 @@
 #include "model/ui/formpos.h"
 #include "output/reportdocument.h"
 
+#include <algorithm>
+
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QColorDialog>
@@ -27,6 +29,7 @@
 #include <QSpinBox>
 #include <QSplitter>
 #include <QStackedWidget>
+#include <QStyle>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -68,7 +71,8 @@ QString cleanCell(QString s)
 
 DesignerPage::DesignerPage(TFo_LLDesigner* owner) : QWidget(owner), m_owner(owner)
 {
-    setMinimumSize(520, 360);
+    // The page is drawn to scale in whatever room it gets; the panels beside it need theirs whole.
+    setMinimumSize(240, 360);
     setMouseTracking(false);
 }
 
@@ -215,7 +219,9 @@ void TFo_LLDesigner::buildUi(const QString& title)
     addRow->addWidget(addLine);
     addRow->addWidget(del);
     lv->addLayout(addRow);
-    lv->addWidget(new QLabel(QStringLiteral("Variablen und Felder (Doppelklick fügt ein) :"), left));
+    auto* namesLabel = new QLabel(QStringLiteral("Variablen und Felder (Doppelklick fügt ein) :"), left);
+    namesLabel->setWordWrap(true);
+    lv->addWidget(namesLabel);
     m_names = new QListWidget(left);
     QStringList names = m_vars.keys();
     names.sort(Qt::CaseInsensitive);
@@ -253,7 +259,9 @@ void TFo_LLDesigner::buildUi(const QString& title)
     styleRow->addWidget(m_underline);
     m_align = new QComboBox(m_props);
     m_align->addItems(kAlignTexts);
-    m_enabled = new QCheckBox(QStringLiteral("gedruckt, solange das Programm es nicht abschaltet"), m_props);
+    // A check box does not wrap: the explanation goes into the tool tip.
+    m_enabled = new QCheckBox(QStringLiteral("gedruckt"), m_props);
+    m_enabled->setToolTip(QStringLiteral("gedruckt, solange das Programm es nicht abschaltet"));
     m_enabled->setObjectName(QStringLiteral("cbAktiv"));
     m_pages = new QComboBox(m_props);
     m_pages->addItems({QStringLiteral("alle Seiten"), QStringLiteral("erste Seite"), QStringLiteral("letzte Seite")});
@@ -278,7 +286,9 @@ void TFo_LLDesigner::buildUi(const QString& title)
     auto* textPage = new QWidget(m_kindPages);
     auto* tv = new QVBoxLayout(textPage);
     tv->setContentsMargins(0, 0, 0, 0);
-    tv->addWidget(new QLabel(QStringLiteral("Zeilen ({Name} setzt einen Wert ein, {Name:2} mit 2 Nachkommastellen) :"), textPage));
+    auto* linesLabel = new QLabel(QStringLiteral("Zeilen ({Name} setzt einen Wert ein, {Name:2} mit 2 Nachkommastellen) :"), textPage);
+    linesLabel->setWordWrap(true);
+    tv->addWidget(linesLabel);
     m_lines = new QPlainTextEdit(textPage);
     m_lines->setObjectName(QStringLiteral("edZeilen"));
     tv->addWidget(m_lines);
@@ -330,7 +340,14 @@ void TFo_LLDesigner::buildUi(const QString& title)
     }
     split->addWidget(m_page);
     split->setStretchFactor(2, 1);
-    split->setSizes({260, 420, 600});
+    // Each panel as wide as its controls need (and a scroll bar, as they scroll up and down on a
+    // small screen); the page takes what is left. Fixed shares cut the "Titel" field and the
+    // object buttons on a 1024-pixel screen.
+    const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 4;
+    const int leftW = left->minimumSizeHint().width() + bar;
+    const int propsW = m_props->minimumSizeHint().width() + bar;
+    split->setSizes({leftW, propsW, std::max(m_page->minimumWidth(), width() - leftW - propsW)});
+    split->setChildrenCollapsible(false);
 
     auto* bottom = new QHBoxLayout;
     auto* saveBtn = new QPushButton(QStringLiteral("Speichern"), this);
