@@ -10,6 +10,7 @@
 #include <QComboBox>
 #include <QFile>
 #include <QListWidget>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
 
@@ -544,6 +545,8 @@ TEST_F(AuswahlServer, StoredSelectionsAreDeletedAndRenamedByALoggedOnUser)
     for (const Step& s : steps) {
         a.activate();
         choose(s.choice);
+        EXPECT_EQ(page.bt_Loeschen->isEnabled(), s.choice != "Alle") << s.choice.toStdString();
+        EXPECT_EQ(page.bt_Umbenennen->isEnabled(), s.choice != "Alle") << s.choice.toStdString();
         a.prompt.messages.clear();
         a.prompt.yesNoAnswers = s.yes;
         a.prompt.textAnswers = s.text;

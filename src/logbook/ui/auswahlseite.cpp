@@ -90,7 +90,9 @@ AuswahlSeite::AuswahlSeite(Auswahl& auswahl, QWidget* page) : QWidget(page), m_a
     connect(Bt_Speichern, &QPushButton::clicked, this, [this] { Bt_SpeichernClick(); });
     connect(bt_Bearb, &QPushButton::clicked, this, [this] { bt_bearbClick(); });
     connect(bt_Loeschen, &QPushButton::clicked, this, [this] { bt_LoeschenClick(); });
+    connect(CB_Auswahl, &QComboBox::currentIndexChanged, this, [this] { knoepfe(); });
     connect(bt_Umbenennen, &QPushButton::clicked, this, [this] { bt_UmbenennenClick(); });
+    knoepfe();
 }
 
 Auswahl::Art AuswahlSeite::art() const
@@ -152,6 +154,14 @@ void AuswahlSeite::fillCombo()
     CB_Auswahl->clear();
     CB_Auswahl->addItems(m_auswahl.choiceItems(a));
     CB_Auswahl->setCurrentIndex(CB_Auswahl->findText(Auswahl::defaultChoice(a)));
+}
+
+void AuswahlSeite::knoepfe()
+{
+    const QString name = CB_Auswahl->currentText();
+    const bool gespeichert = !name.isEmpty() && !Auswahl::isReserved(art(), name);
+    bt_Loeschen->setEnabled(gespeichert);
+    bt_Umbenennen->setEnabled(gespeichert);
 }
 
 void AuswahlSeite::neuLaden()

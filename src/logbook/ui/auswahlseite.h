@@ -52,6 +52,8 @@ public:
 
 private:
     void fillCombo();
+    // Deleting and renaming concern a stored selection, never a built-in choice.
+    void knoepfe();
     void addName(const QString& name);
     static QList<int> selectedIndices(const QListWidget* list);
 
