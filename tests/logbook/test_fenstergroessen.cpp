@@ -3,6 +3,7 @@
 #include "calc/ui/InterneVariablenDialog.h"
 #include "comparison/ui/leistung.h"
 #include "editors/ui/aqs.h"
+#include <QTableWidget>
 #include "editors/ui/bemerkungen.h"
 #include "editors/ui/gangwerte.h"
 #include "editors/ui/qgri.h"
@@ -46,6 +47,9 @@
 #include "support/server_process.h"
 
 #include <QApplication>
+#include <QEventLoop>
+#include <QTimer>
+#include <QWindow>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <functional>
@@ -86,7 +90,120 @@ Groessen messen(QWidget& w)
     return g;
 }
 
+// A prompt that, like a message box, keeps an event loop running while it is shown, and notes
+// the size of the window the operator sees behind it.
+class MeldungsfensterPrompt : public ScriptedPrompt {
+public:
+    void message(const QString& text, const QString& title, Icon icon, const QString& button) override
+    {
+        ScriptedPrompt::message(text, title, icon, button);
+        // A window that counts as shown but whose native window is not on screen yet is what
+        // the operator sees as nothing at all.
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->isVisible() && w->objectName() == beobachtet)
+                dahinter << (w->windowHandle() && w->windowHandle()->isVisible() ? w->size() : QSize());
+        QEventLoop schleife;
+        QTimer::singleShot(20, &schleife, &QEventLoop::quit);
+        schleife.exec();
+    }
+    QString beobachtet;
+    QList<QSize> dahinter;
+};
+
+// The modal window of type T as it first appears on screen, closed again at once.
+template <typename T>
+QSize ersteGroesse(const std::function<void()>& oeffnen)
+{
+    QSize groesse;
+    bool gesehen = false;
+    std::function<void()> warten;
+    int versuche = 500;
+    warten = [&] {
+        auto* w = qobject_cast<T*>(QApplication::activeModalWidget());
+        if (!w) {
+            if (--versuche > 0)
+                QTimer::singleShot(10, warten);
+            return;
+        }
+        gesehen = true;
+        groesse = w->size();
+        w->QDialog::reject();
+    };
+    QTimer::singleShot(10, warten);
+    oeffnen();
+    EXPECT_TRUE(gesehen) << "the window did not open";
+    return groesse;
+}
+
 } // namespace
+
+TEST(Fenstergroessen, WindowsOpenAtTheirSizeAlsoWithAMessageWhileLoading)
+{
+    ServerProcess server;
+    ASSERT_TRUE(server.start()) << server.log().toStdString();
+    QTemporaryDir work;
+    ASSERT_TRUE(work.isValid());
+    WorkDir::set(work.path());
+    {
+        IniFile ini(work.filePath(QStringLiteral("TAROLOG.INI")));
+        ini.writeString(QStringLiteral("Programm"), QStringLiteral("Tips"), QStringLiteral("Nein"));
+        ini.writeString(QStringLiteral("Programm"), QStringLiteral("Exportverzeichnis"), work.filePath(QStringLiteral("export")));
+        ini.writeString(QStringLiteral("Security"), QStringLiteral("PASS1"), QStringLiteral("OK"));
+    }
+    MeldungsfensterPrompt prompt;
+    TForm1Options o;
+    o.workDir = work.path();
+    o.server = QStringLiteral("127.0.0.1");
+    o.port = server.port();
+    o.prompt = &prompt;
+    o.logonInput = [](QString& u, QString& p, QString&) {
+        u = QStringLiteral("agrclrv");
+        p = QStringLiteral("kiwam");
+        return true;
+    };
+    TForm1 form(o);
+    ASSERT_TRUE(form.started()) << prompt.log.join(QLatin1Char('|')).toStdString();
+    form.resize(1024, 768);
+    form.show();
+    form.showLogon();
+    ASSERT_TRUE(form.link().loggedIn()) << prompt.log.join(QLatin1Char('|')).toStdString();
+
+    struct Fall {
+        const char* name;
+        const char* objekt;
+        std::function<void()> vorher;
+        std::function<QSize()> oeffnen;
+        QSize mindestens;
+        bool meldung; // a message comes up while the window loads
+    } const faelle[] = {
+        {"TFo_AQS, year not stored yet", "TFo_AQS", [] {},
+         [&] { return ersteGroesse<TFo_AQS>([&] { AQS_oeffnen(form, &form); }); }, QSize(100 + 30 + 6 * 75, 14 * 18), true},
+        {"TFo_AQS, year stored", "TFo_AQS",
+         [&] {
+             TFo_AQS f(form, &form);
+             f.FormShow();
+             f.GrAQS->item(1, 2)->setText(QStringLiteral("4,2"));
+             f.Bt_SpeichernClick();
+         },
+         [&] { return ersteGroesse<TFo_AQS>([&] { AQS_oeffnen(form, &form); }); }, QSize(100 + 30 + 6 * 75, 14 * 18), false},
+    };
+    for (const Fall& f : faelle) {
+        SCOPED_TRACE(f.name);
+        f.vorher();
+        prompt.beobachtet = QString::fromLatin1(f.objekt);
+        prompt.dahinter.clear();
+        prompt.messages.clear();
+        const QSize groesse = f.oeffnen();
+        EXPECT_GE(groesse.width(), f.mindestens.width()) << groesse.width() << " x " << groesse.height();
+        EXPECT_GE(groesse.height(), f.mindestens.height()) << groesse.width() << " x " << groesse.height();
+        EXPECT_EQ(!prompt.messages.isEmpty(), f.meldung) << prompt.messages.join(QLatin1Char('|')).toStdString();
+        // A message comes before the window is shown, or over the window at its size.
+        for (const QSize& d : prompt.dahinter) {
+            EXPECT_GE(d.width(), f.mindestens.width()) << "behind the message";
+            EXPECT_GE(d.height(), f.mindestens.height()) << "behind the message";
+        }
+    }
+}
 
 TEST(Fenstergroessen, EveryWindowFitsASmallScreen)
 {
