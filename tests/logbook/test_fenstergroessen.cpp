@@ -50,6 +50,12 @@
 #include <QEventLoop>
 #include <QTimer>
 #include <QWindow>
+#include <QToolBar>
+#include <QToolButton>
+#include <QPushButton>
+#include <QLabel>
+#include <QComboBox>
+#include <QAbstractButton>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <functional>
@@ -135,38 +141,124 @@ QSize ersteGroesse(const std::function<void()>& oeffnen)
     return groesse;
 }
 
+// Controls of a tool row or tool bar of `fenster` that do not show their whole text, and tool
+// bars that hide actions behind their overflow arrow.
+QStringList abgeschnitten(QWidget& fenster)
+{
+    QStringList out;
+    QList<QWidget*> zeilen;
+    for (QWidget* w : fenster.findChildren<QWidget*>())
+        if (w->isVisible() && (qobject_cast<QToolBar*>(w) || w->objectName().startsWith(QLatin1String("toolPanel"))))
+            zeilen << w;
+    for (QWidget* zeile : zeilen) {
+        if (auto* tb = qobject_cast<QToolBar*>(zeile))
+            if (auto* pfeil = tb->findChild<QToolButton*>(QStringLiteral("qt_toolbar_ext_button")); pfeil && pfeil->isVisible())
+                out << QStringLiteral("actions of a tool bar behind its arrow");
+        for (QWidget* w : zeile->findChildren<QWidget*>()) {
+            if (!w->isVisible() || w->sizePolicy().horizontalPolicy() == QSizePolicy::Ignored)
+                continue;
+            QString text;
+            int noetig = 0;
+            if (auto* l = qobject_cast<QLabel*>(w)) {
+                text = l->text();
+                noetig = l->fontMetrics().horizontalAdvance(text) + 2 * l->margin();
+                if (text.isEmpty() || l->width() >= noetig)
+                    continue;
+            } else if (qobject_cast<QPushButton*>(w) || qobject_cast<QToolButton*>(w)) {
+                // The style's minimum width of a push button is no text that is cut ("<").
+                text = qobject_cast<QAbstractButton*>(w)->text().remove(QLatin1Char('&'));
+                noetig = w->fontMetrics().horizontalAdvance(text) + 6;
+                if (w->width() >= noetig)
+                    continue;
+            } else if (qobject_cast<QAbstractButton*>(w) || qobject_cast<QComboBox*>(w)) {
+                text = qobject_cast<QComboBox*>(w) ? qobject_cast<QComboBox*>(w)->currentText() : qobject_cast<QAbstractButton*>(w)->text();
+                noetig = w->sizeHint().width();
+                if (w->width() >= noetig)
+                    continue;
+            } else {
+                continue;
+            }
+            out << QStringLiteral("%1 \"%2\" %3 of %4 px").arg(QString::fromLatin1(w->metaObject()->className()), text).arg(w->width()).arg(noetig);
+        }
+    }
+    return out;
+}
+
+// The demonstration installation's workstation, logged on.
+struct Arbeitsplatz {
+    ServerProcess server;
+    QTemporaryDir work;
+    MeldungsfensterPrompt prompt;
+    std::unique_ptr<TForm1> form;
+
+    bool starten()
+    {
+        if (!server.start() || !work.isValid())
+            return false;
+        WorkDir::set(work.path());
+        {
+            IniFile ini(work.filePath(QStringLiteral("TAROLOG.INI")));
+            ini.writeString(QStringLiteral("Programm"), QStringLiteral("Tips"), QStringLiteral("Nein"));
+            ini.writeString(QStringLiteral("Programm"), QStringLiteral("Exportverzeichnis"), work.filePath(QStringLiteral("export")));
+            ini.writeString(QStringLiteral("Security"), QStringLiteral("PASS1"), QStringLiteral("OK"));
+        }
+        TForm1Options o;
+        o.workDir = work.path();
+        o.server = QStringLiteral("127.0.0.1");
+        o.port = server.port();
+        o.prompt = &prompt;
+        o.logonInput = [](QString& u, QString& p, QString&) {
+            u = QStringLiteral("agrclrv");
+            p = QStringLiteral("kiwam");
+            return true;
+        };
+        form = std::make_unique<TForm1>(o);
+        if (!form->started())
+            return false;
+        form->resize(1024, 768);
+        form->show();
+        form->showLogon();
+        return form->link().loggedIn();
+    }
+};
+
 } // namespace
+
+TEST(Fenstergroessen, ToolRowsShowEveryControlWhole)
+{
+    Arbeitsplatz a;
+    ASSERT_TRUE(a.starten()) << a.server.log().toStdString() << a.prompt.log.join(QLatin1Char('|')).toStdString();
+    TForm1& form = *a.form;
+    struct Fenster {
+        const char* name;
+        std::function<std::unique_ptr<QWidget>()> bauen;
+    } const fenster[] = {
+        {"TFo_JGraf", [&] {
+             auto w = std::make_unique<TFo_JGraf>(form);
+             w->vorbereiten({form.currentIndex()}, 13, form.workingDate().year(), false);
+             return w;
+         }},
+        {"TFo_Bemerkungen", [&] { return std::make_unique<TFo_Bemerkungen>(form); }},
+    };
+    for (const Fenster& f : fenster) {
+        std::unique_ptr<QWidget> w = f.bauen();
+        // As it opens, and on a 1024 x 768 screen.
+        w->show();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(abgeschnitten(*w).join(QStringLiteral(" | ")).toStdString(), "") << f.name << " at " << w->width() << " px";
+        w->resize(1024, 768);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(abgeschnitten(*w).join(QStringLiteral(" | ")).toStdString(), "") << f.name << " at 1024 px";
+        w->close();
+    }
+}
 
 TEST(Fenstergroessen, WindowsOpenAtTheirSizeAlsoWithAMessageWhileLoading)
 {
-    ServerProcess server;
-    ASSERT_TRUE(server.start()) << server.log().toStdString();
-    QTemporaryDir work;
-    ASSERT_TRUE(work.isValid());
-    WorkDir::set(work.path());
-    {
-        IniFile ini(work.filePath(QStringLiteral("TAROLOG.INI")));
-        ini.writeString(QStringLiteral("Programm"), QStringLiteral("Tips"), QStringLiteral("Nein"));
-        ini.writeString(QStringLiteral("Programm"), QStringLiteral("Exportverzeichnis"), work.filePath(QStringLiteral("export")));
-        ini.writeString(QStringLiteral("Security"), QStringLiteral("PASS1"), QStringLiteral("OK"));
-    }
-    MeldungsfensterPrompt prompt;
-    TForm1Options o;
-    o.workDir = work.path();
-    o.server = QStringLiteral("127.0.0.1");
-    o.port = server.port();
-    o.prompt = &prompt;
-    o.logonInput = [](QString& u, QString& p, QString&) {
-        u = QStringLiteral("agrclrv");
-        p = QStringLiteral("kiwam");
-        return true;
-    };
-    TForm1 form(o);
-    ASSERT_TRUE(form.started()) << prompt.log.join(QLatin1Char('|')).toStdString();
-    form.resize(1024, 768);
-    form.show();
-    form.showLogon();
-    ASSERT_TRUE(form.link().loggedIn()) << prompt.log.join(QLatin1Char('|')).toStdString();
+    Arbeitsplatz a;
+    ASSERT_TRUE(a.starten()) << a.server.log().toStdString() << a.prompt.log.join(QLatin1Char('|')).toStdString();
+    TForm1& form = *a.form;
+    MeldungsfensterPrompt& prompt = a.prompt;
 
     struct Fall {
         const char* name;
