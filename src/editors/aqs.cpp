@@ -131,12 +131,22 @@ Formular::Formular(ServerLink& link, Prompt& prompt, IniFile& tarolog) : m_link(
 
 void Formular::einstellungLesen() { m_text = m_ini.readBool(QStringLiteral("AQS"), QStringLiteral("Textdatei"), false); }
 
-void Formular::textModusSetzen(bool on)
+bool Formular::textModusSetzen(bool on)
 {
+    if (on == m_text)
+        return true;
+    // Saving after the switch would write the binary year's values as the text file (and its
+    // spreadsheet) without a word; the changes belong to the file they were loaded from.
+    if (geaendert && m_jahr > 0) {
+        if (m_prompt.question(QStringLiteral("Änderungen werden nicht automatisch gespeichert. Jetzt speichern ?")) && !speichern())
+            return false;
+        geaendert = false;
+    }
     m_ini.writeBool(QStringLiteral("AQS"), QStringLiteral("Textdatei"), on);
     m_text = on;
     if (m_jahr > 0)
         laden(m_jahr);
+    return true;
 }
 
 void Formular::laden(int year)
@@ -204,6 +214,9 @@ bool Formular::speichern()
 
 std::optional<QStringList> Formular::bemerkungHolen(int k)
 {
+    // Without a loaded year there is no file to ask for (the request would only wait).
+    if (m_jahr <= 0)
+        return std::nullopt;
     const QString name = bemerkungsdatei(m_jahr, k);
     QFile::remove(WorkDir::file(name));
     m_link.setTransferFile(name);

@@ -62,8 +62,10 @@ public:
     // Reads [AQS] Textdatei.
     void einstellungLesen();
     bool textModus() const { return m_text; }
-    // Writes [AQS] Textdatei and loads the year again in the new mode.
-    void textModusSetzen(bool on);
+    // Writes [AQS] Textdatei and loads the year again in the new mode. The two kinds of year
+    // file are never converted into each other: unsaved changes are offered for saving in the
+    // kind they were loaded from, first. False when that save failed (the mode stays).
+    bool textModusSetzen(bool on);
 
     // Saves a changed year first, then fetches `year`.
     void laden(int year);

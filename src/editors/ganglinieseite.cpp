@@ -3,6 +3,7 @@
 #include "output/pagewriter.h"
 
 #include <QPainterPath>
+#include <QTimeZone>
 
 #include <algorithm>
 #include <cmath>
@@ -31,6 +32,38 @@ QString zahl(double v)
 }
 
 } // namespace
+
+Zeitmarken zeitmarken(const QDateTime& t0, const QDateTime& t1)
+{
+    Zeitmarken z;
+    if (!t0.isValid() || !t1.isValid() || t1 <= t0)
+        return z;
+    const qint64 spanne = t0.secsTo(t1);
+    // The finest step that leaves at most a dozen marks; each step is at most 2.5 times the one
+    // before, so at least four marks fall inside any span of a quarter of an hour or more.
+    constexpr int kMinuten[] = {5, 10, 15, 30, 60, 120, 180, 360};
+    constexpr qint64 kTag = 24 * 3600;
+    qint64 schritt = 0;
+    for (int m : kMinuten)
+        if (spanne / (m * 60) <= 12) {
+            schritt = m * 60;
+            break;
+        }
+    if (schritt == 0) {
+        schritt = std::max<qint64>(1, (spanne + 12 * kTag - 1) / (12 * kTag)) * kTag;
+        z.uhrzeit = false;
+    }
+    z.schrittSekunden = schritt;
+    // Whole multiples of the step, counted from the midnight of the first day.
+    const QDateTime mitternacht(t0.date(), QTime(0, 0), t0.timeZone());
+    const qint64 ab = mitternacht.secsTo(t0);
+    QDateTime marke = mitternacht.addSecs((ab + schritt - 1) / schritt * schritt);
+    for (int n = 0; marke <= t1 && n < 400; ++n) {
+        z.marken << marke;
+        marke = marke.addSecs(schritt);
+    }
+    return z;
+}
 
 void Ganglinie_Seite(PageCanvas& canvas, const Reihe& reihe, const QString& dateiname)
 {
@@ -85,23 +118,16 @@ void Ganglinie_Seite(PageCanvas& canvas, const Reihe& reihe, const QString& date
         p.drawLine(QPointF(links, py(v)), QPointF(rechts, py(v)));
         text(links - 20, -py(v) - 15, zahl(std::round(v / vs) * vs), 30, 0, true);
     }
-    // Time marks: hours within a day, days over longer spans.
-    const double stunden = span / 3600.0;
-    const int stundenSchritt = stunden <= 24 ? 2 : stunden <= 72 ? 6 : stunden <= 24 * 10 ? 24 : int(schritt(stunden / 24, 10)) * 24;
-    QDateTime marke(t0.date(), QTime(t0.time().hour(), 0));
-    int zaehler = 0;
-    while (marke <= t1 && zaehler++ < 200) {
-        if (marke >= t0) {
-            const double x = px(marke);
-            p.setPen(gitter);
-            p.drawLine(QPointF(x, -unten), QPointF(x, -oben));
-            const QString beschriftung = stundenSchritt < 24 ? marke.toString(QStringLiteral("hh:mm"))
-                                                             : marke.toString(QStringLiteral("dd.MM."));
-            text(x, unten + 15, beschriftung, 28, 0, false);
-            if (stundenSchritt < 24 && marke.time() == QTime(0, 0))
-                text(x, unten + 55, marke.toString(QStringLiteral("dd.MM.yyyy")), 28, FontStyle::Bold);
-        }
-        marke = marke.addSecs(qint64(stundenSchritt) * 3600);
+    // Time marks: times of day within three days, dates over longer spans.
+    const Zeitmarken zm = zeitmarken(t0, t1);
+    for (const QDateTime& marke : zm.marken) {
+        const double x = px(marke);
+        p.setPen(gitter);
+        p.drawLine(QPointF(x, -unten), QPointF(x, -oben));
+        const QString beschriftung = zm.uhrzeit ? marke.toString(QStringLiteral("hh:mm")) : marke.toString(QStringLiteral("dd.MM."));
+        text(x, unten + 15, beschriftung, 28, 0, false);
+        if (zm.uhrzeit && marke.time() == QTime(0, 0))
+            text(x, unten + 55, marke.toString(QStringLiteral("dd.MM.yyyy")), 28, FontStyle::Bold);
     }
     QPen linie(QColor(0, 0, 160));
     linie.setWidthF(6);

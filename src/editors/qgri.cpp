@@ -25,7 +25,7 @@ void Schnelleingabe::zeilenAufbauen()
         const ParameterDef& def = m_katalog.byIndex(index);
         if (index < 1 || index > DayRecord::kParameters || def.isComputed())
             continue;
-        m_zeilen.append(Zeile{index, def.name.trimmed(), def.unit.trimmed(), {}});
+        m_zeilen.append(Zeile{index, def.name.trimmed(), def.unit.trimmed(), {}, {}});
     }
 }
 
@@ -48,8 +48,10 @@ int Schnelleingabe::monatLesen(const QDate& monat)
     m_monat = QDate(monat.year(), monat.month(), 1);
     for (auto& d : m_puffer)
         d.clear();
-    for (Zeile& z : m_zeilen)
+    for (Zeile& z : m_zeilen) {
         z.zellen.clear();
+        z.gezeigt.clear();
+    }
     m_tage = 0;
     const int n = m_link.Monat_Lesen(m_monat, QDate(m_monat.year(), m_monat.month(), m_monat.daysInMonth()), m_puffer);
     // After a fault the link says how far it got only by the days it filled.
@@ -61,9 +63,11 @@ int Schnelleingabe::monatLesen(const QDate& monat)
                 gelesen = p + 1;
     }
     m_tage = std::min(gelesen, 31);
-    for (Zeile& z : m_zeilen)
+    for (Zeile& z : m_zeilen) {
         for (int p = 0; p < m_tage; ++p)
             z.zellen.append(zellenText(m_puffer[p].param(z.nr)));
+        z.gezeigt = z.zellen;
+    }
     return n < 0 ? -1 : m_tage;
 }
 
@@ -85,7 +89,7 @@ bool Schnelleingabe::speichern()
     m_eingabeFehler = false;
     QList<ServerLink::GridRow> rows;
     for (const Zeile& z : m_zeilen)
-        rows.append(ServerLink::GridRow{z.nr, z.zellen});
+        rows.append(ServerLink::GridRow{z.nr, z.zellen, z.gezeigt});
 
     // The day before the month feeds differences of its first day.
     DayRecord vortag;
@@ -113,6 +117,9 @@ bool Schnelleingabe::speichern()
                     m_eingabeFehler = true;
         return false;
     }
+    // What is stored now is what the cells show.
+    for (Zeile& z : m_zeilen)
+        z.gezeigt = z.zellen;
     m_geaendert = false;
     return true;
 }

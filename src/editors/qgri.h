@@ -24,6 +24,7 @@ public:
         QString name;
         QString einheit;
         QStringList zellen; // one per day read
+        QStringList gezeigt; // the cells' texts as read: an unchanged cell keeps its stored value
     };
 
     Schnelleingabe(ServerLink& link, const ParameterCatalogue& katalog, const formel::FormulaSet& formeln,

@@ -177,15 +177,23 @@ ExportErgebnis tabellenExport(const QString& pfad, QDate von, QDate bis, const Q
         }
         if (o.mitDatum)
             ok = xlsx ? w->date(row, 0, r->date().value_or(d)) : w->text(row, 0, datumText(*r, d));
+        auto wert = [&](int c) {
+            const double v = r->param(spalten[c]);
+            return std::isfinite(v) ? v : kMissing;
+        };
+        // A day nobody has entered yet (the logbook's last day, today) is no day of zero values:
+        // the BIFF file, which holds single missing values as 0, leaves its cells empty.
+        bool ohneWerte = true;
+        for (int p = 1; ohneWerte && p <= DayRecord::kParameters; ++p)
+            ohneWerte = isMissing(r->param(p)) || !std::isfinite(r->param(p));
+        const bool fehlendAlsNull = xlsx ? o.fehlendNull : !ohneWerte;
         for (int c = 0; ok && c < spalten.size(); ++c) {
-            double v = r->param(spalten[c]);
-            if (!std::isfinite(v))
-                v = kMissing;
+            const double v = wert(c);
             if (!isMissing(v))
                 ok = w->number(row, c + 1, v);
-            else if (!xlsx || o.fehlendNull)
+            else if (fehlendAlsNull)
                 ok = w->number(row, c + 1, 0.0);
-            // xlsx without "Fehlende Meßwerte auf 0.0 setzen": the cell stays empty
+            // otherwise the cell stays empty
         }
         if (!ok)
             break;

@@ -206,6 +206,20 @@ void zeichnen(PageCanvas& c, const grafik::Daten& d, const Optionen& o, QStringL
         text(c, links + 800, oben, QStringLiteral("Achtung : Kurven dürfen WERTMÄSSIG nicht verglichen werden !"), 3,
              false, true);
         text(c, links + (d.jahresModus() ? 200 : 0), oben - 100, d.titel(), 3, false, true);
+        // Which colour is which parameter: on paper and in a picture file there is no pop-up
+        // menu to ask. Four entries a row below the axis labels, a dot in the curve's colour
+        // before each, names cut to their column.
+        const QStringList eintraege = legende(d);
+        constexpr int kProZeile = 4;
+        const double spalte = breite / kProZeile;
+        const int hoeheText = schrift(c, 2);
+        const int zeichen = std::max(8, static_cast<int>(spalte / (0.6 * hoeheText)) - 2);
+        for (int k = 0; k < kurven; ++k) {
+            const double x = links + (k % kProZeile) * spalte;
+            const double y = unten - 140 - (k / kProZeile) * (hoeheText + 30);
+            punkt(p, x + 15, y - hoeheText / 2.0, 30, kurvenfarbe(k + 1));
+            text(c, x + 50, y, eintraege[k].left(zeichen), 2, false);
+        }
     }
 
     // Curves.

@@ -19,6 +19,15 @@ QString showField(double value)
     return QString::number(value, 'f', 2).replace(QLatin1Char('.'), QLatin1Char(','));
 }
 
+std::optional<QString> checkLimits(double lower, double upper, double step)
+{
+    if (lower >= upper)
+        return QStringLiteral("Die untere Grenze (%1) muss kleiner als die obere Grenze (%2) sein !").arg(showField(lower), showField(upper));
+    if (!(step > 0))
+        return QStringLiteral("Die Schrittweite muss größer als 0 sein !");
+    return std::nullopt;
+}
+
 std::optional<QString> checkGroupName(const QString& name)
 {
     if (name.size() < 2)

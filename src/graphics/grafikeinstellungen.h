@@ -8,6 +8,9 @@ namespace grafikeinstellungen {
 double readField(const QString& text, double fallback);
 // Two decimals with a decimal comma, as the fields show a stored limit.
 QString showField(double value);
+// The text to show when self-defined limits cannot be used (the lower above the upper one, or a
+// step that is not above zero), or nullopt when they can.
+std::optional<QString> checkLimits(double lower, double upper, double step);
 // The text to show when a group name cannot be used, or nullopt when it can.
 std::optional<QString> checkGroupName(const QString& name);
 } // namespace grafikeinstellungen

@@ -223,6 +223,12 @@ void zeichnen(PageCanvas& c, const Bild& b, Skalenzustand& z)
             double d = band.spanne / T;
             if (d > 1)
                 d = std::floor(d);
+            // Self-defined limits come with their own step; a step too fine for the band (over
+            // 200 ticks) would only paint it grey.
+            const double eigenerSchritt = k.skala.step;
+            if (!b.summenModus && band.modus == 2 && eigenerSchritt > 0 && std::isfinite(eigenerSchritt)
+                && band.spanne / eigenerSchritt <= 200)
+                d = eigenerSchritt;
             double erster = d;
             if (z.standard) {
                 z.untereGrenze = band.minimum;

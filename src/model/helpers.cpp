@@ -221,34 +221,53 @@ void PeriodChooser::reset(int workingYear)
 {
     m_date[Von] = clamp(QDate(workingYear, 1, 1));
     m_date[Bis] = clamp(QDate(workingYear, 1, 1));
+    m_wanted[Von] = m_wanted[Bis] = QDate();
 }
 
 void PeriodChooser::setYear(Panel p, int year)
 {
-    m_date[p] = clamp(QDate(year, 1, 1));
+    m_wanted[p] = QDate(year, 1, 1);
+    m_date[p] = clamp(m_wanted[p]);
     followYears(p);
 }
 
 void PeriodChooser::setMonth(Panel p, int month)
 {
-    m_date[p] = clamp(QDate(m_date[p].year(), std::clamp(month, 1, 12), 1));
+    m_wanted[p] = QDate(m_date[p].year(), std::clamp(month, 1, 12), 1);
+    m_date[p] = clamp(m_wanted[p]);
     followYears(p);
 }
 
 void PeriodChooser::setDay(Panel p, QDate date)
 {
+    m_wanted[p] = date;
     m_date[p] = clamp(date);
     followYears(p);
+}
+
+QString PeriodChooser::shortening() const
+{
+    const QString format = QStringLiteral("dd.MM.yyyy");
+    QStringList out;
+    if (m_wanted[Von].isValid() && m_wanted[Von] < m_date[Von])
+        out << QStringLiteral("Das Tagebuch beginnt erst am %1.\r\nDer Zeitraum beginnt deshalb am %1.").arg(m_date[Von].toString(format));
+    if (m_wanted[Bis].isValid() && m_wanted[Bis] > m_date[Bis])
+        out << QStringLiteral("Das Tagebuch reicht nur bis zum %1.\r\nDer Zeitraum wurde deshalb bis zum %1 gekürzt.")
+                   .arg(m_date[Bis].toString(format));
+    return out.join(QStringLiteral("\r\n"));
 }
 
 void PeriodChooser::followYears(Panel changed)
 {
     if (m_date[Von].year() <= m_date[Bis].year())
         return;
-    if (changed == Von)
+    if (changed == Von) {
         m_date[Bis] = clamp(QDate(m_date[Von].year(), 1, 1));
-    else
+        m_wanted[Bis] = QDate();
+    } else {
         m_date[Von] = clamp(QDate(m_date[Bis].year(), 1, 1));
+        m_wanted[Von] = QDate();
+    }
 }
 
 std::optional<Zeitraum> PeriodChooser::accept(QString* message) const

@@ -87,6 +87,9 @@ public:
 
     // "Ausgewählt": the period when start is before end; otherwise nullopt and the message.
     std::optional<Zeitraum> accept(QString* message) const;
+    // What to tell when a date the operator chose lay outside the logbook and the period was
+    // cut to its first or last day; empty when nothing was cut.
+    QString shortening() const;
 
     QDate clamp(QDate d) const;
 
@@ -94,6 +97,7 @@ private:
     void followYears(Panel changed);
     QDate m_first, m_last;
     QDate m_date[2];
+    QDate m_wanted[2]; // as chosen, before clamping; invalid when the program set the date
 };
 
 // The period of the start-date dialog: end = start + days − 1, across month and year ends (days 0 = one day).

@@ -2,7 +2,9 @@
 #include "model/cp1252.h"
 #include "model/numtext.h"
 
+#include <QDateTime>
 #include <QFile>
+#include <QFileInfo>
 #include <cstring>
 #include <QSaveFile>
 #define SI_NO_CONVERSION
@@ -86,6 +88,29 @@ void IniFile::reload()
     // An object for bytes held elsewhere has no path; Qt would warn about opening "".
     QFile f(m_path);
     loadData(!m_path.isEmpty() && f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray());
+    noteDiskState();
+}
+
+void IniFile::noteDiskState()
+{
+    if (m_path.isEmpty())
+        return;
+    const QFileInfo fi(m_path);
+    m_diskSize = fi.exists() ? fi.size() : -1;
+    m_diskTimeMs = fi.exists() ? fi.lastModified().toMSecsSinceEpoch() : -1;
+}
+
+bool IniFile::reloadIfChangedOnDisk()
+{
+    if (m_path.isEmpty() || !m_autoSave)
+        return false;
+    const QFileInfo fi(m_path);
+    const qint64 size = fi.exists() ? fi.size() : -1;
+    const qint64 time = fi.exists() ? fi.lastModified().toMSecsSinceEpoch() : -1;
+    if (size == m_diskSize && time == m_diskTimeMs)
+        return false;
+    reload();
+    return true;
 }
 
 void IniFile::loadData(const QByteArray& content)
@@ -266,5 +291,6 @@ bool IniFile::save()
     QSaveFile f(m_path);
     const QByteArray bytes = serialize();
     m_saveFailed = !(f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size() && f.commit());
+    noteDiskState();
     return !m_saveFailed;
 }

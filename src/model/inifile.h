@@ -20,6 +20,9 @@ public:
     const QString& path() const { return m_path; }
     // Re-reads the file (after it was fetched or edited outside this object).
     void reload();
+    // Re-reads the file when it changed on disk since this object last read or wrote it, unless
+    // writes are being held back (auto-save off). True when it was re-read.
+    bool reloadIfChangedOnDisk();
     // Replaces the content by `data`, the bytes of a settings file held elsewhere (a database);
     // nothing is written. Use with an empty path and auto-save off, and serialize() to get the
     // bytes back.
@@ -69,7 +72,10 @@ private:
     void changed();
     struct Impl;
     std::unique_ptr<Impl> d;
+    void noteDiskState();
     QString m_path;
+    qint64 m_diskSize = -1;
+    qint64 m_diskTimeMs = -1;
     bool m_autoSave = true;
     bool m_saveFailed = false;
 };

@@ -9,12 +9,28 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <algorithm>
+#include <map>
+#include <memory>
 
 namespace settings {
 
 QString tarologIniPath() { return WorkDir::file(kTarologIni); }
 QString serverIniPath() { return WorkDir::file(kServerIni); }
 QString limitsIniPath() { return WorkDir::file(kLimitsIni); }
+
+IniFile& tarologIni()
+{
+    // Kept for the whole process: windows hold on to the object, also when the working
+    // directory changes (tests).
+    static std::map<QString, std::unique_ptr<IniFile>> eigentuemer;
+    const QString path = tarologIniPath();
+    std::unique_ptr<IniFile>& ini = eigentuemer[path];
+    if (!ini)
+        ini = std::make_unique<IniFile>(path);
+    else
+        ini->reloadIfChangedOnDisk();
+    return *ini;
+}
 
 QString defaultServerPath()
 {

@@ -25,6 +25,12 @@ QString tarologIniPath();
 QString serverIniPath();
 QString limitsIniPath();
 
+// The one object through which this process reads and writes TAROLOG.INI of the current working
+// directory. A second object on the file would overwrite, at its next write, whatever was written
+// through the first one since it read the file (window places, graphic settings …). The file is
+// read again when it was changed on disk from outside (the settings text editor, a test).
+IniFile& tarologIni();
+
 // The Windows colour "button face" (0x8000000F) as the files store it.
 inline constexpr int kButtonFace = -2147483633;
 

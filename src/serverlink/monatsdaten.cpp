@@ -143,23 +143,36 @@ int ServerLink::Monat_Schreiben(const QDate& firstDay, int dayColumns, const QLi
             m_prompt->message(QStringLiteral("Fehler in Monat_Schreiben !\r\nMehr als 31 Monatstage."));
         return -1;
     }
-    QDate date = firstDay;
-    bool allWritten = true;
-    for (int p = 0; p < dayColumns; ++p) {
-        DayRecord rec = days[p];
-        bool typed = false;
-        for (const GridRow& row : rows) {
-            const auto v = parseGridCell(row.cells.value(p));
-            if (!v) {
+    auto typedCell = [](const GridRow& row, int p) {
+        return p >= row.shown.size() || row.cells.value(p).trimmed() != row.shown.at(p).trimmed();
+    };
+    // A day half written and the next refused would leave running sums and differences between
+    // them inconsistent: every cell is checked before anything is sent.
+    for (int p = 0; p < dayColumns; ++p)
+        for (const GridRow& row : rows)
+            if (typedCell(row, p) && !parseGridCell(row.cells.value(p))) {
                 if (m_prompt)
                     m_prompt->message(QStringLiteral("Falsche Eingabe bei : Tag/Nr. > %1/%2").arg(p + 1).arg(row.parameter));
                 return -1;
             }
-            typed = typed || !isMissing(*v);
+    bool allWritten = true;
+    for (int p = 0; p < dayColumns; ++p) {
+        const QDate date = firstDay.addDays(p);
+        DayRecord rec = days[p];
+        bool changed = false;
+        bool typed = false;
+        for (const GridRow& row : rows) {
             // Only parameters: the lock marker and the date are not the grid's to change.
-            if (row.parameter >= 1 && row.parameter <= DayRecord::kParameters)
-                rec.setParam(row.parameter, *v);
+            if (!typedCell(row, p) || row.parameter < 1 || row.parameter > DayRecord::kParameters)
+                continue;
+            const double v = *parseGridCell(row.cells.value(p));
+            changed = true;
+            typed = typed || !isMissing(v);
+            rec.setParam(row.parameter, v);
         }
+        // A day nobody touched is not sent: its values, and what was computed from them, stay.
+        if (!changed)
+            continue;
         if (recompute)
             for (int pass = 0; pass < 3; ++pass)
                 recompute(rec);
@@ -179,7 +192,6 @@ int ServerLink::Monat_Schreiben(const QDate& firstDay, int dayColumns, const QLi
                 m_prompt->message(QStringLiteral("Der %1 liegt außerhalb des Tagebuchs.\r\nDie Werte dieses Tages wurden nicht gespeichert !")
                                       .arg(date.toString(QStringLiteral("dd.MM.yyyy"))));
         }
-        date = date.addDays(1);
     }
     return allWritten ? 0 : -1;
 }

@@ -184,16 +184,22 @@ public:
     // Reads the days of selected month up to endDay into days (each first set to all missing).
     // Returns the number of days read, or -1 after a fault (the days read so far stay).
     int Monat_Lesen(const QDate& month, const QDate& endDay, std::array<DayRecord, 31>& days);
-    // One row of the quick-entry grid: parameter number and one cell per day column.
+    // One row of the quick-entry grid: parameter number and one cell per day column. `shown` is
+    // the text each cell had when the month was read: a cell still showing it was not touched and
+    // keeps the stored value bit for bit (the grid shows two decimals only). Without `shown` every
+    // cell counts as typed.
     struct GridRow {
         int parameter = 0;
         QStringList cells;
+        QStringList shown;
     };
     // Empty, "x" or "X" → missing; "." and "," both read as decimal separator.
     static std::optional<double> parseGridCell(const QString& text);
-    // Writes day columns 1 … dayColumns back with "DZ", starting at firstDay. recompute is one
-    // pass of the formula engine; it runs three times on each day before the day is sent. 0 = all
-    // written, -1 = stopped, or values typed for a day outside the logbook were not saved.
+    // Writes day columns 1 … dayColumns back with "DZ", starting at firstDay. Every cell is checked
+    // before the first day is sent, so a bad cell leaves the whole month as it was on the server.
+    // Only days with a typed cell are sent; recompute is one pass of the formula engine and runs
+    // three times on each of them first. 0 = all written, -1 = stopped (nothing sent after a bad
+    // cell), or values typed for a day outside the logbook were not saved.
     int Monat_Schreiben(const QDate& firstDay, int dayColumns, const QList<GridRow>& rows,
                         std::array<DayRecord, 31>& days, const std::function<void(DayRecord&)>& recompute);
     // Writes the current-day record: "DW" for the day shown, "DZ" for a given day.

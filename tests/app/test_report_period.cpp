@@ -64,6 +64,7 @@ TEST_F(ReportPeriod, StatistikTableCsvAndPdf)
     EXPECT_TRUE(text.startsWith("Gruppe;Parameter;Einheit;Anz.;"));
     EXPECT_TRUE(text.contains("Zulauf;Zulaufmenge;m³/d;31;"));
     const pdftext::Document doc = pdftext::read(path("stat.pdf"));
+    EXPECT_TRUE(doc.ok) << pdftext::unreadable(path("stat.pdf"));
     if (doc.ok) {
         EXPECT_TRUE(doc.texts(1).join(' ').contains(QStringLiteral("Statistik für den Zeitraum vom 1.3.%1").arg(jahr())));
         EXPECT_TRUE(doc.texts(1).join(' ').contains("Seite 1 von"));
@@ -113,8 +114,10 @@ TEST_F(ReportPeriod, TagesprotokollAndBlankForms)
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
     const pdftext::Document tp = pdftext::read(path("tp.pdf"));
     const pdftext::Document vd = pdftext::read(path("vd.pdf"));
-    if (!tp.ok)
+    if (!pdftext::available())
         GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
+    ASSERT_TRUE(tp.ok) << pdftext::unreadable(path("tp.pdf"));
+    ASSERT_TRUE(vd.ok) << pdftext::unreadable(path("vd.pdf"));
     EXPECT_TRUE(tp.texts(1).join(' ').contains(QStringLiteral("Tagesprotokoll für den 5. März %1").arg(jahr())));
     EXPECT_TRUE(tp.texts().contains("Zulaufmenge"));
     ASSERT_GE(vd.pages.size(), 2u);

@@ -152,11 +152,54 @@ TEST_F(AqsTest, TextModeIsASeparateFileAndKeepsText)
     EXPECT_EQ(zelle(f, 1, 2), QStringLiteral("n.n."));
 }
 
+TEST_F(AqsTest, SwitchingTheFileKindNeverConvertsTheYear)
+{
+    auto w = open();
+    logOn(*w);
+    const int jahr = w->workingDate().year() - 3;
+    const QString xls = w->exportverzeichnis() + tabellenname(jahr);
+    TFo_AQS f(*w, w.get());
+    f.FormShow();
+    f.SP_Jahr->setValue(jahr);
+    ASSERT_FALSE(f.logik().textModus());
+    struct Fall {
+        const char* was;
+        QString getippt;
+        bool speichern;
+        QString binaer; // the binary year's cell afterwards
+    } const faelle[] = {
+        {"saved in the binary file it came from", QStringLiteral("5,5"), true, QStringLiteral("5,5")},
+        {"dropped", QStringLiteral("6,5"), false, QStringLiteral("5,5")},
+    };
+    for (const Fall& fall : faelle) {
+        f.GrAQS->item(1, 2)->setText(fall.getippt);
+        prompt.questions.clear();
+        prompt.messages.clear();
+        prompt.yesNoAnswers = {fall.speichern};
+        f.cbText->setChecked(true);
+        f.cbTextClick();
+        EXPECT_EQ(prompt.questions, QStringList{QStringLiteral("Änderungen werden nicht automatisch gespeichert. Jetzt speichern ?")})
+            << fall.was;
+        EXPECT_TRUE(f.logik().textModus()) << fall.was;
+        // The text year was never written: it is still missing, and so is its spreadsheet.
+        EXPECT_TRUE(prompt.messages.contains(QStringLiteral("AQS-Datei von %1 noch nicht vorhanden !").arg(jahr)))
+            << fall.was << ": " << log().toStdString();
+        EXPECT_EQ(zelle(f, 1, 2), QString()) << fall.was;
+        EXPECT_FALSE(QFileInfo::exists(xls)) << fall.was;
+        prompt.questions.clear();
+        f.cbText->setChecked(false);
+        f.cbTextClick();
+        EXPECT_TRUE(prompt.questions.isEmpty()) << fall.was;
+        EXPECT_EQ(zelle(f, 1, 2), fall.binaer) << fall.was;
+    }
+}
+
 TEST_F(AqsTest, RemarkOpensFromTheLastRowAndIsStoredOnTheNextClick)
 {
     auto w = open();
     logOn(*w);
     TFo_AQS f(*w, w.get());
+    f.FormShow();
     f.show();
     f.GrAQS->item(0, 4)->setText(QStringLiteral("01.07.2025"));
     f.GrAQSClick(13, 4);

@@ -1,5 +1,6 @@
 // Hydrograph series: file names, appending rows by the step, the date repair, broken and large
 // files, the table editor's keyboard path and the viewer.
+#include "editors/ganglinieseite.h"
 #include "editors/gangwerte.h"
 #include "editors/ui/gangwerte.h"
 #include "editor_fixture.h"
@@ -117,6 +118,39 @@ QString grosseDatei(const QTemporaryDir& dir, Prompt& prompt)
 }
 
 } // namespace
+
+TEST(Ganglinie, TimeAxisLabelsShortAndLongSeries)
+{
+    const QDate tag(2024, 3, 14);
+    struct Fall {
+        const char* was;
+        QTime von;
+        qint64 dauerMinuten;
+        bool uhrzeit;
+    } const faelle[] = {
+        {"20 minutes", QTime(10, 7), 20, true},     {"three quarters", QTime(10, 7), 45, true},
+        {"90 minutes", QTime(10, 7), 90, true},     {"just under 2 h", QTime(10, 50), 115, true},
+        {"one shift", QTime(6, 0), 8 * 60, true},   {"a day", QTime(0, 0), 24 * 60, true},
+        {"over midnight", QTime(22, 30), 5 * 60, true}, {"three days", QTime(8, 0), 72 * 60, true},
+        {"two weeks", QTime(0, 0), 14 * 24 * 60, false}, {"two months", QTime(12, 0), 61 * 24 * 60, false},
+    };
+    for (const Fall& f : faelle) {
+        const QDateTime t0(tag, f.von);
+        const QDateTime t1 = t0.addSecs(f.dauerMinuten * 60);
+        const ganglinie::Zeitmarken z = ganglinie::zeitmarken(t0, t1);
+        EXPECT_GE(z.marken.size(), 3) << f.was;
+        EXPECT_LE(z.marken.size(), 13) << f.was;
+        EXPECT_EQ(z.uhrzeit, f.uhrzeit) << f.was;
+        for (const QDateTime& m : z.marken) {
+            EXPECT_TRUE(m >= t0 && m <= t1) << f.was << ": " << m.toString().toStdString();
+            // On whole multiples of the step since midnight, so the labels read as round times.
+            EXPECT_EQ(QDateTime(tag, QTime(0, 0)).secsTo(m) % z.schrittSekunden, 0) << f.was;
+        }
+        if (f.uhrzeit)
+            EXPECT_LE(z.schrittSekunden, 6 * 3600) << f.was;
+    }
+    EXPECT_TRUE(ganglinie::zeitmarken(QDateTime(tag, QTime(8, 0)), QDateTime(tag, QTime(8, 0))).marken.isEmpty());
+}
 
 TEST(Ganglinie, LargeSeriesIsReadWhole)
 {

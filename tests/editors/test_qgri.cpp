@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
+#include <QScrollBar>
 #include <QTableWidget>
 #include <QTest>
 
@@ -40,6 +41,18 @@ void taste(QTableWidget* t, Qt::Key key)
 {
     QTest::keyClick(ziel(t), key);
     QCoreApplication::processEvents();
+}
+
+// What the operator sees at point p of the grid: the topmost view there and its cell.
+QModelIndex sichtbar(QTableWidget* t, const QPoint& p)
+{
+    QWidget* w = t->childAt(p);
+    while (w && !qobject_cast<QAbstractItemView*>(w))
+        w = w->parentWidget();
+    auto* v = qobject_cast<QAbstractItemView*>(w);
+    if (!v)
+        return {};
+    return v->indexAt(v->viewport()->mapFrom(t, p));
 }
 
 } // namespace
@@ -100,6 +113,49 @@ TEST_F(QGridTest, MonthReadEditedAndStoredWithRecomputation)
     }
 }
 
+TEST_F(QGridTest, SavingChangesOnlyTheEditedCellAndWhatIsComputedFromIt)
+{
+    auto w = open();
+    logOn(*w);
+    const QDate monat = fullMonth(*w, 6);
+    const int tage = monat.daysInMonth();
+    // Lab values with three and four decimals; the grid shows them with two.
+    std::vector<DayRecord> vorher;
+    for (int t = 0; t < tage; ++t) {
+        DayRecord d = serverDay(*w, monat.addDays(t));
+        d.setParam(kBsbZulauf, 100.125 + t);
+        w->link().currentRecord = d;
+        ASSERT_TRUE(w->link().Tag_Schreiben(QStringLiteral("DZ"), monat.addDays(t))) << log().toStdString();
+        vorher.push_back(serverDay(*w, monat.addDays(t)));
+        ASSERT_EQ(vorher.back().param(kBsbZulauf), 100.125 + t);
+    }
+    TFo_QGrid g(*w, monat);
+    Schnelleingabe& s = g.logik();
+    const int bsb = zeileVon(s, kBsbZulauf);
+    ASSERT_GE(bsb, 0);
+    EXPECT_EQ(g.QGrid->item(bsb + 1, 3)->text(), QStringLiteral("100,13"));
+    // Another entered parameter is changed on day 8 only.
+    const int andere = bsb == 0 ? 1 : 0;
+    const int nr = s.zeilen()[andere].nr;
+    g.QGrid->item(andere + 1, 3 + 7)->setText(QStringLiteral("12,5"));
+    prompt.yesNoAnswers = {true};
+    g.BitBtnSpeichernClick();
+    ASSERT_FALSE(s.geaendert()) << log().toStdString();
+
+    for (int t = 0; t < tage; ++t) {
+        const DayRecord nachher = serverDay(*w, monat.addDays(t));
+        if (t != 7) {
+            // A day nobody touched is exactly as it was, computed values included.
+            EXPECT_EQ(nachher.toBytes(), vorher[t].toBytes()) << "day " << t + 1;
+            continue;
+        }
+        EXPECT_EQ(nachher.param(nr), 12.5);
+        for (const auto& z : s.zeilen())
+            if (z.nr != nr)
+                EXPECT_EQ(nachher.param(z.nr), vorher[t].param(z.nr)) << "day 8, parameter " << z.nr;
+    }
+}
+
 TEST_F(QGridTest, NoToTheQuestionWritesNothing)
 {
     auto w = open();
@@ -122,6 +178,7 @@ TEST_F(QGridTest, BadCellStopsTheSaveThereAndNamesIt)
     const QDate monat = fullMonth(*w, 4);
     TFo_QGrid g(*w, monat);
     const int bsb = zeileVon(g.logik(), kBsbZulauf);
+    const double tag3 = serverDay(*w, monat.addDays(2)).param(kBsbZulauf);
     const double tag12 = serverDay(*w, monat.addDays(11)).param(kBsbZulauf);
     g.QGrid->item(bsb + 1, 3 + 2)->setText(QStringLiteral("7"));
     g.QGrid->item(bsb + 1, 3 + 9)->setText(QStringLiteral("1,2,3"));
@@ -131,7 +188,9 @@ TEST_F(QGridTest, BadCellStopsTheSaveThereAndNamesIt)
     EXPECT_TRUE(prompt.messages.contains(QStringLiteral("Falsche Eingabe bei : Tag/Nr. > 10/%1").arg(kBsbZulauf))) << log().toStdString();
     EXPECT_TRUE(g.logik().eingabeFehler());
     EXPECT_TRUE(g.logik().geaendert());
-    EXPECT_EQ(serverDay(*w, monat.addDays(2)).param(kBsbZulauf), 7.0);
+    // Every cell is checked before the first write: the days before the bad cell are not
+    // written either, so the message's "nothing saved" is true.
+    EXPECT_EQ(serverDay(*w, monat.addDays(2)).param(kBsbZulauf), tag3);
     EXPECT_EQ(serverDay(*w, monat.addDays(11)).param(kBsbZulauf), tag12);
 
     // Closing asks whether to go back and correct; Yes keeps the window.
@@ -146,6 +205,7 @@ TEST_F(QGridTest, BadCellStopsTheSaveThereAndNamesIt)
     prompt.yesNoAnswers = {true};
     g.BitBtnSpeichernClick();
     EXPECT_FALSE(g.logik().eingabeFehler()) << log().toStdString();
+    EXPECT_EQ(serverDay(*w, monat.addDays(2)).param(kBsbZulauf), 7.0);
     EXPECT_EQ(serverDay(*w, monat.addDays(11)).param(kBsbZulauf), 9.0);
     prompt.questions.clear();
     g.BitBtn2Click();
@@ -223,4 +283,53 @@ TEST_F(QGridTest, RightsAreCheckedBeforeTheWindowOpens)
     Schnelleingabe_oeffnen(*w, w.get());
     EXPECT_TRUE(prompt.messages.contains(QStringLiteral("Sie haben keine ausreichenden Rechte !"))) << log().toStdString();
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+}
+
+TEST_F(QGridTest, DayRowAndNameColumnsStayInPlaceWhileScrolling)
+{
+    auto w = open();
+    logOn(*w);
+    const QDate monat = fullMonth(*w, 7);
+    TFo_QGrid g(*w, monat);
+    g.resize(1024, 700);
+    g.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&g));
+    const int letzteZeile = int(g.logik().zeilen().size());
+    const int letzterTag = 3 + g.logik().tage() - 1;
+    g.QGrid->setFocus();
+    g.QGrid->setCurrentCell(letzteZeile, letzterTag);
+    QCoreApplication::processEvents();
+    ASSERT_GT(g.QGrid->horizontalScrollBar()->value(), 0);
+    ASSERT_GT(g.QGrid->verticalScrollBar()->value(), 0);
+    const QPoint vp = g.QGrid->viewport()->geometry().topLeft();
+    const QRect zelle = g.QGrid->visualRect(g.QGrid->currentIndex()).translated(vp);
+    struct Fall {
+        const char* was;
+        QPoint punkt;
+        int zeile;
+        int spalte;
+    } const faelle[] = {
+        {"corner", vp + QPoint(3, 3), 0, 0},
+        {"day number above the cell", QPoint(zelle.center().x(), vp.y() + 3), 0, letzterTag},
+        {"parameter number left of it", QPoint(vp.x() + 3, zelle.center().y()), letzteZeile, 0},
+        {"unit left of it", QPoint(vp.x() + g.QGrid->columnWidth(0) + g.QGrid->columnWidth(1) + 3, zelle.center().y()),
+         letzteZeile, 2},
+        {"the cell", zelle.center(), letzteZeile, letzterTag},
+    };
+    for (const Fall& f : faelle) {
+        const QModelIndex i = sichtbar(g.QGrid, f.punkt);
+        EXPECT_EQ(i.row(), f.zeile) << f.was;
+        EXPECT_EQ(i.column(), f.spalte) << f.was;
+    }
+    // Back to day 1 and up to the first parameter by the keyboard: the cell comes out from under
+    // the fixed row and columns instead of hiding behind them.
+    for (int c = letzterTag; c > 3; --c)
+        taste(g.QGrid, Qt::Key_Left);
+    for (int r = letzteZeile; r > 1; --r)
+        taste(g.QGrid, Qt::Key_Up);
+    ASSERT_EQ(g.QGrid->currentColumn(), 3);
+    ASSERT_EQ(g.QGrid->currentRow(), 1);
+    const QModelIndex erste = sichtbar(g.QGrid, g.QGrid->visualRect(g.QGrid->currentIndex()).translated(vp).center());
+    EXPECT_EQ(erste.row(), 1);
+    EXPECT_EQ(erste.column(), 3);
 }

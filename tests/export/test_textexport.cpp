@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QMap>
 #include <QTemporaryDir>
+#include <cstring>
 #include <gtest/gtest.h>
 
 namespace {
@@ -146,6 +147,49 @@ TEST(TextExport, BiffFileRecordByRecord)
     expected += QByteArray::fromHex("03020e00" "0100" "0100" "0000" "0000000000000000"); // missing → 0
     expected += QByteArray::fromHex("0a000000");
     EXPECT_EQ(readAll(e.datei).toHex(), expected.toHex());
+}
+
+TEST(TextExport, BiffWritesNoZerosForADayWithoutValues)
+{
+    const ParameterCatalogue cat = catalogue();
+    QTemporaryDir dir;
+    Tage t;
+    // The logbook's last day, today: it exists and holds nothing yet.
+    DayRecord leer;
+    leer.setDate(QDate(2004, 3, 8));
+    t.tage[QDate(2004, 3, 8)] = leer;
+    ScriptedPrompt p;
+    ExportOptionen o;
+    o.format = ExportFormat::Xls;
+    o.mitDatum = true;
+    o.fehlendNull = true; // as the window sets it for this format
+    const ExportErgebnis e = Export_schreiben(dir.path(), QDate(2004, 3, 5), QDate(2004, 3, 8), {34, 61}, cat, o, t.leser(), p);
+    ASSERT_TRUE(e.geschrieben);
+    // Number cells (record 0x0203) per sheet row.
+    QMap<int, QList<double>> zahlen;
+    const QByteArray b = readAll(e.datei);
+    for (qsizetype off = 0; off + 4 <= b.size();) {
+        const int typ = quint8(b[off]) | quint8(b[off + 1]) << 8;
+        const int laenge = quint8(b[off + 2]) | quint8(b[off + 3]) << 8;
+        if (typ == 0x0203 && laenge == 14) {
+            const int zeile = quint8(b[off + 4]) | quint8(b[off + 5]) << 8;
+            double v = 0;
+            memcpy(&v, b.constData() + off + 10, 8);
+            zahlen[zeile] << v;
+        }
+        off += 4 + laenge;
+    }
+    struct Fall {
+        int zeile;
+        QList<double> werte;
+    } const faelle[] = {
+        {1, {0.0, 12.5}},     // 5.3.: one value missing, written as 0 beside the other
+        {3, {700.0, 14.5}},   // 7.3.
+        {4, {}},              // 8.3.: no value at all, so no zeros either
+    };
+    for (const Fall& f : faelle)
+        EXPECT_EQ(zahlen.value(f.zeile), f.werte) << "row " << f.zeile;
+    EXPECT_TRUE(b.contains("8.3.2004")) << "the empty day keeps its date";
 }
 
 class ExportInCalc : public ::testing::TestWithParam<ExportFormat> {};

@@ -9,6 +9,7 @@
 #include "output/pdftext.h"
 
 #include <QFile>
+#include <cmath>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -294,6 +295,83 @@ TEST(GrafikBild, AxisLabelsInThePdf)
     EXPECT_TRUE(e.find(QStringLiteral("Ges.Zahl:")));
     EXPECT_TRUE(e.find(QStringLiteral("Februar")));
     EXPECT_TRUE(e.find(QStringLiteral("-3"))) << "negative tick below the zero line";
+}
+
+TEST(GrafikBild, SeveralCurvesCarryTheirLegendOnThePage)
+{
+    QTemporaryDir tmp;
+    for (const bool druck : {true, false}) {
+        grafik::Daten d = februar(7);
+        for (int k = 0; k < 7; ++k) {
+            d.kurven[k].name = QStringLiteral("Parameter%1").arg(k + 1);
+            for (int i = 0; i < 29; ++i)
+                d.kurven[k].werte[i] = 10 * (k + 1) + i;
+        }
+        einzelgrafik::Optionen o;
+        o.druck = druck;
+        PdfJob job;
+        job.path = tmp.filePath(QStringLiteral("legende.pdf"));
+        job.fontSize = 6;
+        ASSERT_EQ(writePdf(job, 1, 1, [&](PageCanvas& c, int) { einzelgrafik::zeichnen(c, d, o); }), QString());
+        const pdftext::Document doc = pdftext::read(job.path);
+        ASSERT_TRUE(doc.ok) << pdftext::unreadable(job.path);
+        const pdftext::Word* tag29 = nullptr;
+        for (const pdftext::Word& w : doc.words)
+            if (w.text == QStringLiteral("29") && (!tag29 || w.yMin > tag29->yMin))
+                tag29 = &w;
+        ASSERT_TRUE(tag29);
+        const QString text = doc.texts().join(' ');
+        for (int k = 1; k <= 7; ++k) {
+            EXPECT_TRUE(text.contains(QStringLiteral("%1 > Parameter%2").arg(einzelgrafik::farbname(k)).arg(k)))
+                << "curve " << k << (druck ? " (print)" : " (screen)") << ": " << text.toStdString();
+            // Below the day labels and on the sheet.
+            const pdftext::Word* name = doc.find(QStringLiteral("Parameter%1").arg(k));
+            ASSERT_TRUE(name) << k;
+            EXPECT_GT(name->yMin, tag29->yMax) << k;
+            EXPECT_LT(name->yMax, doc.pages[0].heightMm) << k;
+            EXPECT_LT(name->xMax, doc.pages[0].widthMm) << k;
+        }
+    }
+}
+
+TEST(GrafikBild, SelfDefinedLimitsTickAtTheirStoredStep)
+{
+    QTemporaryDir tmp;
+    struct Fall {
+        const char* was;
+        GraphicSetting skala;
+        double schritt; // every tick value is a multiple of it
+    } const faelle[] = {
+        {"step 1000 of 1000 … 5000", {2, 1000, 5000, 1000}, 1000},
+        {"step 250 of 1000 … 5000", {2, 1000, 5000, 250}, 250},
+    };
+    for (const Fall& f : faelle) {
+        grafik::Daten d = februar();
+        for (int i = 0; i < 29; ++i)
+            d.kurven[0].werte[i] = 1500 + 100 * i;
+        d.kurven[0].skala = f.skala;
+        multigrafik::Bild b;
+        b.daten = d;
+        PdfJob job;
+        job.path = tmp.filePath(QStringLiteral("skala.pdf"));
+        job.fontSize = 5;
+        FontSlotTable fonts(FontSlotTable::Kind::Multigrafik);
+        fonts.buildMultiGraphic(QStringLiteral("Arial"), 5);
+        job.slotTable = &fonts;
+        multigrafik::Skalenzustand z;
+        ASSERT_EQ(writePdf(job, 1, 1, [&](PageCanvas& c, int) { multigrafik::zeichnen(c, b, z); }), QString());
+        const pdftext::Document doc = pdftext::read(job.path);
+        ASSERT_TRUE(doc.ok) << pdftext::unreadable(job.path);
+        // The tick values stand right of the band (its right edge 20 mm from the page's).
+        QList<double> ticks;
+        for (const pdftext::Word& w : doc.words)
+            if (w.xMin > doc.pages[0].widthMm - 20)
+                ticks << QString(w.text).replace(QLatin1Char(','), QLatin1Char('.')).toDouble();
+        EXPECT_GE(ticks.size(), 3) << f.was;
+        for (double t : ticks)
+            EXPECT_EQ(std::fmod(t, f.schritt), 0.0) << f.was << ": tick " << t;
+        EXPECT_TRUE(ticks.contains(3000.0)) << f.was;
+    }
 }
 
 TEST(GrafikBild, PngAndSvgFiles)

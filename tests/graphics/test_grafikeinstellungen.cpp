@@ -99,6 +99,44 @@ TEST_F(GrafikDialog, EditStoresOrCancels)
     EXPECT_TRUE(dlg->lb_Werte->isEnabled());
 }
 
+TEST_F(GrafikDialog, LimitsTheWrongWayRoundAreRefused)
+{
+    struct Fall {
+        const char* unten;
+        const char* oben;
+        const char* schritt;
+        const char* meldung; // nullptr: stored
+    } const faelle[] = {
+        {"4000,5", "1000", "100", "Die untere Grenze (4000,50) muss kleiner als die obere Grenze (1000,00) sein !"},
+        {"1000", "1000", "100", "Die untere Grenze (1000,00) muss kleiner als die obere Grenze (1000,00) sein !"},
+        {"0", "1000", "0", "Die Schrittweite muss größer als 0 sein !"},
+        {"0", "1000", "-5", "Die Schrittweite muss größer als 0 sein !"},
+        {"-10", "1000", "250", nullptr},
+    };
+    for (const Fall& f : faelle) {
+        choose(1); // "CSB", mode 2 with 10 … 250, step 20
+        const GraphicSetting vorher = g[12];
+        // Typed over the shown values, as the operator does.
+        for (const auto& [feld, text] : {std::pair{dlg->ed_Grunten, f.unten}, std::pair{dlg->ed_GrOben, f.oben},
+                                         std::pair{dlg->ed_Step, f.schritt}}) {
+            feld->selectAll();
+            QTest::keyClicks(feld, QString::fromUtf8(text));
+        }
+        ASSERT_TRUE(dlg->editing()) << f.unten;
+        prompt.messages.clear();
+        dlg->btSpeichern->click();
+        if (f.meldung) {
+            EXPECT_EQ(prompt.messages, QStringList{QString::fromUtf8(f.meldung)}) << f.unten;
+            EXPECT_TRUE(dlg->editing()) << f.unten << ": the edit stays open for the correction";
+            EXPECT_EQ(g[12], vorher) << f.unten;
+            dlg->btAbbrechen->click();
+        } else {
+            EXPECT_TRUE(prompt.messages.isEmpty()) << f.unten;
+            EXPECT_EQ(g[12], (GraphicSetting{2, -10, 1000, 250}));
+        }
+    }
+}
+
 TEST_F(GrafikDialog, ClosesOnlyWithAUsableName)
 {
     for (const char* bad : {"A", "Zu.lauf"}) {

@@ -5,6 +5,7 @@
 #include "calc/ui/InterneVariablenDialog.h"
 #include "comparison/ui/leistung.h"
 #include "editors/ui/aqs.h"
+#include <QTableWidget>
 #include "editors/ui/bemerkungen.h"
 #include "editors/ui/gangwerte.h"
 #include "editors/ui/qgri.h"
@@ -51,10 +52,16 @@
 #include <QAbstractItemView>
 #include <QAbstractSpinBox>
 #include <QApplication>
-#include <QDir>
 #include <QComboBox>
+#include <QDir>
+#include <QEventLoop>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+#include <QWindow>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <cstdio>
@@ -157,7 +164,206 @@ Groessen messen(QWidget& w)
     return g;
 }
 
+// A prompt that, like a message box, keeps an event loop running while it is shown, and notes
+// the size of the window the operator sees behind it.
+class MeldungsfensterPrompt : public ScriptedPrompt {
+public:
+    void message(const QString& text, const QString& title, Icon icon, const QString& button) override
+    {
+        ScriptedPrompt::message(text, title, icon, button);
+        // A window that counts as shown but whose native window is not on screen yet is what
+        // the operator sees as nothing at all.
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->isVisible() && w->objectName() == beobachtet)
+                dahinter << (w->windowHandle() && w->windowHandle()->isVisible() ? w->size() : QSize());
+        QEventLoop schleife;
+        QTimer::singleShot(20, &schleife, &QEventLoop::quit);
+        schleife.exec();
+    }
+    QString beobachtet;
+    QList<QSize> dahinter;
+};
+
+// The modal window of type T as it first appears on screen, closed again at once.
+template <typename T>
+QSize ersteGroesse(const std::function<void()>& oeffnen)
+{
+    QSize groesse;
+    bool gesehen = false;
+    std::function<void()> warten;
+    int versuche = 500;
+    warten = [&] {
+        auto* w = qobject_cast<T*>(QApplication::activeModalWidget());
+        if (!w) {
+            if (--versuche > 0)
+                QTimer::singleShot(10, warten);
+            return;
+        }
+        gesehen = true;
+        groesse = w->size();
+        w->QDialog::reject();
+    };
+    QTimer::singleShot(10, warten);
+    oeffnen();
+    EXPECT_TRUE(gesehen) << "the window did not open";
+    return groesse;
+}
+
+// Controls of a tool row or tool bar of `fenster` that do not show their whole text, and tool
+// bars that hide actions behind their overflow arrow.
+QStringList abgeschnitten(QWidget& fenster)
+{
+    QStringList out;
+    QList<QWidget*> zeilen;
+    for (QWidget* w : fenster.findChildren<QWidget*>())
+        if (w->isVisible() && (qobject_cast<QToolBar*>(w) || w->objectName().startsWith(QLatin1String("toolPanel"))))
+            zeilen << w;
+    for (QWidget* zeile : zeilen) {
+        if (auto* tb = qobject_cast<QToolBar*>(zeile))
+            if (auto* pfeil = tb->findChild<QToolButton*>(QStringLiteral("qt_toolbar_ext_button")); pfeil && pfeil->isVisible())
+                out << QStringLiteral("actions of a tool bar behind its arrow");
+        for (QWidget* w : zeile->findChildren<QWidget*>()) {
+            if (!w->isVisible() || w->sizePolicy().horizontalPolicy() == QSizePolicy::Ignored)
+                continue;
+            QString text;
+            int noetig = 0;
+            if (auto* l = qobject_cast<QLabel*>(w)) {
+                text = l->text();
+                noetig = l->fontMetrics().horizontalAdvance(text) + 2 * l->margin();
+                if (text.isEmpty() || l->width() >= noetig)
+                    continue;
+            } else if (qobject_cast<QPushButton*>(w) || qobject_cast<QToolButton*>(w)) {
+                // The style's minimum width of a push button is no text that is cut ("<").
+                text = qobject_cast<QAbstractButton*>(w)->text().remove(QLatin1Char('&'));
+                noetig = w->fontMetrics().horizontalAdvance(text) + 6;
+                if (w->width() >= noetig)
+                    continue;
+            } else if (qobject_cast<QAbstractButton*>(w) || qobject_cast<QComboBox*>(w)) {
+                text = qobject_cast<QComboBox*>(w) ? qobject_cast<QComboBox*>(w)->currentText() : qobject_cast<QAbstractButton*>(w)->text();
+                noetig = w->sizeHint().width();
+                if (w->width() >= noetig)
+                    continue;
+            } else {
+                continue;
+            }
+            out << QStringLiteral("%1 \"%2\" %3 of %4 px").arg(QString::fromLatin1(w->metaObject()->className()), text).arg(w->width()).arg(noetig);
+        }
+    }
+    return out;
+}
+
+// The demonstration installation's workstation, logged on.
+struct Arbeitsplatz {
+    ServerProcess server;
+    QTemporaryDir work;
+    MeldungsfensterPrompt prompt;
+    std::unique_ptr<TForm1> form;
+
+    bool starten()
+    {
+        if (!server.start() || !work.isValid())
+            return false;
+        WorkDir::set(work.path());
+        {
+            IniFile ini(work.filePath(QStringLiteral("TAROLOG.INI")));
+            ini.writeString(QStringLiteral("Programm"), QStringLiteral("Tips"), QStringLiteral("Nein"));
+            ini.writeString(QStringLiteral("Programm"), QStringLiteral("Exportverzeichnis"), work.filePath(QStringLiteral("export")));
+            ini.writeString(QStringLiteral("Security"), QStringLiteral("PASS1"), QStringLiteral("OK"));
+        }
+        TForm1Options o;
+        o.workDir = work.path();
+        o.server = QStringLiteral("127.0.0.1");
+        o.port = server.port();
+        o.prompt = &prompt;
+        o.logonInput = [](QString& u, QString& p, QString&) {
+            u = QStringLiteral("agrclrv");
+            p = QStringLiteral("kiwam");
+            return true;
+        };
+        form = std::make_unique<TForm1>(o);
+        if (!form->started())
+            return false;
+        form->resize(1024, 768);
+        form->show();
+        form->showLogon();
+        return form->link().loggedIn();
+    }
+};
+
 } // namespace
+
+TEST(Fenstergroessen, ToolRowsShowEveryControlWhole)
+{
+    Arbeitsplatz a;
+    ASSERT_TRUE(a.starten()) << a.server.log().toStdString() << a.prompt.log.join(QLatin1Char('|')).toStdString();
+    TForm1& form = *a.form;
+    struct Fenster {
+        const char* name;
+        std::function<std::unique_ptr<QWidget>()> bauen;
+    } const fenster[] = {
+        {"TFo_JGraf", [&] {
+             auto w = std::make_unique<TFo_JGraf>(form);
+             w->vorbereiten({form.currentIndex()}, 13, form.workingDate().year(), false);
+             return w;
+         }},
+        {"TFo_Bemerkungen", [&] { return std::make_unique<TFo_Bemerkungen>(form); }},
+    };
+    for (const Fenster& f : fenster) {
+        std::unique_ptr<QWidget> w = f.bauen();
+        // As it opens, and on a 1024 x 768 screen.
+        w->show();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(abgeschnitten(*w).join(QStringLiteral(" | ")).toStdString(), "") << f.name << " at " << w->width() << " px";
+        w->resize(1024, 768);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(abgeschnitten(*w).join(QStringLiteral(" | ")).toStdString(), "") << f.name << " at 1024 px";
+        w->close();
+    }
+}
+
+TEST(Fenstergroessen, WindowsOpenAtTheirSizeAlsoWithAMessageWhileLoading)
+{
+    Arbeitsplatz a;
+    ASSERT_TRUE(a.starten()) << a.server.log().toStdString() << a.prompt.log.join(QLatin1Char('|')).toStdString();
+    TForm1& form = *a.form;
+    MeldungsfensterPrompt& prompt = a.prompt;
+
+    struct Fall {
+        const char* name;
+        const char* objekt;
+        std::function<void()> vorher;
+        std::function<QSize()> oeffnen;
+        QSize mindestens;
+        bool meldung; // a message comes up while the window loads
+    } const faelle[] = {
+        {"TFo_AQS, year not stored yet", "TFo_AQS", [] {},
+         [&] { return ersteGroesse<TFo_AQS>([&] { AQS_oeffnen(form, &form); }); }, QSize(100 + 30 + 6 * 75, 14 * 18), true},
+        {"TFo_AQS, year stored", "TFo_AQS",
+         [&] {
+             TFo_AQS f(form, &form);
+             f.FormShow();
+             f.GrAQS->item(1, 2)->setText(QStringLiteral("4,2"));
+             f.Bt_SpeichernClick();
+         },
+         [&] { return ersteGroesse<TFo_AQS>([&] { AQS_oeffnen(form, &form); }); }, QSize(100 + 30 + 6 * 75, 14 * 18), false},
+    };
+    for (const Fall& f : faelle) {
+        SCOPED_TRACE(f.name);
+        f.vorher();
+        prompt.beobachtet = QString::fromLatin1(f.objekt);
+        prompt.dahinter.clear();
+        prompt.messages.clear();
+        const QSize groesse = f.oeffnen();
+        EXPECT_GE(groesse.width(), f.mindestens.width()) << groesse.width() << " x " << groesse.height();
+        EXPECT_GE(groesse.height(), f.mindestens.height()) << groesse.width() << " x " << groesse.height();
+        EXPECT_EQ(!prompt.messages.isEmpty(), f.meldung) << prompt.messages.join(QLatin1Char('|')).toStdString();
+        // A message comes before the window is shown, or over the window at its size.
+        for (const QSize& d : prompt.dahinter) {
+            EXPECT_GE(d.width(), f.mindestens.width()) << "behind the message";
+            EXPECT_GE(d.height(), f.mindestens.height()) << "behind the message";
+        }
+    }
+}
 
 TEST(Fenstergroessen, EveryWindowFitsASmallScreen)
 {

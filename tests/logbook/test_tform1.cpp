@@ -8,6 +8,8 @@
 #include "model/meldungen.h"
 #include "model/prompt.h"
 #include "model/workdir.h"
+#include "model/inifile.h"
+#include "model/ui/formpos.h"
 #include "support/server_process.h"
 
 #include <QAbstractItemView>
@@ -375,6 +377,38 @@ TEST_F(TForm1Test, ExportDirectoryThatCannotBeCreatedIsReported)
     auto w = open();
     ASSERT_TRUE(w->started());
     EXPECT_EQ(prompt.messages, firstStartNotice(*w) + QStringList{QStringLiteral("Export-Verzeichnis  > %1 <  kann nicht erstellt werden !").arg(dir)});
+}
+
+TEST_F(TForm1Test, WindowPlacesSurviveLaterWritesOfTheSettingsFile)
+{
+    auto w = open();
+    ASSERT_TRUE(w->started());
+    // A report window remembers its place while the main window holds the settings file …
+    QWidget fenster;
+    fenster.move(40, 60);
+    fenster.resize(420, 310);
+    saveFormPosition(&fenster, QStringLiteral("Fo_TaPrt"));
+    // … which then writes a graphic setting and, at its end, its own place.
+    w->tarologIni().writeString(QStringLiteral("Multigrafik"), QStringLiteral("SummenGrenze"), QStringLiteral("95"));
+    // An outside edit of the file (the settings text editor) is kept as well.
+    {
+        IniFile aussen(work.filePath(QStringLiteral("TAROLOG.INI")));
+        aussen.writeString(QStringLiteral("Hauptform"), QStringLiteral("Aussen"), QStringLiteral("1"));
+    }
+    w->tarologIni().writeString(QStringLiteral("Multigrafik"), QStringLiteral("Schrittweite"), QStringLiteral("1000"));
+    w->close();
+    w.reset();
+    const IniFile ini(work.filePath(QStringLiteral("TAROLOG.INI")));
+    struct Schluessel {
+        const char* abschnitt;
+        const char* name;
+        const char* wert;
+    } const erwartet[] = {{"Formen", "Fo_TaPrt_l", "40"},          {"Formen", "Fo_TaPrt_w", "420"},
+                          {"Multigrafik", "SummenGrenze", "95"},   {"Multigrafik", "Schrittweite", "1000"},
+                          {"Hauptform", "Aussen", "1"}};
+    for (const Schluessel& k : erwartet)
+        EXPECT_EQ(ini.readString(QString::fromLatin1(k.abschnitt), QString::fromLatin1(k.name)), QString::fromLatin1(k.wert))
+            << k.abschnitt << " " << k.name;
 }
 
 TEST_F(TForm1Test, NavigationClampsAtTheLogbookEnds)

@@ -150,3 +150,41 @@ TEST(IniFile, SaveIntoMissingDirectoryFailsQuietly)
     EXPECT_TRUE(ini.lastSaveFailed());
     EXPECT_EQ(ini.readInteger("A", "B", 0), 1);
 }
+
+TEST(IniFile, OutsideChangeIsReadBeforeTheNextWriteUnlessWritesAreHeldBack)
+{
+    QTemporaryDir dir;
+    const QString path = QDir(dir.path()).filePath("TAROLOG.INI");
+    struct Case {
+        const char* what;
+        bool outside;  // another writer changes the file first
+        bool batch;    // the holder has writes held back
+        bool reloaded;
+    } const cases[] = {
+        {"unchanged", false, false, false},
+        {"changed outside", true, false, true},
+        {"changed outside during a batch", true, true, false},
+    };
+    for (const Case& c : cases) {
+        QFile::remove(path);
+        IniFile held(path);
+        held.writeString("Formen", "Fo_TaPrt_l", "40");
+        if (c.outside) {
+            IniFile other(path);
+            other.writeString("Hauptform", "Aussen", "1");
+        }
+        std::optional<IniBatch> batch;
+        if (c.batch) {
+            batch.emplace(held);
+            held.writeString("Formen", "Fo_TaPrt_t", "60");
+        }
+        EXPECT_EQ(held.reloadIfChangedOnDisk(), c.reloaded) << c.what;
+        EXPECT_EQ(held.readString("Formen", "Fo_TaPrt_l"), "40") << c.what;
+        EXPECT_EQ(held.readString("Hauptform", "Aussen"), c.reloaded ? "1" : "") << c.what;
+        if (c.batch)
+            EXPECT_EQ(held.readString("Formen", "Fo_TaPrt_t"), "60") << c.what << ": held-back write kept";
+        // Once read, the object's own writes do not count as outside changes.
+        batch.reset();
+        EXPECT_FALSE(held.reloadIfChangedOnDisk()) << c.what;
+    }
+}

@@ -68,6 +68,36 @@ TEST(TFo_Datum, EqualDatesAreRefusedAndTheDialogStays)
     EXPECT_EQ(dlg.zeitraum().end(), QDate(2025, 3, 31));
 }
 
+TEST(TFo_Datum, APeriodCutToTheLogbookIsNamed)
+{
+    struct Fall {
+        const char* was;
+        QDate von, bis;           // clicked in the calendars
+        QDate erwartetVon, erwartetBis;
+        QStringList meldungen;
+    } const faelle[] = {
+        {"December to its end", QDate(2026, 12, 1), QDate(2026, 12, 31), QDate(2026, 12, 1), kLast,
+         {"Das Tagebuch reicht nur bis zum 12.12.2026.\r\nDer Zeitraum wurde deshalb bis zum 12.12.2026 gekürzt."}},
+        {"inside the logbook", QDate(2025, 3, 1), QDate(2025, 3, 31), QDate(2025, 3, 1), QDate(2025, 3, 31), {}},
+        {"from before its start", QDate(2019, 1, 1), QDate(2019, 5, 31), kFirst, QDate(2019, 5, 31),
+         {"Das Tagebuch beginnt erst am 15.03.2019.\r\nDer Zeitraum beginnt deshalb am 15.03.2019."}},
+    };
+    for (const Fall& f : faelle) {
+        ScriptedPrompt prompt;
+        TFo_Datum dlg(nullptr, &prompt);
+        dlg.setLogbookRange(kFirst, kLast);
+        dlg.setWorkingDate(f.von);
+        dlg.show();
+        dlg.panelVon->Kalender->setSelectedDate(f.von);
+        dlg.panelBis->Kalender->setSelectedDate(f.bis);
+        dlg.btAusgewaehlt->click();
+        EXPECT_FALSE(dlg.isVisible()) << f.was;
+        EXPECT_EQ(prompt.messages, f.meldungen) << f.was;
+        EXPECT_EQ(dlg.zeitraum().start(), f.erwartetVon) << f.was;
+        EXPECT_EQ(dlg.zeitraum().end(), f.erwartetBis) << f.was;
+    }
+}
+
 TEST(TFo_Datum, CancelLeavesThePeriodUnchanged)
 {
     ScriptedPrompt prompt;

@@ -2,9 +2,12 @@
 // Reads back what a PDF shows: words with their boxes in millimetres (pdftotext -bbox) and the
 // fonts it embeds (pdffonts). Both tools come with poppler-utils.
 #include <QProcess>
+#include <QFileInfo>
 #include <QRegularExpression>
+#include <QStandardPaths>
 #include <QString>
 #include <QStringList>
+#include <string>
 #include <vector>
 
 namespace pdftext {
@@ -52,6 +55,21 @@ inline QString unescape(QString s)
     s.replace(QStringLiteral("&apos;"), QStringLiteral("'"));
     s.replace(QStringLiteral("&amp;"), QStringLiteral("&"));
     return s;
+}
+
+inline bool available()
+{
+    return !QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty();
+}
+
+// Why read() gave no document, for the failure message of a test.
+inline std::string unreadable(const QString& pdf)
+{
+    if (!available())
+        return "pdftotext (poppler-utils) is not installed";
+    if (!QFileInfo::exists(pdf))
+        return "no PDF was written: " + pdf.toStdString();
+    return "pdftotext cannot read " + pdf.toStdString();
 }
 
 inline Document read(const QString& pdf)

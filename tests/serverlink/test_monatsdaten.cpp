@@ -274,10 +274,85 @@ TEST_F(LinkTest, MonthWriteStopsAtABadCell)
     const QList<ServerLink::GridRow> rows{{4, {QStringLiteral("1"), QStringLiteral("1a"), QStringLiteral("2")}}};
     EXPECT_EQ(link->Monat_Schreiben(QDate(2004, 3, 1), 3, rows, days, {}), -1);
     EXPECT_TRUE(prompt.messages.contains(QStringLiteral("Falsche Eingabe bei : Tag/Nr. > 2/4")));
-    EXPECT_EQ(peer.requests.size(), 1); // day 1 stays written
+    // Checked before the first write: day 1 is not sent either, so "nothing saved" holds.
+    EXPECT_TRUE(peer.requests.isEmpty());
 
     peer.requests.clear();
     EXPECT_EQ(link->Monat_Schreiben(QDate(2004, 3, 1), 0, rows, days, {}), -1);
     EXPECT_TRUE(prompt.messages.contains(QStringLiteral("Fehler in Monat_Schreiben !\r\nMehr als 31 Monatstage.")));
     EXPECT_TRUE(peer.requests.isEmpty());
+}
+
+TEST_F(LinkTest, MonthWriteSendsOnlyTouchedCellsAndDays)
+{
+    peer.handler = [](const wire::Frame& r) { return QList<QByteArray>{okReply(r.header.command)}; };
+    // Lab values with more decimals than the grid's two; the cells show them rounded.
+    std::array<DayRecord, 31> days;
+    for (int i = 0; i < 4; ++i) {
+        days[i] = dayOf(QDate(2004, 3, 1 + i), 50);
+        days[i].setParam(2, 0.125 + i);
+        days[i].setParam(5, 12.3456);
+    }
+    const std::array<DayRecord, 31> stored = days;
+    auto shown = [&](int parameter) {
+        QStringList out;
+        for (int i = 0; i < 4; ++i)
+            out << QString::number(days[i].param(parameter), 'f', 2).replace(QLatin1Char('.'), QLatin1Char(','));
+        return out;
+    };
+    struct Case {
+        const char* what;
+        int day;        // 0-based column edited, -1 = none
+        int parameter;  // edited row
+        const char* text;
+        double sent;    // value the edited cell is stored as
+    } cases[] = {
+        {"nothing edited", -1, 2, "", 0},
+        {"other row of day 3", 2, 5, "7,5", 7.5},
+        {"same row of day 2", 1, 2, "4", 4.0},
+        {"cleared", 3, 5, " x", kMissing},
+    };
+    for (const Case& c : cases) {
+        peer.requests.clear();
+        days = stored;
+        QList<ServerLink::GridRow> rows{{2, shown(2), shown(2)}, {5, shown(5), shown(5)}};
+        if (c.day >= 0)
+            rows[c.parameter == 2 ? 0 : 1].cells[c.day] = QString::fromLatin1(c.text);
+        int passes = 0;
+        EXPECT_EQ(link->Monat_Schreiben(QDate(2004, 3, 1), 4, rows, days, [&](DayRecord&) { ++passes; }), 0) << c.what;
+        if (c.day < 0) {
+            EXPECT_TRUE(peer.requests.isEmpty()) << c.what;
+            EXPECT_EQ(passes, 0) << c.what;
+            continue;
+        }
+        ASSERT_EQ(peer.requests.size(), 1) << c.what;
+        EXPECT_EQ(peer.requests[0].header.date, wire::formatDate(QDate(2004, 3, 1 + c.day))) << c.what;
+        DayRecord sent;
+        ASSERT_TRUE(sent.fromBytes(peer.requests[0].payload));
+        DayRecord expected = stored[c.day];
+        expected.setParam(c.parameter, c.sent);
+        // Every other value of the day goes back exactly as it was read.
+        EXPECT_EQ(sent.toBytes(), expected.toBytes()) << c.what;
+        for (int i = 0; i < 4; ++i)
+            if (i != c.day)
+                EXPECT_EQ(days[i].toBytes(), stored[i].toBytes()) << c.what << " day " << i + 1;
+    }
+}
+
+TEST_F(LinkTest, MonthWriteChecksEveryCellBeforeTheFirstWrite)
+{
+    peer.handler = [](const wire::Frame& r) { return QList<QByteArray>{okReply(r.header.command)}; };
+    std::array<DayRecord, 31> days;
+    for (int i = 0; i < 3; ++i)
+        days[i] = dayOf(QDate(2004, 3, 1 + i), 50);
+    const std::array<DayRecord, 31> stored = days;
+    const QStringList shown{QStringLiteral("51,50"), QStringLiteral("51,50"), QStringLiteral("51,50")};
+    // Good edits on days 1 and 2, the bad cell on day 3 in the second row.
+    const QList<ServerLink::GridRow> rows{{2, {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("51,50")}, shown},
+                                          {5, {QStringLiteral("3"), QStringLiteral("51,50"), QStringLiteral("4;5")}, shown}};
+    EXPECT_EQ(link->Monat_Schreiben(QDate(2004, 3, 1), 3, rows, days, {}), -1);
+    EXPECT_EQ(prompt.messages, QStringList{QStringLiteral("Falsche Eingabe bei : Tag/Nr. > 3/5")});
+    EXPECT_TRUE(peer.requests.isEmpty());
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(days[i], stored[i]) << "day " << i + 1;
 }

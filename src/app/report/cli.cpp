@@ -198,7 +198,7 @@ Session::Session(const CommonOptions& options) : m_opt(options)
     } else {
         WorkDir::set(QFileInfo(m_opt.workdir).absoluteFilePath());
     }
-    m_tarologIni = std::make_unique<IniFile>(settings::tarologIniPath());
+    m_tarologIni = &settings::tarologIni();
     m_serverIni = std::make_unique<IniFile>(settings::serverIniPath());
     m_limitsIni = std::make_unique<IniFile>(settings::limitsIniPath());
     m_link.setPrompt(&m_prompt);

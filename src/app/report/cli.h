@@ -112,7 +112,11 @@ public:
 
     ServerLink& link() override { return m_link; }
     Prompt& prompt() override { return m_prompt; }
-    IniFile& tarologIni() override { return *m_tarologIni; }
+    IniFile& tarologIni() override
+    {
+        m_tarologIni->reloadIfChangedOnDisk();
+        return *m_tarologIni;
+    }
     IniFile& serverIni() override { return *m_serverIni; }
     IniFile& limitsIni() override { return *m_limitsIni; }
     TarologSettings& einstellungen() override { return m_settings; }
@@ -137,7 +141,7 @@ private:
     HeadlessPrompt m_prompt;
     ServerLink m_link;
     LinkBenutzer m_benutzer{m_link};
-    std::unique_ptr<IniFile> m_tarologIni;
+    IniFile* m_tarologIni = nullptr; // the process's one owner of the file
     std::unique_ptr<IniFile> m_serverIni;
     std::unique_ptr<IniFile> m_limitsIni;
     TarologSettings m_settings;

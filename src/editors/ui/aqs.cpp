@@ -94,13 +94,6 @@ TFo_AQS::TFo_AQS(Arbeitsstand& stand, QWidget* parent)
     });
 }
 
-void TFo_AQS::showEvent(QShowEvent* e)
-{
-    QDialog::showEvent(e);
-    if (!e->spontaneous())
-        FormShow();
-}
-
 void TFo_AQS::FormShow()
 {
     m_logik.exportverzeichnis = m_stand.exportverzeichnis();
@@ -150,7 +143,10 @@ void TFo_AQS::Bt_SpeichernClick()
 
 void TFo_AQS::cbTextClick()
 {
-    m_logik.textModusSetzen(cbText->isChecked());
+    if (!m_logik.textModusSetzen(cbText->isChecked())) {
+        const QSignalBlocker b(cbText);
+        cbText->setChecked(m_logik.textModus());
+    }
     gitterZeigen();
 }
 
@@ -235,5 +231,6 @@ void AQS_oeffnen(Arbeitsstand& stand, QWidget* parent)
     if (!stand.rechtPruefen(rechte::AqsWerteEingeben))
         return;
     TFo_AQS w(stand, parent);
+    w.FormShow();
     w.exec();
 }

@@ -21,7 +21,7 @@ public:
 
     aqs::Formular& logik() { return m_logik; }
 
-    // Showing: the setting, the labels and the year of the working date.
+    // Before showing: the setting, the labels and the year of the working date (AQS_oeffnen).
     void FormShow();
     void Bt_SpeichernClick();
     void Bt_DruckenClick();
@@ -41,7 +41,6 @@ public:
     QPlainTextEdit* Memo_AQS = nullptr;
 
 protected:
-    void showEvent(QShowEvent* e) override;
     void reject() override;
 
 private:

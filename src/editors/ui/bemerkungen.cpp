@@ -134,9 +134,14 @@ void TFo_Bemerkungen::bauen()
     for (QAction* a : {neu, oeffnen, speichern, drucken})
         tb->addAction(a);
     tb->addAction(EditUndo);
-    tb->addSeparator();
+    // Formatting gets a row of its own: beside the file commands, italic, underline, alignment,
+    // colour and indent were hidden behind the tool bar's overflow arrow.
+    tb = new QToolBar(this);
+    lay->insertWidget(1, tb);
 
     FontName = new QFontComboBox(this);
+    FontName->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    FontName->setMinimumContentsLength(16);
     FontName->setToolTip(QStringLiteral("Schriftart"));
     tb->addWidget(FontName);
     FontSize = new QSpinBox(this);

@@ -10,13 +10,128 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QResizeEvent>
+#include <QScrollBar>
 #include <QTableWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 namespace {
 constexpr int kFesteSpalten = 3;
-}
+
+// The grid with row 0 and the first three columns fixed in place: scrolled to day 25, a cell
+// must still show which parameter and which day it belongs to. Three views of the same model lie
+// over the scrolled one (the day row, the name columns and their corner); they follow its
+// scrolling and its column widths and never take the focus.
+class FesteKoepfeTabelle : public QTableWidget {
+public:
+    explicit FesteKoepfeTabelle(QWidget* parent) : QTableWidget(parent)
+    {
+        setHorizontalScrollMode(ScrollPerPixel);
+        setVerticalScrollMode(ScrollPerPixel);
+        m_kopf = neueAuflage();
+        m_spalten = neueAuflage();
+        m_ecke = neueAuflage();
+        connect(horizontalScrollBar(), &QScrollBar::valueChanged, m_kopf->horizontalScrollBar(), &QScrollBar::setValue);
+        connect(verticalScrollBar(), &QScrollBar::valueChanged, m_spalten->verticalScrollBar(), &QScrollBar::setValue);
+        // The wheel over the name columns scrolls the grid.
+        connect(m_spalten->verticalScrollBar(), &QScrollBar::valueChanged, verticalScrollBar(), &QScrollBar::setValue);
+        connect(m_kopf->horizontalScrollBar(), &QScrollBar::valueChanged, horizontalScrollBar(), &QScrollBar::setValue);
+        connect(horizontalHeader(), &QHeaderView::sectionResized, this, [this](int, int, int) { abgleichen(); });
+        connect(verticalHeader(), &QHeaderView::sectionResized, this, [this](int, int, int) { abgleichen(); });
+        auto* m = model();
+        connect(m, &QAbstractItemModel::columnsInserted, this, &FesteKoepfeTabelle::abgleichen);
+        connect(m, &QAbstractItemModel::rowsInserted, this, &FesteKoepfeTabelle::abgleichen);
+        connect(m, &QAbstractItemModel::modelReset, this, &FesteKoepfeTabelle::abgleichen);
+    }
+
+    int festeBreite() const
+    {
+        int b = 0;
+        for (int c = 0; c < std::min(kFesteSpalten, columnCount()); ++c)
+            b += columnWidth(c);
+        return b;
+    }
+    int festeHoehe() const { return rowCount() > 0 ? rowHeight(0) : 0; }
+
+    void abgleichen()
+    {
+        for (QTableView* v : {m_kopf, m_spalten, m_ecke}) {
+            for (int c = 0; c < columnCount(); ++c)
+                v->setColumnWidth(c, columnWidth(c));
+            for (int r = 0; r < rowCount(); ++r)
+                v->setRowHeight(r, rowHeight(r));
+        }
+        lagen();
+    }
+
+    void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override
+    {
+        QTableWidget::scrollTo(index, hint);
+        if (!index.isValid())
+            return;
+        // A cell must not end up under the fixed row or columns.
+        const QRect r = visualRect(index);
+        if (index.column() >= kFesteSpalten && r.left() < festeBreite())
+            horizontalScrollBar()->setValue(horizontalScrollBar()->value() + r.left() - festeBreite());
+        if (index.row() >= 1 && r.top() < festeHoehe())
+            verticalScrollBar()->setValue(verticalScrollBar()->value() + r.top() - festeHoehe());
+    }
+
+protected:
+    void updateGeometries() override
+    {
+        QTableWidget::updateGeometries();
+        lagen();
+    }
+    void resizeEvent(QResizeEvent* e) override
+    {
+        QTableWidget::resizeEvent(e);
+        lagen();
+    }
+
+private:
+    QTableView* neueAuflage()
+    {
+        auto* v = new QTableView(this);
+        v->setModel(model());
+        v->setFocusPolicy(Qt::NoFocus);
+        v->setEditTriggers(NoEditTriggers);
+        v->setSelectionMode(NoSelection);
+        v->horizontalHeader()->hide();
+        v->verticalHeader()->hide();
+        v->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        v->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        v->setHorizontalScrollMode(ScrollPerPixel);
+        v->setVerticalScrollMode(ScrollPerPixel);
+        v->setFrameShape(QFrame::NoFrame);
+        v->setAutoScroll(false);
+        v->show();
+        return v;
+    }
+
+    void lagen()
+    {
+        if (!m_ecke)
+            return;
+        const QRect vp = viewport()->geometry();
+        const int b = std::min(festeBreite(), vp.width());
+        const int h = std::min(festeHoehe(), vp.height());
+        m_kopf->setGeometry(vp.x(), vp.y(), vp.width(), h);
+        m_spalten->setGeometry(vp.x(), vp.y(), b, vp.height());
+        m_ecke->setGeometry(vp.x(), vp.y(), b, h);
+        m_kopf->horizontalScrollBar()->setValue(horizontalScrollBar()->value());
+        m_spalten->verticalScrollBar()->setValue(verticalScrollBar()->value());
+        m_kopf->raise();
+        m_spalten->raise();
+        m_ecke->raise();
+    }
+
+    QTableView* m_kopf = nullptr;
+    QTableView* m_spalten = nullptr;
+    QTableView* m_ecke = nullptr;
+};
+} // namespace
 
 TFo_QGrid::TFo_QGrid(Arbeitsstand& stand, const QDate& tag, QWidget* parent)
     : QDialog(parent), m_logik(stand.link(), stand.katalog(), stand.formeln(), stand.prompt())
@@ -49,7 +164,7 @@ TFo_QGrid::TFo_QGrid(Arbeitsstand& stand, const QDate& tag, QWidget* parent)
     oben->addStretch();
     oben->addWidget(BitBtnSpeichern);
     oben->addWidget(BitBtn2);
-    QGrid = new QTableWidget(this);
+    QGrid = new FesteKoepfeTabelle(this);
     QGrid->setObjectName(QStringLiteral("QGrid"));
     // The table scrolls: its minimum leaves room for the buttons on an 800-pixel screen.
     QGrid->setMinimumSize(600, 300);
@@ -110,6 +225,7 @@ void TFo_QGrid::tabelleFuellen()
     for (int c = 0; c < QGrid->columnCount(); ++c)
         fest(leer, c, QString());
     QGrid->setColumnWidth(1, 4 * 64);
+    static_cast<FesteKoepfeTabelle*>(QGrid)->abgleichen();
     if (!zeilen.isEmpty() && m_logik.tage() > 0)
         QGrid->setCurrentCell(1, kFesteSpalten);
     m_fuellen = false;

@@ -181,12 +181,25 @@ void TFo_Grafikeinstellungen::speichern()
         const int index = currentIndex();
         if (index > 0) {
             GraphicSetting& g = m_settings[index];
-            g.mode = chosenMode();
-            if (g.mode == 2) {
-                g.upper = grafikeinstellungen::readField(ed_GrOben->text(), 1000.0);
-                g.lower = grafikeinstellungen::readField(ed_Grunten->text(), 0.0);
-                g.step = grafikeinstellungen::readField(ed_Step->text(), 100.0);
+            const int mode = chosenMode();
+            if (mode == 2) {
+                const double upper = grafikeinstellungen::readField(ed_GrOben->text(), 1000.0);
+                const double lower = grafikeinstellungen::readField(ed_Grunten->text(), 0.0);
+                const double step = grafikeinstellungen::readField(ed_Step->text(), 100.0);
+                // Limits the other way round would scale the band upside down: the edit stays
+                // open for the correction.
+                if (const auto problem = grafikeinstellungen::checkLimits(lower, upper, step)) {
+                    if (m_prompt)
+                        m_prompt->message(*problem);
+                    else
+                        QMessageBox::information(this, windowTitle(), *problem);
+                    return;
+                }
+                g.upper = upper;
+                g.lower = lower;
+                g.step = step;
             }
+            g.mode = mode;
         }
         endEdit();
         zeigen();

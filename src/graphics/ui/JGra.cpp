@@ -34,41 +34,41 @@ TFo_JGraf::TFo_JGraf(Arbeitsstand& stand, QWidget* parent) : ReportWindowBase(QS
     f.druckgroesse = 6;
     setReportFormat(f);
 
-    CB_Monat = new QComboBox(toolPanel());
+    // Beside the standard buttons they were cut at the default size ("Dezemb", "Liniengraf").
+    QWidget* zeile2 = secondToolPanel();
+    CB_Monat = new QComboBox(zeile2);
     CB_Monat->setObjectName(QStringLiteral("CB_Monat"));
     for (int m = 1; m <= 12; ++m)
         CB_Monat->addItem(helpers::monthName(m));
     CB_Monat->addItem(QStringLiteral("Alle"));
-    CB_Skal = new QCheckBox(QStringLiteral("Skala ein"), toolPanel());
+    CB_Skal = new QCheckBox(QStringLiteral("Skala ein"), zeile2);
     CB_Skal->setObjectName(QStringLiteral("CB_Skal"));
     CB_Skal->setChecked(true);
-    CB_Line = new QCheckBox(QStringLiteral("Liniengrafik"), toolPanel());
+    CB_Line = new QCheckBox(QStringLiteral("Liniengrafik"), zeile2);
     CB_Line->setObjectName(QStringLiteral("CB_Line"));
     CB_Line->setChecked(true);
-    auto* lbPkt = new QLabel(QStringLiteral("Punktstärke"), toolPanel());
-    spin_pkt = new QSpinBox(toolPanel());
+    auto* lbPkt = new QLabel(QStringLiteral("Punktstärke"), zeile2);
+    spin_pkt = new QSpinBox(zeile2);
     spin_pkt->setObjectName(QStringLiteral("spin_pkt"));
     spin_pkt->setRange(2, 50);
     spin_pkt->setValue(10);
     lbPkt->setBuddy(spin_pkt);
-    btLegende = new QToolButton(toolPanel());
+    btLegende = new QToolButton(zeile2);
     btLegende->setText(QStringLiteral("Legende"));
     btLegende->setPopupMode(QToolButton::InstantPopup);
     Pop1 = new QMenu(btLegende);
     Pop1->setObjectName(QStringLiteral("Pop1"));
     btLegende->setMenu(Pop1);
-    auto* bild = new QPushButton(QStringLiteral("Als Bild speichern"), toolPanel());
+    auto* bild = new QPushButton(QStringLiteral("Als Bild speichern"), zeile2);
     bild->setObjectName(QStringLiteral("btBild"));
-    lbStatus = new QLabel(toolPanel());
+    lbStatus = new QLabel(zeile2);
     lbStatus->setObjectName(QStringLiteral("lbStatus"));
-    for (QWidget* w : std::initializer_list<QWidget*>{CB_Monat, CB_Skal, CB_Line, lbPkt, spin_pkt, btLegende, bild, lbStatus})
-        if (auto* b = qobject_cast<QPushButton*>(w))
-            addToolButton(b);
-        else {
-            // addToolButton takes buttons; other controls go the same place.
-            auto* row = static_cast<QBoxLayout*>(toolPanel()->layout());
-            row->insertWidget(row->count() - 2, w);
-        }
+    // The status tells what the drawing could not show; it takes the room that is left.
+    lbStatus->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    auto* row = static_cast<QBoxLayout*>(zeile2->layout());
+    for (QWidget* w : std::initializer_list<QWidget*>{CB_Monat, CB_Skal, CB_Line, lbPkt, spin_pkt, btLegende, bild})
+        row->insertWidget(row->count() - 1, w);
+    row->addWidget(lbStatus, 2);
     menuBar()->addMenu(QStringLiteral("&Grafik"))->addAction(QStringLiteral("Als Bild speichern"), this, &TFo_JGraf::askBildSpeichern);
     connect(bild, &QPushButton::clicked, this, &TFo_JGraf::askBildSpeichern);
     connect(CB_Monat, &QComboBox::activated, this, [this] { WertGrafik(); });

@@ -114,7 +114,7 @@ TFo_Tips::TFo_Tips(QWidget* parent) : QDialog(parent)
 
 void TFo_Tips::done(int r)
 {
-    IniFile ini(settings::tarologIniPath());
+    IniFile& ini = settings::tarologIni();
     ini.writeString(QStringLiteral("Programm"), QStringLiteral("Tips"),
                     cbGenug->isChecked() ? QStringLiteral("Nein") : QStringLiteral("Ja"));
     ini.save();

@@ -73,7 +73,7 @@ TForm1::TForm1(Options options, QWidget* parent) : TForm1Layout(parent), m_opt(s
     setWindowTitle(QStringLiteral("TAROLOG - Betriebstagebuch für Kläranlagen "));
     m_link.setPrompt(m_prompt);
     m_link.setTickInterval(m_opt.linkTickMs);
-    m_tarologIni = std::make_unique<IniFile>(settings::tarologIniPath());
+    m_tarologIni = &settings::tarologIni();
     m_serverIni = std::make_unique<IniFile>(settings::serverIniPath());
     m_limitsIni = std::make_unique<IniFile>(settings::limitsIniPath());
 

@@ -62,7 +62,11 @@ public:
 
     // --- state for the windows and dialogs of other parts ---------------------------------------
     ServerLink& link() override { return m_link; }
-    IniFile& tarologIni() override { return *m_tarologIni; }
+    IniFile& tarologIni() override
+    {
+        m_tarologIni->reloadIfChangedOnDisk();
+        return *m_tarologIni;
+    }
     IniFile& serverIni() override { return *m_serverIni; }
     IniFile& limitsIni() override { return *m_limitsIni; }
     TarologSettings& einstellungen() override { return m_settings; }
@@ -203,7 +207,7 @@ private:
     LinkBenutzer m_benutzer{m_link};
     std::unique_ptr<Prompt> m_ownPrompt;
     Prompt* m_prompt = nullptr;
-    std::unique_ptr<IniFile> m_tarologIni;
+    IniFile* m_tarologIni = nullptr; // the process's one owner of the file
     std::unique_ptr<IniFile> m_serverIni;
     std::unique_ptr<IniFile> m_limitsIni;
     TarologSettings m_settings;

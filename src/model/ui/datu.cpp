@@ -77,6 +77,9 @@ bool TFo_Datum::check()
         return false;
     }
     m_result = *z;
+    // A period cut to the logbook must not pass for the one that was chosen.
+    if (const QString gekuerzt = m_chooser.shortening(); !gekuerzt.isEmpty())
+        m_prompt->message(gekuerzt);
     return true;
 }
 

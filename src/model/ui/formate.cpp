@@ -86,7 +86,7 @@ void TFo_Formate::load(int id)
 {
     if (id < 0 || id >= kReportFormatSections.size())
         return;
-    const IniFile ini(settings::tarologIniPath());
+    const IniFile& ini = settings::tarologIni();
     const ReportFormat f = ReportFormat::read(ini, kReportFormatSections[id]);
     spSchrift->setValue(f.schriftgroesse);
     spSchrift2->setValue(f.schriftgroesse2);
@@ -113,6 +113,6 @@ void TFo_Formate::uebernehmen()
     f.druckspalten = spDruckspalten->value();
     f.druckzeilen = spDruckzeilen->value();
     f.skalierung = edSkalierung->text().trimmed();
-    IniFile ini(settings::tarologIniPath());
+    IniFile& ini = settings::tarologIni();
     f.write(ini, kReportFormatSections[id]);
 }

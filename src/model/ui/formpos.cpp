@@ -31,7 +31,7 @@ void restoreFormPosition(QWidget* window, const QString& name)
 {
     if (!window)
         return;
-    const IniFile ini(settings::tarologIniPath());
+    const IniFile& ini = settings::tarologIni();
     const WindowPlace p = WindowPlace::read(ini, name, window->size());
     window->move(p.left, p.top);
     if (p.width > 0 && p.height > 0)
@@ -43,7 +43,7 @@ void saveFormPosition(const QWidget* window, const QString& name)
 {
     if (!window)
         return;
-    IniFile ini(settings::tarologIniPath());
+    IniFile& ini = settings::tarologIni();
     WindowPlace p;
     p.left = window->x();
     p.top = window->y();

@@ -141,7 +141,7 @@ bool TFo_ini2::temperatureIndexExists(int index) const { return m_catalogue.posi
 void TFo_ini2::showEvent(QShowEvent* e)
 {
     IniFile limits(settings::limitsIniPath());
-    const IniFile tarolog(settings::tarologIniPath());
+    const IniFile& tarolog = settings::tarologIni();
     fieldsFromForm(PlantSettingsForm::load(limits, tarolog));
     pages->setCurrentIndex(0);
     QDialog::showEvent(e);
@@ -223,7 +223,7 @@ void TFo_ini2::speichern()
         return;
     }
     IniFile limits(settings::limitsIniPath());
-    IniFile tarolog(settings::tarologIniPath());
+    IniFile& tarolog = settings::tarologIni();
     f.save(limits, tarolog);
     accept();
 }

@@ -31,7 +31,7 @@ void TFo_Msg::setText(const QString& text)
 
 void TFo_Msg::showEvent(QShowEvent* e)
 {
-    const IniFile ini(settings::tarologIniPath());
+    const IniFile& ini = settings::tarologIni();
     const ProgrammSettings p = TarologSettings::read(ini).programm;
     QFont f = QApplication::font();
     if (p.schriftart != QLatin1String("Arial"))

@@ -105,6 +105,19 @@ void ReportWindowBase::setWhiteBackground(bool on)
         m_sheet->update();
 }
 
+QWidget* ReportWindowBase::secondToolPanel()
+{
+    if (!m_panel2) {
+        m_panel2 = new QWidget(this);
+        m_panel2->setObjectName(QStringLiteral("toolPanel2"));
+        auto* row = new QHBoxLayout(m_panel2);
+        row->setContentsMargins(6, 0, 6, 4);
+        row->addStretch(1);
+        FitPreviewSheet();
+    }
+    return m_panel2;
+}
+
 void ReportWindowBase::addToolButton(QPushButton* button)
 {
     auto* row = static_cast<QHBoxLayout*>(m_panel->layout());
@@ -137,6 +150,8 @@ void ReportWindowBase::layoutChrome()
     m_menu->setGeometry(0, 0, width(), mh);
     const int ph = m_panel->sizeHint().height();
     m_panel->setGeometry(0, mh, width(), ph);
+    if (m_panel2)
+        m_panel2->setGeometry(0, mh + ph, width(), m_panel2->sizeHint().height());
 }
 
 void ReportWindowBase::FitPreviewSheet()
@@ -148,7 +163,7 @@ void ReportWindowBase::FitPreviewSheet()
         PreviewGeometry g;
         g.clientWidth = width();
         g.clientHeight = height();
-        g.toolPanelHeight = m_panel->geometry().bottom() + 1;
+        g.toolPanelHeight = (m_panel2 ? m_panel2 : m_panel)->geometry().bottom() + 1;
         g.narrowMargin = m_narrow;
         m_sheet->setGeometry(::FitPreviewSheet(g, printerPaperSize()));
         m_sheet->update();

@@ -62,6 +62,9 @@ public:
     void setCurrentPage(int page);
     QWidget* sheet() const { return m_sheet; }
     QWidget* toolPanel() const { return m_panel; }
+    // A second row of controls below the tool panel, made on first use, for a report whose
+    // controls would not fit beside the standard buttons at 1024 pixels.
+    QWidget* secondToolPanel();
     FontSlotTable& fontTable() { return m_fonts; }
 
     // Places the preview sheet for the current window size and paper.
@@ -120,6 +123,7 @@ private:
     FontSlotTable m_fonts;
     QMenuBar* m_menu = nullptr;
     QWidget* m_panel = nullptr;
+    QWidget* m_panel2 = nullptr;
     QLabel* m_pageLabel = nullptr;
     QPushButton* m_prev = nullptr;
     QPushButton* m_next = nullptr;

@@ -119,6 +119,7 @@ TEST_F(PeriodenFenster, StatistikFromTheButton)
                                                .arg(seiten));
         EXPECT_EQ(s->currentPage(), 1);
         const pdftext::Document doc = pdftext::read(pdf);
+        EXPECT_TRUE(doc.ok) << pdftext::unreadable(pdf);
         if (doc.ok) {
             EXPECT_EQ(int(doc.pages.size()), seiten);
             EXPECT_LT(doc.pages[0].widthMm, doc.pages[0].heightMm);
@@ -134,6 +135,7 @@ TEST_F(PeriodenFenster, StatistikFromTheButton)
         // "Drucken": the current page alone.
         s->Bt_DruckenClick();
         const pdftext::Document eins = pdftext::read(pdf);
+        EXPECT_TRUE(eins.ok) << pdftext::unreadable(pdf);
         if (eins.ok)
             EXPECT_EQ(eins.pages.size(), 1u);
         QTest::keyClick(&d, Qt::Key_Escape);
@@ -177,6 +179,7 @@ TEST_F(PeriodenFenster, TagesprotokollOfTheDayShown)
         EXPECT_FALSE(t->eintraege().isEmpty());
         t->Bt_DruckenClick();
         const pdftext::Document doc = pdftext::read(pdf);
+        EXPECT_TRUE(doc.ok) << pdftext::unreadable(pdf);
         if (doc.ok) {
             EXPECT_EQ(int(doc.pages.size()), t->druckseiten());
             EXPECT_GT(doc.pages[0].widthMm, doc.pages[0].heightMm) << "landscape";
@@ -220,6 +223,7 @@ TEST_F(PeriodenFenster, BlankFormsForARunOfDays)
     EXPECT_TRUE(prompt.messages.contains("Leere Tagesformulare werden für Sie gedruckt.\r\nWählen Sie im nächsten "
                                          "Dialog das Startdatum und die Anzahl."));
     const pdftext::Document doc = pdftext::read(pdf);
+    EXPECT_TRUE(doc.ok) << pdftext::unreadable(pdf);
     if (doc.ok)
         EXPECT_TRUE(doc.texts().join(' ').contains(QStringLiteral("2. April %1").arg(tag(1).year())));
     IniFile ini(work.filePath("TAROLOG.INI"));
