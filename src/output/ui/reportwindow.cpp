@@ -6,6 +6,8 @@
 #include "output/pdfoutput.h"
 
 #include <QCloseEvent>
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QDir>
 #include <QFileDialog>
 #include <QHBoxLayout>
@@ -219,7 +221,8 @@ void ReportWindowBase::paintSheet(QPainter& p)
     }
 }
 
-QString ReportWindowBase::printPages(QPagedPaintDevice& device, int first, int last)
+QString ReportWindowBase::printPages(QPagedPaintDevice& device, int first, int last,
+                                     const std::function<void(int)>& beforePage)
 {
     CanvasSetup setup;
     setup.faceName = m_face;
@@ -227,11 +230,56 @@ QString ReportWindowBase::printPages(QPagedPaintDevice& device, int first, int l
     setup.slotTable = &m_fonts;
     setup.prompt = m_prompt;
     buildFonts(setup.fontSize, true);
-    const QString err = renderPages(device, first, last, [this](PageCanvas& c, int page) { drawPage(c, page, true); }, setup);
+    const QString err = renderPages(
+        device, first, last,
+        [this, &beforePage](PageCanvas& c, int page) {
+            if (beforePage)
+                beforePage(page);
+            drawPage(c, page, true);
+        },
+        setup);
     // The sheet goes on showing the screen fonts.
     buildFonts(screenFontSize(), false);
     if (m_sheet)
         m_sheet->update();
+    return err;
+}
+
+QString ReportWindowBase::printPagesWithStatus(QPagedPaintDevice& device, int first, int last,
+                                               const std::function<QString(int)>& statusText)
+{
+    QDialog status(this);
+    status.setObjectName(QStringLiteral("Statusmeldung"));
+    status.setWindowTitle(QStringLiteral("Statusmeldung"));
+    status.setModal(false);
+    auto* text = new QLabel(&status);
+    text->setObjectName(QStringLiteral("statusText"));
+    text->setAlignment(Qt::AlignCenter);
+    text->setMinimumWidth(text->fontMetrics().horizontalAdvance(QStringLiteral("Übersicht wird gedruckt.")) + 40);
+    auto* box = new QHBoxLayout(&status);
+    box->setContentsMargins(20, 16, 20, 16);
+    box->addWidget(text);
+    QElapsedTimer shown;
+    const QString err = printPages(device, first, last, [&](int page) {
+        // The text of the page before stays readable for its pause.
+        if (shown.isValid())
+            while (shown.elapsed() < statusPauseMs)
+                QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 50);
+        text->setText(statusText(page));
+        if (!status.isVisible())
+            status.show();
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        shown.start();
+    });
+    status.hide();
+    return err;
+}
+
+QString ReportWindowBase::printCurrentPage(QPagedPaintDevice& device)
+{
+    m_currentOnly = true;
+    const QString err = printPages(device, m_page, m_page);
+    m_currentOnly = false;
     return err;
 }
 
@@ -243,17 +291,14 @@ void ReportWindowBase::print()
         QPrinter& pr = printer();
         QPrintDialog dlg(&pr, this);
         dlg.setWindowTitle(QStringLiteral("Drucken"));
-        dlg.setMinMax(1, std::max(1, printPageCount()));
+        // "Drucken" prints the page on screen; the whole report has its own command.
+        dlg.setOption(QAbstractPrintDialog::PrintPageRange, false);
+        dlg.setOption(QAbstractPrintDialog::PrintSelection, false);
+        dlg.setOption(QAbstractPrintDialog::PrintCurrentPage, true);
+        pr.setPrintRange(QPrinter::CurrentPage);
         if (dlg.exec() != QDialog::Accepted)
             return;
-        int first = 1, last = std::max(1, printPageCount());
-        if (pr.printRange() == QPrinter::PageRange) {
-            first = std::max(first, pr.fromPage());
-            last = std::min(last, pr.toPage());
-        } else if (pr.printRange() == QPrinter::CurrentPage) {
-            first = last = m_page;
-        }
-        const QString err = printPages(pr, first, last);
+        const QString err = printCurrentPage(pr);
         if (!err.isEmpty()) {
             MeldungInfo(err);
             QMessageBox::warning(this, m_reportName, err);
@@ -276,7 +321,9 @@ QString ReportWindowBase::savePdf(const QString& path, bool wholeReport)
     const int first = wholeReport ? 1 : m_page;
     const int last = wholeReport ? std::max(1, printPageCount()) : m_page;
     buildFonts(job.fontSize, true);
+    m_currentOnly = !wholeReport;
     const QString err = writePdf(job, first, last, [this](PageCanvas& c, int page) { drawPage(c, page, true); });
+    m_currentOnly = false;
     buildFonts(screenFontSize(), false);
     if (m_sheet)
         m_sheet->update();

@@ -113,6 +113,24 @@ TEST_F(MoPrtTest, ButtonOpensPagesByKeysSavesPdfAndStoresOnEscape)
         EXPECT_EQ(d->seite(), 0);
         d->statistik();
         EXPECT_EQ(d->modus(), DetailModus::Statistik);
+        // "Drucken" prints the page on screen: screen page 2 from its own first column (not from
+        // the first column of the printed page that holds it), numbered as on screen.
+        d->naechsteSeite();
+        ASSERT_EQ(d->seite(), 2);
+        const QString aktuell = work.filePath(QStringLiteral("aktuell.pdf"));
+        ASSERT_EQ(d->savePdf(aktuell, false), QString());
+        if (!QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty()) {
+            const pdftext::Document doc = pdftext::read(aktuell);
+            ASSERT_EQ(doc.pages.size(), 1u);
+            const QString text = doc.texts(1).join(QLatin1Char(' '));
+            EXPECT_TRUE(text.contains(QStringLiteral("Seite 2 von %1").arg(p))) << text.toStdString();
+            const QList<int>& auswahl = d->seiten().auswahl;
+            const int erste = d->format().bildspalten; // 0-based: the first column of screen page 2
+            ASSERT_LT(erste, auswahl.size());
+            const QString kopf = d->seiten().katalog->byIndex(auswahl[erste]).headA.trimmed();
+            if (!kopf.isEmpty())
+                EXPECT_TRUE(text.contains(kopf)) << kopf.toStdString() << " in " << text.toStdString();
+        }
         // "Alles drucken" asks first; with 13 columns a printed page the count includes the overview.
         d->allesDrucken();
         const int q = seitenAnzahl(int(d->seiten().auswahl.size()), d->format().druckspalten);

@@ -171,7 +171,11 @@ void TFo_MoPrt::CB_GruppeChange(int item)
         m_drucken = true;
         if (m_alles)
             m_alles->setEnabled(false);
-        const QString err = printPages(printer(), 1, pageCount());
+        const QString err = printPagesWithStatus(printer(), 1, pageCount(), [this](int page) {
+            const int detail = m_pumpe ? page : page - 1;
+            return detail == 0 ? QStringLiteral("Übersicht wird gedruckt.")
+                               : QStringLiteral("Seite %1 wird gedruckt.").arg(detail);
+        });
         m_drucken = false;
         if (m_alles)
             m_alles->setEnabled(true);
@@ -285,6 +289,18 @@ void TFo_MoPrt::drawPage(PageCanvas& canvas, int page, bool printing)
     if (!m_ausgewertet)
         return;
     m_s.weisserHintergrund = whiteBackground();
+    if (printing && printingCurrentPage()) {
+        // The page on screen on paper: the overview, or a printed page of "Druckspalten"
+        // columns from the screen page's first column, in mode both.
+        if (m_seite == 0) {
+            if (!m_pumpe)
+                gedruckteSeiteZeichnen(canvas, 1, m_s, m_f, false);
+            return;
+        }
+        const int first = m_f.bildspalten * (m_seite - 1) + 1;
+        Details_2(canvas, true, m_s, first, first + m_f.druckspalten - 1, DetailModus::Beide, m_seite, bildseiten());
+        return;
+    }
     if (printing) {
         gedruckteSeiteZeichnen(canvas, page, m_s, m_f, m_pumpe);
         return;
