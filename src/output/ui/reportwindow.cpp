@@ -152,7 +152,7 @@ void ReportWindowBase::FitPreviewSheet()
         g.clientHeight = height();
         g.toolPanelHeight = m_panel->geometry().bottom() + 1;
         g.narrowMargin = m_narrow;
-        m_sheet->setGeometry(::FitPreviewSheet(g, printerPaperSize()));
+        m_sheet->setGeometry(::FitPreviewSheet(g, sheetPaper()));
         m_sheet->update();
     } catch (...) {
         MeldungInfo(QStringLiteral("Fehler ! FitPreviewSheet"));
@@ -204,7 +204,7 @@ void ReportWindowBase::resizeEvent(QResizeEvent* e)
 void ReportWindowBase::paintSheet(QPainter& p)
 {
     try {
-        PageCanvas canvas(p, QRectF(m_sheet->rect()), printerPaperSize());
+        PageCanvas canvas(p, QRectF(m_sheet->rect()), sheetPaper());
         canvas.setCanvasFont(m_face, screenFontSize());
         canvas.setSlotTable(&m_fonts);
         canvas.setPrompt(m_prompt);
@@ -216,6 +216,7 @@ void ReportWindowBase::paintSheet(QPainter& p)
         p.setBrush(Qt::SolidPattern);
         p.setPen(Qt::red);
         drawPage(canvas, m_page, false);
+        m_sheetTexts = canvas.drawnTexts();
     } catch (...) {
         MeldungInfo(QStringLiteral("Fehler ! %1 Seite %2").arg(m_reportName).arg(m_page));
     }
@@ -312,7 +313,7 @@ QString ReportWindowBase::savePdf(const QString& path, bool wholeReport)
 {
     PdfJob job;
     job.path = path;
-    job.paper = printerPaperSize();
+    job.paper = sheetPaper();
     job.title = m_reportName;
     job.faceName = m_face;
     job.fontSize = m_format.printFontSize();

@@ -59,6 +59,12 @@ public:
     // Printable area of the current printer, or 284 x 199 mm when it cannot tell.
     static PaperSize printerPaperSize();
 
+    // The paper the report's pages are laid out for: the current printer's printable area, or
+    // the fixed area of a report that always prints on one kind of sheet.
+    virtual PaperSize sheetPaper() const { return printerPaperSize(); }
+    // Every text of the last painted preview sheet, in millimetres on the paper.
+    const std::vector<DrawnText>& sheetTexts() const { return m_sheetTexts; }
+
     int currentPage() const { return m_page; }
     void setCurrentPage(int page);
     QWidget* sheet() const { return m_sheet; }
@@ -131,6 +137,7 @@ private:
     Prompt* m_prompt = nullptr;
     int m_page = 1;
     bool m_currentOnly = false;
+    std::vector<DrawnText> m_sheetTexts;
     FontSlotTable m_fonts;
     QMenuBar* m_menu = nullptr;
     QWidget* m_panel = nullptr;

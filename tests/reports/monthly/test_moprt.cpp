@@ -4,6 +4,7 @@
 #include "logbook/ui/tform1.h"
 #include "logbook/workstation_fixture.h"
 #include "model/workdir.h"
+#include "output/pagecheck.h"
 #include "output/pdftext.h"
 #include "reports/monthly/monthresult.h"
 #include "reports/monthly/ui/moprt.h"
@@ -96,6 +97,26 @@ TEST_F(MoPrtTest, ButtonOpensPagesByKeysSavesPdfAndStoresOnEscape)
             expected << QString::number(k);
         EXPECT_EQ(items(d->seitenwahl()), expected);
         EXPECT_EQ(d->seite(), 0);
+        // The sheet is the paper page scaled: at a small and a large window every text of the
+        // overview and of a detail page stands on the sheet and clear of the others.
+        for (const QSize size : {QSize(1024, 768), QSize(1920, 1080)}) {
+            d->resize(size);
+            for (int seite : {0, 1}) {
+                SCOPED_TRACE(QStringLiteral("%1x%2 page %3").arg(size.width()).arg(size.height()).arg(seite).toStdString());
+                if (seite == 0)
+                    d->CB_GruppeChange(0);
+                else
+                    d->naechsteSeite();
+                ASSERT_EQ(d->seite(), seite);
+                ASSERT_NE(d->sheet(), nullptr);
+                d->sheet()->grab();
+                EXPECT_GT(d->sheetTexts().size(), 30u);
+                const PaperSize paper = d->sheetPaper();
+                const QStringList fehler = pagecheck::problems(d->sheetTexts(), paper.widthMm, paper.heightMm);
+                EXPECT_TRUE(fehler.isEmpty()) << fehler.join(QLatin1Char('\n')).toStdString();
+            }
+        }
+        d->CB_GruppeChange(0);
         // Page Down walks the pages, past the last back to page 1; Page Up stops at page 1.
         QTest::keyClick(d, Qt::Key_PageDown);
         EXPECT_EQ(d->seite(), 1);

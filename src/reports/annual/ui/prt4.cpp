@@ -77,9 +77,11 @@ void TFo_PRT4::drawPage(PageCanvas& canvas, int page, bool printing)
         return;
     jahresbericht::SeitenAuftrag a;
     a.seite = page;
-    a.drucken = printing;
+    // The screen shows the paper layout with the screen page's columns, so that nothing on the
+    // sheet is cut or drawn over and "Drucken" gives what the sheet shows.
+    a.drucken = true;
     a.spaltenProSeite = printing ? m_format.druckspalten : m_format.bildspalten;
-    a.gesamt = printing ? printPageCount() : 1;
+    a.gesamt = printing ? printPageCount() : pageCount();
     a.skalierung = m_format.skalierung;
     if (printing && printingCurrentPage()) {
         // The page on screen on paper: from the screen page's first column, as many columns as

@@ -33,7 +33,8 @@ protected:
     void drawPage(PageCanvas& canvas, int page, bool printing) override;
     void done(int result) override;
     void buildFonts(int canvasFontSize, bool printing) override;
-    int screenFontSize() const override { return m_format.bildschirmGroesse(); }
+    // The sheet is the paper page scaled: the printer's font size keeps the paper's proportions.
+    int screenFontSize() const override { return std::max(1, m_format.druckgroesse); }
 
 private:
     Arbeitsstand& m_stand;

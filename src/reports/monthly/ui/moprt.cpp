@@ -121,9 +121,9 @@ void TFo_MoPrt::auswerten()
 
 int TFo_MoPrt::screenFontSize() const
 {
-    const int size = m_seite >= 1 ? m_f.schriftgroesse2 : m_f.schriftgroesse;
-    const int scaled = int(std::lround(size / m_f.skalierung));
-    return scaled >= 1 && scaled <= 100 ? scaled : size;
+    // The sheet is the paper page scaled: with the screen sizes the texts were twice as large on
+    // the same geometry and ran into each other or off the sheet.
+    return m_f.druckgroesse >= 1 ? m_f.druckgroesse : 4;
 }
 
 bool TFo_MoPrt::keineParameter()
@@ -305,15 +305,16 @@ void TFo_MoPrt::drawPage(PageCanvas& canvas, int page, bool printing)
         gedruckteSeiteZeichnen(canvas, page, m_s, m_f, m_pumpe);
         return;
     }
+    // The sheet shows the paper layout: the overview and the screen page's columns as they print.
     if (m_seite == 0) {
         // An evaluation error leaves the window without an overview.
         if (!m_pumpe && !m_a.fehler)
-            Monats_Uebersicht(canvas, false, m_s);
+            Monats_Uebersicht(canvas, true, m_s);
         return;
     }
     const int first = m_f.bildspalten * (m_seite - 1) + 1;
     // The message waits until the sheet is painted: a dialog inside a paint event paints again.
-    if (!Details_2(canvas, false, m_s, first, first + m_f.bildspalten - 1, m_modus, m_seite, bildseiten()))
+    if (!Details_2(canvas, true, m_s, first, first + m_f.bildspalten - 1, m_modus, m_seite, bildseiten()))
         QTimer::singleShot(0, this, [this] { m_stand.prompt().message(QStringLiteral("Monatsbericht : Fehler 1 !")); });
 }
 
