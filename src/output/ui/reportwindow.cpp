@@ -44,6 +44,7 @@ ReportWindowBase::ReportWindowBase(const QString& reportName, QWidget* parent)
     m_menu = new QMenuBar(this);
     QMenu* datei = m_menu->addMenu(QStringLiteral("&Datei"));
     datei->addAction(QStringLiteral("Drucken ..."), this, &ReportWindowBase::print);
+    datei->addAction(QStringLiteral("Alles drucken ..."), this, [this] { printAll(); });
     datei->addAction(QStringLiteral("Als PDF speichern"), this, &ReportWindowBase::askSavePdf);
     datei->addSeparator();
     datei->addAction(QStringLiteral("Schließen"), this, &QDialog::close);
@@ -306,6 +307,36 @@ void ReportWindowBase::print()
         }
     } catch (...) {
         MeldungInfo(QStringLiteral("Fehler ! %1 Drucken").arg(m_reportName));
+    }
+}
+
+void ReportWindowBase::printAll()
+{
+    try {
+        if (printerBusy())
+            return;
+        QPrinter& pr = printer();
+        QPrintDialog dlg(&pr, this);
+        dlg.setWindowTitle(QStringLiteral("Alles drucken"));
+        const int n = std::max(1, printPageCount());
+        dlg.setMinMax(1, n);
+        pr.setPrintRange(QPrinter::AllPages);
+        if (dlg.exec() != QDialog::Accepted)
+            return;
+        int first = 1, last = n;
+        if (pr.printRange() == QPrinter::PageRange) {
+            first = std::max(first, pr.fromPage());
+            last = std::min(last, pr.toPage());
+        }
+        const QString err = printPagesWithStatus(pr, first, last, [](int page) {
+            return QStringLiteral("Seite %1 wird gedruckt.").arg(page);
+        });
+        if (!err.isEmpty()) {
+            MeldungInfo(err);
+            QMessageBox::warning(this, m_reportName, err);
+        }
+    } catch (...) {
+        MeldungInfo(QStringLiteral("Fehler ! %1 Alles drucken").arg(m_reportName));
     }
 }
 

@@ -93,6 +93,9 @@ public:
 
 public slots:
     void print();       // "Drucken": print dialog, then the page on screen on the chosen printer
+    // "Alles drucken": the whole report (or the pages chosen in the print dialog) with the status
+    // window; a report with its own command for the whole report runs that instead.
+    virtual void printAll();
     void askSavePdf();  // "Als PDF speichern"
     void nextPage();
     void previousPage();

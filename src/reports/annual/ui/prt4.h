@@ -28,6 +28,7 @@ public:
 public slots:
     // "Gesamtausdruck": every page on the current printer after the question.
     void Gesamtausdruck();
+    void printAll() override { Gesamtausdruck(); }
 
 protected:
     void drawPage(PageCanvas& canvas, int page, bool printing) override;

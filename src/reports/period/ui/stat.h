@@ -34,6 +34,7 @@ public:
     QString savePdf(const QString& path, bool wholeReport) override;
     // "Alle" in CB_Seite: every page after the question.
     void alleDrucken();
+    void printAll() override { alleDrucken(); }
     void CB_SeiteChange(int item);
 
 protected:
