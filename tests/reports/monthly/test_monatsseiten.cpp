@@ -6,7 +6,9 @@
 
 #include "calc/InterneVariablen.h"
 #include "model/catalogue.h"
+#include "output/pagecheck.h"
 #include "output/pagewriter.h"
+#include "output/pdfoutput.h"
 #include "output/pdftext.h"
 #include "reports/monthly/monatsseiten.h"
 #include "reports/monthly/monatstabelle.h"
@@ -322,6 +324,32 @@ TEST_F(UebersichtPdf, FailedEvaluationPrintsNoFiguresOnTheOverview)
     for (const char* figure : {"Einwohnerwerte", "TW-Tage", "Gesamtbedarfsstufen", "Auslastung"})
         EXPECT_FALSE(ueb.contains(QString::fromUtf8(figure))) << figure;
     EXPECT_TRUE(doc.texts(2).contains(QStringLiteral("Minimum"))) << "the day values still print";
+}
+
+TEST_F(UebersichtPdf, PrintedPagesKeepEveryTextOnTheSheetAndApart)
+{
+    const ParameterCatalogue c = katalog(f.dir.path(), 30);
+    s.katalog = &c;
+    for (int i = 1; i <= 30; ++i)
+        s.auswahl.append(i);
+    s.zusatzparameter = {QStringLiteral("10=BSB Zulauf   "), QStringLiteral("20=BSB Ablauf;4")};
+    const MonatsFormat fmt;
+    const int seiten = gedruckteSeiten(s, fmt, false);
+    ASSERT_EQ(seiten, 1 + seitenAnzahl(30, fmt.druckspalten));
+    PdfJob job;
+    job.path = f.dir.filePath(QStringLiteral("seiten.pdf"));
+    job.fontSize = fmt.druckgroesse;
+    QList<QStringList> fehler;
+    ASSERT_EQ(writePdf(job, 1, seiten,
+                       [&](PageCanvas& canvas, int page) {
+                           gedruckteSeiteZeichnen(canvas, page, s, fmt, false);
+                           EXPECT_GT(canvas.drawnTexts().size(), 30u) << page;
+                           fehler.append(pagecheck::problems(canvas.drawnTexts(), canvas.paper().widthMm,
+                                                             canvas.paper().heightMm));
+                       }),
+              QString());
+    for (int p = 0; p < fehler.size(); ++p)
+        EXPECT_TRUE(fehler[p].isEmpty()) << "page " << p + 1 << "\n" << fehler[p].join(QLatin1Char('\n')).toStdString();
 }
 
 TEST_F(UebersichtPdf, EmptyMonthAndPlantWithoutRolesDrawWhatThereIs)
