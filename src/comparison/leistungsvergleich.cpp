@@ -470,7 +470,8 @@ void seiteZeichnen(PageCanvas& c, const LeistungsBericht& b)
         c.drawTextAt(100, y, QStringLiteral("Stickstoffverbindungen nur vom 1.5.-31.10."), normal, 0, schwarz);
     }
     y -= 80;
-    const double xEinheit = breite * 0.55, xGrenz = breite * 0.70, xMess = breite * 0.84, xAnz = breite * 0.93,
+    // The limit column leaves room for the bold "Einheit" heading before its own.
+    const double xEinheit = breite * 0.55, xGrenz = breite * 0.72, xMess = breite * 0.84, xAnz = breite * 0.93,
                  xProbe = breite - 40;
     c.drawTextAt(xEinheit, y, QStringLiteral("Einheit"), fett, 0, schwarz);
     c.drawTextAt(xGrenz, y, QStringLiteral("Grenzwert"), fett, 1, schwarz);

@@ -14,6 +14,7 @@
 // The period record keeps the layout of a monthly result: every field at the offset it has
 // there, filled with the period's figure.
 #include "comparison/stufen.h"
+#include "output/pagewriter.h"
 #include "reports/monthly/monthresult.h"
 
 #include <QByteArray>
@@ -142,6 +143,8 @@ QString stufenText(const StufenErgebnis& s, bool sb);
 
 // The self-drawn portrait page.
 void seiteZeichnen(PageCanvas& canvas, const LeistungsBericht& b);
+// The portrait area the page is laid out for (window, printer and PDF).
+inline constexpr PaperSize kSeitenflaeche{190.0, 277.0};
 
 // Reads LeiGr1 … 4, RG7, RG8 from [Leistungsgrenzen]; true when every limit is a number above 0.
 bool einstellungenLesen(const IniFile& limits, LeistungsBericht& b, LeistungsEingaben& e);

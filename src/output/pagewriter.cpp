@@ -174,6 +174,33 @@ void PageCanvas::drawTextAt(double x, double y, const QString& text, const QFont
     }
     m_painter.drawText(QPointF(left, p.y() - fm.descent()), text);
     m_painter.restore();
+
+    // The box of the visible characters: leading and trailing blanks take room but show nothing.
+    int from = 0, to = int(text.size());
+    while (from < to && text.at(from).isSpace())
+        ++from;
+    while (to > from && text.at(to - 1).isSpace())
+        --to;
+    if (from < to) {
+        const double start = left + fm.horizontalAdvance(text.left(from));
+        const double end = start + fm.horizontalAdvance(text.mid(from, to - from));
+        const double bottom = p.y();
+        const double top = bottom - (fm.ascent() + fm.descent());
+        // Device pixels back to millimetres on the page.
+        const double mmX = m_sx > 0.0 ? 1.0 / (m_sx * 10.0) : 0.0;
+        const double mmY = m_sy > 0.0 ? 1.0 / (m_sy * 10.0) : 0.0;
+        m_drawn.push_back({text.mid(from, to - from),
+                           QRectF(QPointF((start - m_deviceRect.x()) * mmX, (top - m_deviceRect.y()) * mmY),
+                                  QPointF((end - m_deviceRect.x()) * mmX, (bottom - m_deviceRect.y()) * mmY))});
+    }
+}
+
+QString PageCanvas::fitted(const QString& text, const QFont& font, double maxWidth) const
+{
+    if (!(maxWidth > 0.0))
+        return QString();
+    const QFontMetricsF fm(font, m_painter.device());
+    return fm.elidedText(text, Qt::ElideRight, maxWidth * m_sx);
 }
 
 void DC_Textausgabe(PageCanvas& canvas, double x, double y, const QString& text, int height,
@@ -193,6 +220,22 @@ void DC_Textausgabe(PageCanvas& canvas, double x, double y, const QString& text,
     } catch (...) {
         MeldungInfo(QStringLiteral("Fehler 3 in DC_Textausgabe"));
     }
+}
+
+void DC_TextausgabeIn(PageCanvas& canvas, double x, double y, const QString& text, int height, bool rightAligned,
+                      quint32 colorRef, int styleFlags, double maxWidth)
+{
+    QString shown = text;
+    if (canvas.painter().isActive() && height != 0 && !canvas.faceName().trimmed().isEmpty())
+        shown = canvas.fitted(text, canvas.deviceFont(canvas.faceName(), height, styleFlags), maxWidth);
+    DC_Textausgabe(canvas, x, y, shown, height, rightAligned, colorRef, styleFlags);
+}
+
+double DC_Textbreite(const PageCanvas& canvas, const QString& text, int height, int styleFlags)
+{
+    if (height == 0 || canvas.faceName().trimmed().isEmpty())
+        return 0.0;
+    return canvas.textWidth(text, canvas.deviceFont(canvas.faceName(), height, styleFlags));
 }
 
 bool New_Textausgabe(PageCanvas& canvas, double x, double y, const QString& text, int alignment,

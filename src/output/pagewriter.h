@@ -10,6 +10,7 @@
 #include <QRect>
 #include <QString>
 #include <utility>
+#include <vector>
 
 class Prompt;
 class QPagedPaintDevice;
@@ -45,6 +46,14 @@ QString mappedFaceName(const QString& face);
 // Registers the same mapping with Qt's font lookup, so widgets asking for "Arial" get it too.
 // Called once at program start.
 void installFaceSubstitutions();
+
+// Where a drawn string stands on the page: its cell (ascent + descent) from the start of its
+// first to the end of its last visible character, in millimetres from the top left corner of the
+// page, y downwards. Blank strings are not recorded.
+struct DrawnText {
+    QString text;
+    QRectF box;
+};
 
 // A painter prepared for logical page coordinates. Lines, rectangles and fills are drawn with the
 // painter in logical units (its world transform maps them); text must go through the primitives
@@ -89,6 +98,11 @@ public:
     void drawTextAt(double x, double y, const QString& text, const QFont& font, int align, const QColor& color);
     // Width of a text in logical units with the given font made by deviceFont.
     double textWidth(const QString& text, const QFont& font) const;
+    // The longest head of text (with "…" when cut) no wider than maxWidth logical units.
+    QString fitted(const QString& text, const QFont& font, double maxWidth) const;
+
+    // Every string drawn on this canvas so far, in drawing order.
+    const std::vector<DrawnText>& drawnTexts() const { return m_drawn; }
 
 private:
     QPainter& m_painter;
@@ -101,12 +115,19 @@ private:
     const FontSlotTable* m_slots = nullptr;
     Prompt* m_prompt = nullptr;
     bool m_slotErrorShown = false;
+    std::vector<DrawnText> m_drawn;
 };
 
 // One string with a font made for this call from the canvas face. (x, y) is the bottom of the
 // text; rightAligned = the text ends at x. Failures are logged and the page goes on.
 void DC_Textausgabe(PageCanvas& canvas, double x, double y, const QString& text, int height,
                     bool rightAligned, quint32 colorRef, int styleFlags);
+// As DC_Textausgabe, the text cut (ending in "…") where it would be wider than maxWidth logical
+// units: a name that must stay inside its column.
+void DC_TextausgabeIn(PageCanvas& canvas, double x, double y, const QString& text, int height, bool rightAligned,
+                      quint32 colorRef, int styleFlags, double maxWidth);
+// Width in logical units of a text drawn by DC_Textausgabe with this height and style.
+double DC_Textbreite(const PageCanvas& canvas, const QString& text, int height, int styleFlags);
 // One string with the font of a slot of the canvas's slot table; alignment 0 left, 1 right,
 // 2 centred; the bottom of the text at y. True when drawn.
 bool New_Textausgabe(PageCanvas& canvas, double x, double y, const QString& text, int alignment,

@@ -10,6 +10,8 @@
 #include <QPdfWriter>
 #include <QSaveFile>
 
+#include <algorithm>
+
 namespace {
 QString& exportDir()
 {
@@ -44,6 +46,24 @@ QPageLayout pageLayoutFor(PaperSize paper)
                        QPageLayout::Millimeter);
 }
 
+QPageLayout a4SheetFor(PaperSize area)
+{
+    if (!(area.widthMm > 0.0) || !(area.heightMm > 0.0))
+        area = kFallbackPaper;
+    const bool landscape = area.widthMm > area.heightMm;
+    const QPageSize a4(QPageSize::A4);
+    const QSizeF sheet = a4.size(QPageSize::Millimeter);
+    const double w = landscape ? sheet.height() : sheet.width();
+    const double h = landscape ? sheet.width() : sheet.height();
+    QMarginsF margins(0, 0, 0, 0);
+    if (area.widthMm <= w && area.heightMm <= h) {
+        const double mx = (w - area.widthMm) / 2.0;
+        const double my = (h - area.heightMm) / 2.0;
+        margins = QMarginsF(mx, my, mx, my);
+    }
+    return QPageLayout(a4, landscape ? QPageLayout::Landscape : QPageLayout::Portrait, margins, QPageLayout::Millimeter);
+}
+
 QString renderPages(QPagedPaintDevice& device, int first, int last, const PageRoutine& draw, const CanvasSetup& setup)
 {
     if (first < 1 || last < first)
@@ -51,7 +71,8 @@ QString renderPages(QPagedPaintDevice& device, int first, int last, const PageRo
     QPainter painter;
     if (!painter.begin(&device))
         return QStringLiteral("Der Druck konnte nicht begonnen werden.");
-    const PaperSize paper = paperSizeOf(&device);
+    const bool ownPaper = setup.paper.widthMm > 0.0 && setup.paper.heightMm > 0.0;
+    const PaperSize paper = ownPaper ? setup.paper : paperSizeOf(&device);
     for (int page = first; page <= last; ++page) {
         if (page > first && !device.newPage()) {
             painter.end();
@@ -59,7 +80,16 @@ QString renderPages(QPagedPaintDevice& device, int first, int last, const PageRo
         }
         // Painter coordinates start at the top left of the printable area.
         const QRectF mm = device.pageLayout().paintRect(QPageLayout::Millimeter);
-        const QRectF area(0, 0, mm.width() * device.logicalDpiX() / 25.4, mm.height() * device.logicalDpiY() / 25.4);
+        QRectF areaMm(0, 0, mm.width(), mm.height());
+        if (ownPaper) {
+            const double scale = std::min({1.0, mm.width() / paper.widthMm, mm.height() / paper.heightMm});
+            const double w = paper.widthMm * scale;
+            const double h = paper.heightMm * scale;
+            areaMm = QRectF((mm.width() - w) / 2.0, (mm.height() - h) / 2.0, w, h);
+        }
+        const double px = device.logicalDpiX() / 25.4;
+        const double py = device.logicalDpiY() / 25.4;
+        const QRectF area(areaMm.x() * px, areaMm.y() * py, areaMm.width() * px, areaMm.height() * py);
         painter.save();
         PageCanvas canvas(painter, area, paper);
         canvas.setCanvasFont(setup.faceName, setup.fontSize);
@@ -95,8 +125,9 @@ QString writePdf(const PdfJob& job, int first, int last, const PageRoutine& draw
         writer.setResolution(job.resolution);
         writer.setTitle(job.title);
         writer.setCreator(QStringLiteral("TAROLOG"));
-        writer.setPageLayout(pageLayoutFor(job.paper));
+        writer.setPageLayout(a4SheetFor(job.paper));
         CanvasSetup setup;
+        setup.paper = job.paper.widthMm > 0.0 && job.paper.heightMm > 0.0 ? job.paper : kFallbackPaper;
         setup.faceName = job.faceName;
         setup.fontSize = job.fontSize;
         setup.slotTable = job.slotTable;

@@ -59,7 +59,7 @@ TEST_F(ReportGrafik, PicturesAndPdfOfBothGraphics)
     const pdftext::Document doc = pdftext::read(pdf);
     ASSERT_TRUE(doc.ok);
     ASSERT_EQ(doc.pages.size(), 1u);
-    EXPECT_NEAR(doc.pages[0].widthMm, 284, 1); // landscape
+    EXPECT_TRUE(pdftext::allA4(pdftext::pageSizes(pdf), true)); // landscape A4
     EXPECT_TRUE(doc.find(QStringLiteral("Musterstadt")));
     EXPECT_TRUE(doc.find(QStringLiteral("Dezember")));
     EXPECT_TRUE(doc.find(QStringLiteral("Anzahl=365")));

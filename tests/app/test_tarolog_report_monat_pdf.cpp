@@ -72,16 +72,16 @@ TEST_F(ReportMonatPdf, OverviewAndDetailPagesAtTheirColumns)
     const pdftext::Document doc = pdftext::read(pdf);
     ASSERT_TRUE(doc.ok);
     ASSERT_GE(doc.pages.size(), 2u);
-    // A4 landscape printable area.
-    EXPECT_NEAR(doc.pages[0].widthMm, 284.0, 1.0);
-    EXPECT_NEAR(doc.pages[0].heightMm, 199.0, 1.0);
+    // A4 landscape sheets; the printable area lies centred on them, L mm from the left edge.
+    EXPECT_TRUE(pdftext::allA4(pdftext::pageSizes(pdf), true));
+    const double L = (297.0 - 284.0) / 2.0;
     EXPECT_TRUE(r.out.contains(QStringLiteral("PDF: %1 (%2 Seiten)").arg(pdf).arg(doc.pages.size())))
         << r.out.toStdString();
 
     // Overview: title at x = 100 mm, 20 mm below the top edge.
     const auto* titel = doc.find(QStringLiteral("Monatsübersicht"), 1);
     ASSERT_NE(titel, nullptr);
-    EXPECT_NEAR(titel->xMin, 100.0, 1.0);
+    EXPECT_NEAR(titel->xMin, L + 100.0, 1.0);
     // Summary labels end at "D_LinkerRand_1" (65 mm), their values start 5 mm further right.
     for (const char* label : {"TW-Tage", "Einwohnerwerte", "Auslastung"}) {
         const auto* w = doc.find(QString::fromUtf8(label), 1);
@@ -89,18 +89,18 @@ TEST_F(ReportMonatPdf, OverviewAndDetailPagesAtTheirColumns)
         const auto* colon = rechtsVon(doc, w);
         ASSERT_NE(colon, nullptr) << label;
         EXPECT_EQ(colon->text, QStringLiteral(":")) << label;
-        EXPECT_NEAR(colon->xMax, 65.0, 0.8) << label;
+        EXPECT_NEAR(colon->xMax, L + 65.0, 0.8) << label;
         const auto* wert = rechtsVon(doc, colon);
         ASSERT_NE(wert, nullptr) << label;
-        EXPECT_NEAR(wert->xMin, 70.0, 0.8) << label;
+        EXPECT_NEAR(wert->xMin, L + 70.0, 0.8) << label;
     }
     // The right block's labels end at "D_LinkerRand_2" (150 mm).
     const auto* messungen = doc.find(QStringLiteral("Messungen"), 1);
     ASSERT_NE(messungen, nullptr);
-    EXPECT_NEAR(messungen->xMax, 150.0, 0.8);
+    EXPECT_NEAR(messungen->xMax, L + 150.0, 0.8);
     const auto* gesamt = doc.find(QStringLiteral("Gesamtbedarfsstufen"), 1);
     ASSERT_NE(gesamt, nullptr);
-    EXPECT_LT(gesamt->xMax, 125.0); // "… :" ends at A + 600 = 125 mm
+    EXPECT_LT(gesamt->xMax, L + 125.0); // "… :" ends at A + 600 = 125 mm
     // The plant lines of the printed overview.
     EXPECT_NE(doc.find(QStringLiteral("Abgabe-Nr."), 1), nullptr);
 
@@ -122,7 +122,7 @@ TEST_F(ReportMonatPdf, OverviewAndDetailPagesAtTheirColumns)
         const QString erster = QStringLiteral("1.%1").arg(mmjjjj(2).left(2).toInt());
         const auto* d1 = doc.find(erster, page);
         ASSERT_NE(d1, nullptr) << page;
-        EXPECT_NEAR(d1->xMax, 24.0, 0.8) << page;
+        EXPECT_NEAR(d1->xMax, L + 24.0, 0.8) << page;
     }
 }
 

@@ -4,6 +4,8 @@
 #include "model/inifile.h"
 #include "model/prompt.h"
 #include "model/workdir.h"
+#include "comparison/ui/leistung.h"
+#include "output/pagecheck.h"
 #include "output/reportengine.h"
 
 #include <QFile>
@@ -223,6 +225,23 @@ TEST(Leistungsvergleich, ConversionsAndReportLines)
         EXPECT_EQ(z.zweiter, c.zweiter) << c.code;
         EXPECT_EQ(z.messwert, c.messwert) << c.code;
     }
+    // The window shows the portrait page as it prints: every text on the sheet, none on another,
+    // at a small and a large window.
+    LeistungsSeite fenster(b);
+    fenster.show();
+    for (const QSize size : {QSize(1024, 768), QSize(1920, 1080)}) {
+        SCOPED_TRACE(QStringLiteral("%1x%2").arg(size.width()).arg(size.height()).toStdString());
+        fenster.resize(size);
+        ASSERT_NE(fenster.sheet(), nullptr);
+        EXPECT_LT(fenster.sheet()->width(), fenster.sheet()->height()) << "portrait sheet";
+        fenster.sheet()->grab();
+        EXPECT_GT(fenster.sheetTexts().size(), 20u);
+        const PaperSize paper = fenster.sheetPaper();
+        const QStringList fehler = pagecheck::problems(fenster.sheetTexts(), paper.widthMm, paper.heightMm);
+        EXPECT_TRUE(fehler.isEmpty()) << fehler.join(QLatin1Char('\n')).toStdString();
+    }
+    fenster.close();
+
     EXPECT_TRUE(leistung::texteLesen("kaputt\r\n").value(QStringLiteral("kaputt")).fehlerhaft);
     b.texte.reset();
     EXPECT_EQ(leistung::berichtZeilen(b).front().text, QStringLiteral("Datei leer !"));

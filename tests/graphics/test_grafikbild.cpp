@@ -257,16 +257,18 @@ TEST(GrafikBild, AxisLabelsInThePdf)
     const pdftext::Word* jan = doc.find(QStringLiteral("Januar"));
     const pdftext::Word* dez = doc.find(QStringLiteral("Dezember"));
     ASSERT_TRUE(jan && dez);
+    // The drawing area lies centred on the A4 sheet: L mm from the left, T mm from the top.
+    const double L = (297.0 - 284.0) / 2.0, T = (210.0 - 199.0) / 2.0;
     // Month names under the band (bottom 1790 → 179 mm), January left of December, 12 widths apart.
-    EXPECT_NEAR(jan->yMax, 184, 3);
+    EXPECT_NEAR(jan->yMax, T + 184, 3);
     EXPECT_LT(jan->xMax, dez->xMin);
     EXPECT_NEAR((dez->xMin + dez->xMax) / 2 - (jan->xMin + jan->xMax) / 2, 11 * 244.0 / 12, 3);
     EXPECT_TRUE(doc.find(QStringLiteral("Anzahl=366")));
     EXPECT_TRUE(doc.find(QStringLiteral("Max.=1365,00")));
     const pdftext::Word* foot = doc.find(QStringLiteral("Kläranlage"));
     ASSERT_TRUE(foot);
-    EXPECT_NEAR(foot->xMin, 15, 1);
-    EXPECT_NEAR(foot->yMax, 189, 2);
+    EXPECT_NEAR(foot->xMin, L + 15, 1);
+    EXPECT_NEAR(foot->yMax, T + 189, 2);
 
     // Single-value graphic of one month: day labels along the axis, the head above the plot.
     grafik::Daten m = februar();
@@ -280,18 +282,18 @@ TEST(GrafikBild, AxisLabelsInThePdf)
     ASSERT_EQ(writePdf(job, 1, 1, [&](PageCanvas& c, int) { einzelgrafik::zeichnen(c, m, o); }), QString());
     const pdftext::Document e = pdftext::read(job.path);
     ASSERT_TRUE(e.ok);
-    // Day labels lie below the plot's bottom at 170 mm (the head has numbers of its own).
+    // Day labels lie below the plot's bottom at T + 170 mm (the head has numbers of its own).
     auto unten = [&](const QString& t) -> const pdftext::Word* {
         for (const pdftext::Word& w : e.words)
-            if (w.text == t && w.yMin > 170)
+            if (w.text == t && w.yMin > T + 170)
                 return &w;
         return nullptr;
     };
     const pdftext::Word* t1 = unten(QStringLiteral("1"));
     const pdftext::Word* t29 = unten(QStringLiteral("29"));
     ASSERT_TRUE(t1 && t29);
-    EXPECT_NEAR((t1->xMin + t1->xMax) / 2, 20 + 1 * 244.0 / 31, 2);
-    EXPECT_NEAR((t29->xMin + t29->xMax) / 2, 20 + 29 * 244.0 / 31, 2);
+    EXPECT_NEAR((t1->xMin + t1->xMax) / 2, L + 20 + 1 * 244.0 / 31, 2);
+    EXPECT_NEAR((t29->xMin + t29->xMax) / 2, L + 20 + 29 * 244.0 / 31, 2);
     EXPECT_TRUE(e.find(QStringLiteral("Ges.Zahl:")));
     EXPECT_TRUE(e.find(QStringLiteral("Februar")));
     EXPECT_TRUE(e.find(QStringLiteral("-3"))) << "negative tick below the zero line";

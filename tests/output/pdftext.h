@@ -7,6 +7,7 @@
 #include <QStandardPaths>
 #include <QString>
 #include <QStringList>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -102,6 +103,43 @@ inline Document read(const QString& pdf)
     }
     doc.ok = true;
     return doc;
+}
+
+// Page sizes in points as pdfinfo reports them (width, height per page); empty when pdfinfo is
+// missing or cannot read the file.
+struct PageSizePt {
+    double width = 0;
+    double height = 0;
+};
+inline std::vector<PageSizePt> pageSizes(const QString& pdf)
+{
+    std::vector<PageSizePt> out;
+    QProcess p;
+    p.start(QStringLiteral("pdfinfo"), {QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"),
+                                         QStringLiteral("100000"), pdf});
+    if (!p.waitForFinished(60000) || p.exitCode() != 0)
+        return out;
+    static const QRegularExpression re(QStringLiteral("^Page +\\d+ size: *([0-9.]+) x ([0-9.]+) pts"),
+                                       QRegularExpression::MultilineOption);
+    auto it = re.globalMatch(QString::fromUtf8(p.readAllStandardOutput()));
+    while (it.hasNext()) {
+        const auto m = it.next();
+        out.push_back({m.captured(1).toDouble(), m.captured(2).toDouble()});
+    }
+    return out;
+}
+
+// True when every page is an A4 sheet, landscape or portrait as asked.
+inline bool allA4(const std::vector<PageSizePt>& pages, bool landscape)
+{
+    if (pages.empty())
+        return false;
+    const double w = landscape ? 841.89 : 595.28;
+    const double h = landscape ? 595.28 : 841.89;
+    for (const PageSizePt& s : pages)
+        if (std::abs(s.width - w) > 1.0 || std::abs(s.height - h) > 1.0)
+            return false;
+    return true;
 }
 
 // Base font names the PDF uses, without the subset prefix ("ABCDEF+").

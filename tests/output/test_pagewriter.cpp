@@ -16,6 +16,9 @@
 namespace {
 
 constexpr double kTol = 0.35; // mm
+// The fallback drawing area lies centred on a landscape A4 sheet.
+constexpr double kLeftMm = (297.0 - 284.0) / 2.0;
+constexpr double kTopMm = (210.0 - 199.0) / 2.0;
 
 QString pdfPath(const QTemporaryDir& dir, const QString& name) { return dir.filePath(name); }
 
@@ -51,35 +54,53 @@ TEST(PageWriter, StringsLandWhereThePageRoutinePutsThem)
         SCOPED_TRACE(k.text);
         const auto* w = doc.find(QString::fromUtf8(k.text));
         ASSERT_NE(w, nullptr);
-        const double xmm = k.x / 10.0;
+        const double xmm = kLeftMm + k.x / 10.0;
         if (k.align == 0)
             EXPECT_NEAR(w->xMin, xmm, kTol);
         else if (k.align == 1)
             EXPECT_NEAR(w->xMax, xmm, kTol);
         else
             EXPECT_NEAR((w->xMin + w->xMax) / 2.0, xmm, kTol);
-        EXPECT_NEAR(w->yMax, -k.y / 10.0, kTol);                 // bottom of the cell
+        EXPECT_NEAR(w->yMax, kTopMm - k.y / 10.0, kTol);          // bottom of the cell
         EXPECT_NEAR(w->yMax - w->yMin, k.height / 10.0, kTol);   // a positive height is the cell
     }
 }
 
-TEST(PageWriter, FallbackPaperSizeGivesLandscapePrintableArea)
+TEST(PageWriter, EveryPdfPageIsAnA4SheetWithTheDrawingAreaCentred)
 {
     EXPECT_EQ(paperSizeOf(nullptr), kFallbackPaper);
 
+    // Drawing area the page code uses -> sheet orientation; where its top left corner lands.
+    struct Case { const char* name; PaperSize area; bool landscape; double leftMm, topMm; };
+    const Case cases[] = {
+        {"fallback", kFallbackPaper, true, kLeftMm, kTopMm},
+        {"portrait", PaperSize{199.0, 284.0}, false, 5.5, 6.5},
+        {"comparison", PaperSize{190.0, 277.0}, false, 10.0, 10.0},
+        {"printer area", PaperSize{290.0, 203.0}, true, 3.5, 3.5},
+        {"whole sheet", PaperSize{297.0, 210.0}, true, 0.0, 0.0},
+        // larger than A4 (a letter-size printer area): scaled down, still centred
+        {"too large", PaperSize{594.0, 420.0}, true, 0.0, 0.0},
+    };
     QTemporaryDir dir;
-    PdfJob job;
-    job.path = pdfPath(dir, QStringLiteral("fallback.pdf"));
-    ASSERT_TRUE(writePdf(job, 1, 2, [](PageCanvas& c, int page) {
-                    DC_Textausgabe(c, 10, -100, QStringLiteral("Seite%1").arg(page), 40, false, 0, 0);
-                }).isEmpty());
-    const auto doc = pdftext::read(job.path);
-    ASSERT_EQ(doc.pages.size(), 2u);
-    for (const auto& p : doc.pages) {
-        EXPECT_NEAR(p.widthMm, 284.0, 0.2);
-        EXPECT_NEAR(p.heightMm, 199.0, 0.2);
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        PdfJob job;
+        job.path = pdfPath(dir, QStringLiteral("%1.pdf").arg(QString::fromUtf8(k.name)));
+        job.paper = k.area;
+        ASSERT_TRUE(writePdf(job, 1, 2, [](PageCanvas& c, int page) {
+                        DC_Textausgabe(c, 100, -100, QStringLiteral("Seite%1").arg(page), 40, false, 0, 0);
+                    }).isEmpty());
+        const auto sizes = pdftext::pageSizes(job.path);
+        ASSERT_EQ(sizes.size(), 2u) << "pdfinfo (poppler-utils) is needed";
+        EXPECT_TRUE(pdftext::allA4(sizes, k.landscape)) << sizes[0].width << " x " << sizes[0].height;
+        const auto doc = pdftext::read(job.path);
+        ASSERT_TRUE(doc.ok);
+        const auto* w = doc.find(QStringLiteral("Seite2"), 2);
+        ASSERT_NE(w, nullptr);
+        const double scale = std::min(1.0, 297.0 / std::max(k.area.widthMm, k.area.heightMm));
+        EXPECT_NEAR(w->xMin, k.leftMm + 10.0 * scale, kTol);
+        EXPECT_NEAR(w->yMax, k.topMm + 10.0 * scale, kTol);
     }
-    EXPECT_NE(doc.find(QStringLiteral("Seite2"), 2), nullptr);
 
     QPdfWriter a4(dir.filePath(QStringLiteral("a4.pdf")));
     a4.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(10, 10, 10, 10), QPageLayout::Millimeter));

@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QImage>
+#include <QLabel>
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
 #include <QTimer>
@@ -20,6 +21,10 @@ public:
     ProbeWindow() : ReportWindowBase(QStringLiteral("Probebericht")) {}
     QList<QPair<int, bool>> fontBuilds;   // canvas size, printing
     QList<int> canvasSizes;
+    // Per printed page: the page number, whether it was the page on screen, and the status
+    // window's text at that moment ("" when none is shown).
+    struct Printed { int page; bool current; QString status; };
+    QList<Printed> printed;
 
 protected:
     int pageCount() const override { return 3; }
@@ -28,9 +33,14 @@ protected:
         fontBuilds.append({size, printing});
         fontTable().buildReportTable(QStringLiteral("Arial"), size, 2, 7);
     }
-    void drawPage(PageCanvas& c, int page, bool) override
+    void drawPage(PageCanvas& c, int page, bool printing) override
     {
         canvasSizes.append(c.fontSize());
+        if (printing) {
+            auto* status = findChild<QWidget*>(QStringLiteral("Statusmeldung"));
+            auto* text = status ? status->findChild<QLabel*>(QStringLiteral("statusText")) : nullptr;
+            printed.append({page, printingCurrentPage(), text && status->isVisible() ? text->text() : QString()});
+        }
         DC_Textausgabe(c, 100, -100, QStringLiteral("Seite%1").arg(page), 50, false, 0, FontStyle::Bold);
         New_Textausgabe(c, 2000, -500, QStringLiteral("Rechtsbündig"), 1, 0, 1);
         c.painter().drawRect(QRectF(100, -1900, 500, 200)); // 50 x 20 mm at 10 mm / 170 mm
@@ -61,19 +71,19 @@ TEST(ReportWindow, PdfOfCurrentPageOrWholeReportUsesPrintSizes)
     auto doc = pdftext::read(one);
     ASSERT_EQ(doc.pages.size(), 1u);
     EXPECT_NE(doc.find(QStringLiteral("Seite2")), nullptr);
-    // No printer here: the page is the landscape fallback area.
-    EXPECT_NEAR(doc.pages[0].widthMm, 284.0, 0.2);
-    EXPECT_NEAR(doc.pages[0].heightMm, 199.0, 0.2);
+    // No printer here: the landscape fallback area, centred on an A4 sheet.
+    EXPECT_TRUE(pdftext::allA4(pdftext::pageSizes(one), true));
     const auto* right = doc.find(QStringLiteral("Rechtsbündig"));
     ASSERT_NE(right, nullptr);
-    EXPECT_NEAR(right->xMax, 200.0, 0.35);
-    EXPECT_NEAR(right->yMax, 50.0, 0.35);
+    EXPECT_NEAR(right->xMax, 6.5 + 200.0, 0.35);
+    EXPECT_NEAR(right->yMax, 5.5 + 50.0, 0.35);
     EXPECT_NEAR(right->yMax - right->yMin, (1 + 5) * 6 / 10.0, 0.35); // slot 1 at the print size 6
 
     const QString all = dir.filePath(QStringLiteral("alle.pdf"));
     ASSERT_TRUE(w.savePdf(all, true).isEmpty());
     doc = pdftext::read(all);
     ASSERT_EQ(doc.pages.size(), 3u);
+    EXPECT_TRUE(pdftext::allA4(pdftext::pageSizes(all), true));
     for (int p = 1; p <= 3; ++p)
         EXPECT_NE(doc.find(QStringLiteral("Seite%1").arg(p), p), nullptr) << p;
 
@@ -105,6 +115,41 @@ TEST(ReportWindow, PrinterPageLaysOutInMillimetresFromThePrintableArea)
     EXPECT_NEAR(s1->xMin, 15.0 + 10.0, 0.35);
     EXPECT_NEAR(s1->yMax, 12.0 + 10.0, 0.35);
     EXPECT_NE(doc.find(QStringLiteral("Seite2"), 2), nullptr);
+}
+
+TEST(ReportWindow, DruckenPrintsThePageOnScreenAndTheWholeReportShowsItsStatus)
+{
+    QTemporaryDir dir;
+    ProbeWindow w;
+    w.setReportFormat(format());
+    w.show();
+    w.setCurrentPage(2);
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(dir.filePath(QStringLiteral("aktuell.pdf")));
+    ASSERT_EQ(w.printCurrentPage(printer), QString());
+    auto doc = pdftext::read(printer.outputFileName());
+    ASSERT_EQ(doc.pages.size(), 1u);
+    EXPECT_NE(doc.find(QStringLiteral("Seite2")), nullptr);
+    ASSERT_EQ(w.printed.size(), 1);
+    EXPECT_EQ(w.printed[0].page, 2);
+    EXPECT_TRUE(w.printed[0].current) << "the page routine is told it prints the page on screen";
+
+    // The whole report: every page, no longer "the page on screen", a status window per page.
+    w.printed.clear();
+    printer.setOutputFileName(dir.filePath(QStringLiteral("alle.pdf")));
+    ASSERT_EQ(w.printPagesWithStatus(printer, 1, 3, [](int p) { return QStringLiteral("Seite %1 wird gedruckt.").arg(p); }),
+              QString());
+    ASSERT_EQ(w.printed.size(), 3);
+    for (int p = 1; p <= 3; ++p) {
+        EXPECT_EQ(w.printed[p - 1].page, p);
+        EXPECT_FALSE(w.printed[p - 1].current);
+        EXPECT_EQ(w.printed[p - 1].status, QStringLiteral("Seite %1 wird gedruckt.").arg(p));
+    }
+    auto* status = w.findChild<QWidget*>(QStringLiteral("Statusmeldung"));
+    EXPECT_TRUE(status == nullptr || !status->isVisible()) << "the status window goes when the print is done";
+    EXPECT_EQ(pdftext::read(printer.outputFileName()).pages.size(), 3u);
+    w.close();
 }
 
 TEST(ReportWindow, SheetKeepsThePageRatioAndFollowsTheBackgroundFlag)

@@ -90,7 +90,7 @@ int leistungsvergleich(const report::CommonOptions& opt, QStringList args)
     if (pdf) {
         PdfJob job;
         job.path = *pdf;
-        job.paper = PaperSize{190.0, 277.0};
+        job.paper = leistung::kSeitenflaeche;
         job.title = QStringLiteral("Leistungsvergleich");
         job.prompt = &prompt;
         const QString f = writePdf(job, 1, 1, [&b](PageCanvas& c, int) { leistung::seiteZeichnen(c, b); });

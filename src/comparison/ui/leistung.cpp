@@ -341,6 +341,8 @@ LeistungsSeite::LeistungsSeite(leistung::LeistungsBericht b, QWidget* parent)
     setWindowTitle(QStringLiteral("Leistungsvergleich"));
 }
 
+PaperSize LeistungsSeite::sheetPaper() const { return leistung::kSeitenflaeche; }
+
 void LeistungsSeite::drawPage(PageCanvas& canvas, int, bool)
 {
     leistung::seiteZeichnen(canvas, m_bericht);

@@ -76,6 +76,9 @@ class LeistungsSeite : public ReportWindowBase {
 public:
     LeistungsSeite(leistung::LeistungsBericht b, QWidget* parent = nullptr);
 
+    // The comparison is laid out for a portrait sheet, on screen as on paper.
+    PaperSize sheetPaper() const override;
+
 protected:
     void drawPage(PageCanvas& canvas, int page, bool printing) override;
 

@@ -6,6 +6,8 @@
 #include "output/pdfoutput.h"
 
 #include <QCloseEvent>
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QDir>
 #include <QFileDialog>
 #include <QHBoxLayout>
@@ -42,6 +44,7 @@ ReportWindowBase::ReportWindowBase(const QString& reportName, QWidget* parent)
     m_menu = new QMenuBar(this);
     QMenu* datei = m_menu->addMenu(QStringLiteral("&Datei"));
     datei->addAction(QStringLiteral("Drucken ..."), this, &ReportWindowBase::print);
+    datei->addAction(QStringLiteral("Alles drucken ..."), this, [this] { printAll(); });
     datei->addAction(QStringLiteral("Als PDF speichern"), this, &ReportWindowBase::askSavePdf);
     datei->addSeparator();
     datei->addAction(QStringLiteral("Schließen"), this, &QDialog::close);
@@ -165,7 +168,7 @@ void ReportWindowBase::FitPreviewSheet()
         g.clientHeight = height();
         g.toolPanelHeight = (m_panel2 ? m_panel2 : m_panel)->geometry().bottom() + 1;
         g.narrowMargin = m_narrow;
-        m_sheet->setGeometry(::FitPreviewSheet(g, printerPaperSize()));
+        m_sheet->setGeometry(::FitPreviewSheet(g, sheetPaper()));
         m_sheet->update();
     } catch (...) {
         MeldungInfo(QStringLiteral("Fehler ! FitPreviewSheet"));
@@ -217,7 +220,7 @@ void ReportWindowBase::resizeEvent(QResizeEvent* e)
 void ReportWindowBase::paintSheet(QPainter& p)
 {
     try {
-        PageCanvas canvas(p, QRectF(m_sheet->rect()), printerPaperSize());
+        PageCanvas canvas(p, QRectF(m_sheet->rect()), sheetPaper());
         canvas.setCanvasFont(m_face, screenFontSize());
         canvas.setSlotTable(&m_fonts);
         canvas.setPrompt(m_prompt);
@@ -229,12 +232,14 @@ void ReportWindowBase::paintSheet(QPainter& p)
         p.setBrush(Qt::SolidPattern);
         p.setPen(Qt::red);
         drawPage(canvas, m_page, false);
+        m_sheetTexts = canvas.drawnTexts();
     } catch (...) {
         MeldungInfo(QStringLiteral("Fehler ! %1 Seite %2").arg(m_reportName).arg(m_page));
     }
 }
 
-QString ReportWindowBase::printPages(QPagedPaintDevice& device, int first, int last)
+QString ReportWindowBase::printPages(QPagedPaintDevice& device, int first, int last,
+                                     const std::function<void(int)>& beforePage)
 {
     CanvasSetup setup;
     setup.faceName = m_face;
@@ -242,11 +247,56 @@ QString ReportWindowBase::printPages(QPagedPaintDevice& device, int first, int l
     setup.slotTable = &m_fonts;
     setup.prompt = m_prompt;
     buildFonts(setup.fontSize, true);
-    const QString err = renderPages(device, first, last, [this](PageCanvas& c, int page) { drawPage(c, page, true); }, setup);
+    const QString err = renderPages(
+        device, first, last,
+        [this, &beforePage](PageCanvas& c, int page) {
+            if (beforePage)
+                beforePage(page);
+            drawPage(c, page, true);
+        },
+        setup);
     // The sheet goes on showing the screen fonts.
     buildFonts(screenFontSize(), false);
     if (m_sheet)
         m_sheet->update();
+    return err;
+}
+
+QString ReportWindowBase::printPagesWithStatus(QPagedPaintDevice& device, int first, int last,
+                                               const std::function<QString(int)>& statusText)
+{
+    QDialog status(this);
+    status.setObjectName(QStringLiteral("Statusmeldung"));
+    status.setWindowTitle(QStringLiteral("Statusmeldung"));
+    status.setModal(false);
+    auto* text = new QLabel(&status);
+    text->setObjectName(QStringLiteral("statusText"));
+    text->setAlignment(Qt::AlignCenter);
+    text->setMinimumWidth(text->fontMetrics().horizontalAdvance(QStringLiteral("Übersicht wird gedruckt.")) + 40);
+    auto* box = new QHBoxLayout(&status);
+    box->setContentsMargins(20, 16, 20, 16);
+    box->addWidget(text);
+    QElapsedTimer shown;
+    const QString err = printPages(device, first, last, [&](int page) {
+        // The text of the page before stays readable for its pause.
+        if (shown.isValid())
+            while (shown.elapsed() < statusPauseMs)
+                QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 50);
+        text->setText(statusText(page));
+        if (!status.isVisible())
+            status.show();
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        shown.start();
+    });
+    status.hide();
+    return err;
+}
+
+QString ReportWindowBase::printCurrentPage(QPagedPaintDevice& device)
+{
+    m_currentOnly = true;
+    const QString err = printPages(device, m_page, m_page);
+    m_currentOnly = false;
     return err;
 }
 
@@ -258,17 +308,14 @@ void ReportWindowBase::print()
         QPrinter& pr = printer();
         QPrintDialog dlg(&pr, this);
         dlg.setWindowTitle(QStringLiteral("Drucken"));
-        dlg.setMinMax(1, std::max(1, printPageCount()));
+        // "Drucken" prints the page on screen; the whole report has its own command.
+        dlg.setOption(QAbstractPrintDialog::PrintPageRange, false);
+        dlg.setOption(QAbstractPrintDialog::PrintSelection, false);
+        dlg.setOption(QAbstractPrintDialog::PrintCurrentPage, true);
+        pr.setPrintRange(QPrinter::CurrentPage);
         if (dlg.exec() != QDialog::Accepted)
             return;
-        int first = 1, last = std::max(1, printPageCount());
-        if (pr.printRange() == QPrinter::PageRange) {
-            first = std::max(first, pr.fromPage());
-            last = std::min(last, pr.toPage());
-        } else if (pr.printRange() == QPrinter::CurrentPage) {
-            first = last = m_page;
-        }
-        const QString err = printPages(pr, first, last);
+        const QString err = printCurrentPage(pr);
         if (!err.isEmpty()) {
             MeldungInfo(err);
             QMessageBox::warning(this, m_reportName, err);
@@ -278,11 +325,41 @@ void ReportWindowBase::print()
     }
 }
 
+void ReportWindowBase::printAll()
+{
+    try {
+        if (printerBusy())
+            return;
+        QPrinter& pr = printer();
+        QPrintDialog dlg(&pr, this);
+        dlg.setWindowTitle(QStringLiteral("Alles drucken"));
+        const int n = std::max(1, printPageCount());
+        dlg.setMinMax(1, n);
+        pr.setPrintRange(QPrinter::AllPages);
+        if (dlg.exec() != QDialog::Accepted)
+            return;
+        int first = 1, last = n;
+        if (pr.printRange() == QPrinter::PageRange) {
+            first = std::max(first, pr.fromPage());
+            last = std::min(last, pr.toPage());
+        }
+        const QString err = printPagesWithStatus(pr, first, last, [](int page) {
+            return QStringLiteral("Seite %1 wird gedruckt.").arg(page);
+        });
+        if (!err.isEmpty()) {
+            MeldungInfo(err);
+            QMessageBox::warning(this, m_reportName, err);
+        }
+    } catch (...) {
+        MeldungInfo(QStringLiteral("Fehler ! %1 Alles drucken").arg(m_reportName));
+    }
+}
+
 QString ReportWindowBase::savePdf(const QString& path, bool wholeReport)
 {
     PdfJob job;
     job.path = path;
-    job.paper = printerPaperSize();
+    job.paper = sheetPaper();
     job.title = m_reportName;
     job.faceName = m_face;
     job.fontSize = m_format.printFontSize();
@@ -291,7 +368,9 @@ QString ReportWindowBase::savePdf(const QString& path, bool wholeReport)
     const int first = wholeReport ? 1 : m_page;
     const int last = wholeReport ? std::max(1, printPageCount()) : m_page;
     buildFonts(job.fontSize, true);
+    m_currentOnly = !wholeReport;
     const QString err = writePdf(job, first, last, [this](PageCanvas& c, int page) { drawPage(c, page, true); });
+    m_currentOnly = false;
     buildFonts(screenFontSize(), false);
     if (m_sheet)
         m_sheet->update();

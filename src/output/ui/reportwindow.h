@@ -8,6 +8,7 @@
 
 #include <QDialog>
 #include <QPointer>
+#include <functional>
 
 class QLabel;
 class QMenuBar;
@@ -58,6 +59,12 @@ public:
     // Printable area of the current printer, or 284 x 199 mm when it cannot tell.
     static PaperSize printerPaperSize();
 
+    // The paper the report's pages are laid out for: the current printer's printable area, or
+    // the fixed area of a report that always prints on one kind of sheet.
+    virtual PaperSize sheetPaper() const { return printerPaperSize(); }
+    // Every text of the last painted preview sheet, in millimetres on the paper.
+    const std::vector<DrawnText>& sheetTexts() const { return m_sheetTexts; }
+
     int currentPage() const { return m_page; }
     void setCurrentPage(int page);
     QWidget* sheet() const { return m_sheet; }
@@ -70,16 +77,28 @@ public:
     // Places the preview sheet for the current window size and paper.
     void FitPreviewSheet();
 
-    // Draws pages first..last on an opened paged device with the print font size.
-    QString printPages(QPagedPaintDevice& device, int first, int last);
+    // Draws pages first..last on an opened paged device with the print font size; beforePage
+    // (optional) is called with each page number before it is drawn.
+    QString printPages(QPagedPaintDevice& device, int first, int last,
+                       const std::function<void(int)>& beforePage = {});
+    // The whole report on paper: pages first..last while a small window "Statusmeldung" shows
+    // statusText(page) of the page being printed, each for at least statusPauseMs.
+    QString printPagesWithStatus(QPagedPaintDevice& device, int first, int last,
+                                 const std::function<QString(int)>& statusText);
+    static constexpr int statusPauseMs = 1000;
     // Writes the current page or the whole report as PDF. Empty string or the German reason.
-    QString savePdf(const QString& path, bool wholeReport);
+    virtual QString savePdf(const QString& path, bool wholeReport);
+    // Prints the page on screen, as it stands there, on an opened paged device.
+    virtual QString printCurrentPage(QPagedPaintDevice& device);
 
     // Screen font size of the sheet's canvas; the report decides which size key applies.
     virtual int screenFontSize() const { return m_format.screenFontSize(false); }
 
 public slots:
-    void print();       // "Drucken": print dialog, then all pages on the chosen printer
+    void print();       // "Drucken": print dialog, then the page on screen on the chosen printer
+    // "Alles drucken": the whole report (or the pages chosen in the print dialog) with the status
+    // window; a report with its own command for the whole report runs that instead.
+    virtual void printAll();
     void askSavePdf();  // "Als PDF speichern"
     void nextPage();
     void previousPage();
@@ -96,6 +115,9 @@ protected:
     virtual void buildFonts(int canvasFontSize, bool printing) {}
     // True refuses printing (a report may still be busy with an earlier print).
     virtual bool printerBusy() const { return false; }
+    // True while drawPage draws the page on screen for the printer or a PDF ("Drucken", "Als PDF
+    // speichern" of the current page): the page number is then the screen's.
+    bool printingCurrentPage() const { return m_currentOnly; }
 
     void showEvent(QShowEvent*) override;
     // Every way of closing (button, frame, Escape) ends here: the sheet and the fonts go.
@@ -120,6 +142,8 @@ private:
     bool m_narrow = false;
     Prompt* m_prompt = nullptr;
     int m_page = 1;
+    bool m_currentOnly = false;
+    std::vector<DrawnText> m_sheetTexts;
     FontSlotTable m_fonts;
     QMenuBar* m_menu = nullptr;
     QWidget* m_panel = nullptr;

@@ -89,7 +89,11 @@ void seiteZeichnen(PageCanvas& canvas, const JahresTabelle& t, const JahresKopf&
     Stift s{canvas, druck, canvas.fontSize() * 8, druck ? -200.0 : -100.0};
 
     const int n = static_cast<int>(t.spalten.size());
-    const auto [erste, letzte] = spaltenbereich(a.seite, a.spaltenProSeite, n);
+    auto [erste, letzte] = spaltenbereich(a.seite, a.spaltenProSeite, n);
+    if (a.ersteSpalte > 0 && a.ersteSpalte <= n) {
+        erste = a.ersteSpalte;
+        letzte = std::min(n, erste + std::max(1, a.spaltenProSeite) - 1);
+    }
     const auto spaltenX = [&](int j) { return j * breite + xLabel; }; // j = 1 … on the page
     const auto jeSpalte = [&](const std::function<QString(const JahresSpalte&)>& f, int slotD, int slotB) {
         for (int k = erste; k <= letzte; ++k)

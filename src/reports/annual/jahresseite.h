@@ -40,6 +40,8 @@ struct SeitenAuftrag {
     int spaltenProSeite = 13;
     bool drucken = true;     // printer and PDF; false for the preview sheet
     double skalierung = 1.0; // screen only
+    int ersteSpalte = 0;     // > 0: the page starts at this column (the screen page's first,
+                             // printed as it is shown); 0: the page's own columns
 };
 
 // Draws one page. The canvas carries the slot table built by schriftenBauen. Nothing is drawn

@@ -603,6 +603,18 @@ void gedruckteSeiteZeichnen(PageCanvas& canvas, int k, const MonatsSeiten& s, co
 {
     const int detail = pumpstation ? k : k - 1;
     if (detail == 0) {
+        // A month whose evaluation failed has no overview on screen; on paper its figures would
+        // be zeros that nobody computed, so the page says why it is empty instead.
+        if (s.auswertung && s.auswertung->fehler) {
+            const int h = canvas.fontSize() * 10;
+            DC_Textausgabe(canvas, 1000, -200,
+                           QStringLiteral("Monatsübersicht %1 %2").arg(helpers::monthName(s.month)).arg(s.year), h,
+                           false, 0, FontStyle::Bold);
+            DC_Textausgabe(canvas, 300, -200 - 3 * h,
+                           QStringLiteral("Die Auswertung des Monats ist fehlgeschlagen: keine Übersicht."), h, false, 0,
+                           0);
+            return;
+        }
         Monats_Uebersicht(canvas, true, s);
         return;
     }

@@ -77,6 +77,7 @@ QString tagesprotokollPdf(const QString& path, const QList<StatZeile>& items, co
         kopf.anlagenZeile = zeile;
         kopf.seite = p;
         kopf.seiten = int(seiten.size());
+        kopf.spalten = einstellungen.druckspalten;
         Tagesprotokoll_zeichnen(c, seiten[p - 1], items, catalogue, tag, datum, kopf);
     });
 }

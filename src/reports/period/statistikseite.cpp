@@ -36,7 +36,6 @@ QString Statistik_anzeigen(PageCanvas& canvas, const StatistikErgebnis& e, const
         return QStringLiteral("Statistik : Fehler 1 !");
     const int fs = canvas.fontSize();
     const int zeile = fs * 8;
-    const int spalte = kopf.drucken ? 150 : 200;
     double y = kopf.drucken ? -200 : -100;
     using namespace FontStyle;
 
@@ -61,9 +60,57 @@ QString Statistik_anzeigen(PageCanvas& canvas, const StatistikErgebnis& e, const
                        false, 0, 0);
         y -= 2 * zeile;
     }
+    // Column widths follow the widest figure of the whole result, so every page lines up and a
+    // meter reading of seven digits with decimals keeps clear of its neighbours. The name takes
+    // what is left and is cut inside its column; when even that is too narrow the table shrinks.
     const QStringList titel = statistikSpaltentitel(kopf.grenze);
-    for (int i = 1; i <= 7; ++i)
-        DC_Textausgabe(canvas, 800 + i * spalte, y, titel[i - 1], zeile, true, 0, Bold);
+    QList<QStringList> alleZellen;
+    alleZellen.reserve(e.zeilen.size());
+    for (const StatZeile& z : e.zeilen)
+        alleZellen.append(statistikZellen(e.werte[z.index], catalogue, z.index));
+    auto breiten = [&](int hoehe, QList<double>& spalten, double& einheit, double& abstand) {
+        spalten.clear();
+        for (int i = 0; i < 7; ++i) {
+            double b = DC_Textbreite(canvas, titel[i], hoehe, Bold);
+            for (const QStringList& zellen : alleZellen)
+                b = std::max(b, DC_Textbreite(canvas, zellen[i].trimmed(), hoehe, 0));
+            spalten.append(b);
+        }
+        einheit = 0.0;
+        for (const StatZeile& z : e.zeilen)
+            einheit = std::max(einheit, DC_Textbreite(canvas, catalogue.byIndex(z.index).unit.trimmed(), hoehe, 0));
+        abstand = DC_Textbreite(canvas, QStringLiteral("000"), hoehe, 0);
+    };
+    const double rechts = canvas.logicalPage().right() - 100;
+    const double nameLinks = 220;
+    int hoehe = zeile;
+    QList<double> spalten;
+    double einheit = 0, abstand = 0;
+    breiten(hoehe, spalten, einheit, abstand);
+    auto bedarf = [&] {
+        double b = einheit + abstand;
+        for (double w : spalten)
+            b += w + abstand;
+        return b;
+    };
+    const double minName = 10.0 * zeile; // about twenty characters of a name
+    if (nameLinks + minName + bedarf() > rechts) {
+        const double k = std::max(0.5, (rechts - nameLinks) / (minName + bedarf()));
+        hoehe = std::max(1, int(zeile * k));
+        breiten(hoehe, spalten, einheit, abstand);
+    }
+    // Right edges of the seven columns, from the right margin leftwards.
+    double rand[7];
+    double x = rechts;
+    for (int i = 6; i >= 0; --i) {
+        rand[i] = x;
+        x -= spalten[i] + abstand;
+    }
+    const double einheitLinks = x - einheit;
+    const double nameBreite = einheitLinks - abstand - nameLinks;
+
+    for (int i = 0; i < 7; ++i)
+        DC_Textausgabe(canvas, rand[i], y, titel[i], hoehe, true, 0, Bold);
     y -= zeile;
 
     const int letzte = std::min<int>(ersteZeile + std::max(anzahl, 0) - 1, e.zeilen.size());
@@ -71,16 +118,17 @@ QString Statistik_anzeigen(PageCanvas& canvas, const StatistikErgebnis& e, const
     for (int r = ersteZeile; r <= letzte; ++r) {
         const StatZeile& z = e.zeilen[r - 1];
         if (z.gruppe != vorige) {
-            DC_Textausgabe(canvas, 120, y, catalogue.groupName(z.gruppe).trimmed(), zeile, false, 0, Bold);
+            DC_TextausgabeIn(canvas, 120, y, catalogue.groupName(z.gruppe).trimmed(), hoehe, false, 0, Bold,
+                             rechts - 120);
             y -= zeile;
             vorige = z.gruppe;
         }
         const ParameterDef& def = catalogue.byIndex(z.index);
-        DC_Textausgabe(canvas, 220, y, def.name.trimmed(), zeile, false, 0, 0);
-        DC_Textausgabe(canvas, 750, y, def.unit.trimmed(), zeile, false, 0, 0);
-        const QStringList zellen = statistikZellen(e.werte[z.index], catalogue, z.index);
-        for (int i = 1; i <= 7; ++i)
-            DC_Textausgabe(canvas, 800 + i * spalte, y, zellen[i - 1], zeile, true, 0, 0);
+        DC_TextausgabeIn(canvas, nameLinks, y, def.name.trimmed(), hoehe, false, 0, 0, nameBreite);
+        DC_Textausgabe(canvas, einheitLinks, y, def.unit.trimmed(), hoehe, false, 0, 0);
+        const QStringList& zellen = alleZellen[r - 1];
+        for (int i = 0; i < 7; ++i)
+            DC_Textausgabe(canvas, rand[i], y, zellen[i], hoehe, true, 0, 0);
         y -= zeile;
     }
     return QString();

@@ -116,36 +116,64 @@ void Tagesprotokoll_zeichnen(PageCanvas& canvas, const TpSeite& seite, const QLi
     using namespace FontStyle;
     const double s = kopf.drucken ? 1.0 : kopf.skalierung;
     const int zeile = canvas.fontSize() * 8;
+    const double seitenbreite = canvas.logicalPage().width();
     double spaltenbreite = 950 / s;
     if (!kopf.drucken && kopf.bildspalten < 3)
         spaltenbreite *= 1.5;
+    // Every column of the page must fit on the sheet.
+    int spalten = kopf.spalten;
+    for (const TpZeile& z : seite.zeilen)
+        spalten = std::max(spalten, z.spalte + 1);
+    if (spalten > 0)
+        spaltenbreite = std::min(spaltenbreite, (seitenbreite - 40) / spalten);
     const double oben = kopf.drucken ? -200 : -100;
-    auto y = [&](int z) { return oben - z * zeile; };
+    // The printed head has the plant line under the title; the table starts a line lower.
+    const double tabelle = kopf.drucken ? oben - zeile : oben;
+    auto y = [&](int z) { return tabelle - z * zeile; };
 
-    DC_Textausgabe(canvas, 900 / s, y(0),
-                   QStringLiteral("Tagesprotokoll für den  %1. %2 %3")
-                       .arg(datum.day())
-                       .arg(helpers::monthName(datum.month()))
-                       .arg(datum.year()),
-                   zeile * 5 / 4, false, 0, Bold | Underline);
+    const int titelHoehe = zeile * 5 / 4;
+    DC_TextausgabeIn(canvas, 900 / s, oben,
+                     QStringLiteral("Tagesprotokoll für den  %1. %2 %3")
+                         .arg(datum.day())
+                         .arg(helpers::monthName(datum.month()))
+                         .arg(datum.year()),
+                     titelHoehe, false, 0, Bold | Underline, seitenbreite - 900 / s - 40);
     if (kopf.drucken) {
-        DC_Textausgabe(canvas, 120, y(1), kopf.anlagenZeile, zeile * 4 / 3, false, 0, Italic);
+        const double kopfzeile = oben - titelHoehe * 6 / 5;
         const QString p = kopf.seiten > 1 ? QStringLiteral("Seite %1 von %2").arg(kopf.seite).arg(kopf.seiten)
                                           : QStringLiteral("Seite %1").arg(kopf.seite);
-        DC_Textausgabe(canvas, canvas.logicalPage().right() - 100, y(1), p, zeile, true, 0, Bold);
+        const double rechts = canvas.logicalPage().right() - 100;
+        const double seiteBreite = DC_Textbreite(canvas, p, zeile, Bold);
+        DC_TextausgabeIn(canvas, 120, kopfzeile, kopf.anlagenZeile, zeile * 4 / 3, false, 0, Italic,
+                         rechts - seiteBreite - zeile - 120);
+        DC_Textausgabe(canvas, rechts, kopfzeile, p, zeile, true, 0, Bold);
     }
+    // Inside a column: name, value (right-aligned), unit. The value and unit keep the room the
+    // widest of them needs; the name is cut to what remains.
+    const double luecke = DC_Textbreite(canvas, QStringLiteral("00"), zeile, 0);
+    const double wertBreite = DC_Textbreite(canvas, QStringLiteral("-9999999,9"), zeile, 0);
+    double einheitBreite = DC_Textbreite(canvas, QStringLiteral("mg/l"), zeile, 0);
+    for (const StatZeile& item : items)
+        einheitBreite = std::max(einheitBreite, DC_Textbreite(canvas, catalogue.byIndex(item.index).unit.left(7).trimmed(), zeile, 0));
+    const double nameLinks = 120 / s;
+    const double einheitLinks = std::max(spaltenbreite - einheitBreite - luecke, nameLinks + 2 * wertBreite);
+    const double wertRechts = einheitLinks - luecke / 2;
+    const double nameBreite = wertRechts - wertBreite - luecke - nameLinks;
     for (const TpZeile& z : seite.zeilen) {
         const double x0 = z.spalte * spaltenbreite;
         const StatZeile& item = items[z.eintrag];
         if (z.gruppe) {
-            DC_Textausgabe(canvas, x0 + 120 / s, y(z.zeile), catalogue.groupName(item.gruppe).trimmed(), zeile, false,
-                           0, Bold);
+            DC_TextausgabeIn(canvas, x0 + nameLinks, y(z.zeile), catalogue.groupName(item.gruppe).trimmed(), zeile,
+                             false, 0, Bold, spaltenbreite - nameLinks - luecke);
             continue;
         }
         const ParameterDef& def = catalogue.byIndex(item.index);
-        DC_Textausgabe(canvas, x0 + 550 / s, y(z.zeile), def.name.left(30).trimmed(), zeile, true, 0, 0);
-        DC_Textausgabe(canvas, x0 + 750 / s, y(z.zeile), tagesprotokollWert(tag.param(item.index)), zeile, true, 0, 0);
-        DC_Textausgabe(canvas, x0 + 780 / s, y(z.zeile), def.unit.left(7).trimmed(), zeile, false, 0, 0);
+        DC_TextausgabeIn(canvas, x0 + nameLinks, y(z.zeile), def.name.left(30).trimmed(), zeile, false, 0, 0,
+                         nameBreite);
+        DC_Textausgabe(canvas, x0 + wertRechts, y(z.zeile), tagesprotokollWert(tag.param(item.index)), zeile, true, 0,
+                       0);
+        DC_TextausgabeIn(canvas, x0 + einheitLinks, y(z.zeile), def.unit.left(7).trimmed(), zeile, false, 0, 0,
+                         spaltenbreite - einheitLinks - luecke / 2);
     }
 }
 
@@ -198,37 +226,48 @@ void Vordruck_zeichnen(PageCanvas& canvas, const QList<VdEintrag>& layout, int s
     const double s = e.skalierungFaktor();
     const int h = e.druckgroesse * 10;
     auto x = [&](double v) { return std::round(v / s); };
+    const double seitenbreite = canvas.logicalPage().width();
+    const double spaltenbreite = std::min(x(950), (seitenbreite - 40) / std::max(e.druckspalten, 1));
+    // Column positions in the share of a column they have always had.
+    auto xs = [&](double v) { return std::round(v / 950.0 * spaltenbreite); };
+    const double luecke = DC_Textbreite(canvas, QStringLiteral("00"), h, 0);
     for (const VdEintrag& v : layout) {
         if (v.seite != seite)
             continue;
         // y counts down from the top edge to the top of the text; the canvas wants its bottom.
         const double yb = -(v.y + h);
-        const double x0 = v.spalte * x(950);
+        const double x0 = v.spalte * spaltenbreite;
+        const double spaltenende = std::min(x0 + spaltenbreite, seitenbreite - 20);
         switch (v.art) {
         case VdEintrag::Titel:
-            DC_Textausgabe(canvas, x(780), yb, QStringLiteral("Tagesformular für %1").arg(langesDatum(datum)), h,
-                           false, 0, Bold | Underline);
+            DC_TextausgabeIn(canvas, x(780), yb, QStringLiteral("Tagesformular für %1").arg(langesDatum(datum)), h,
+                             false, 0, Bold | Underline, seitenbreite - x(780) - 20);
             break;
         case VdEintrag::Anlage:
-            DC_Textausgabe(canvas, x(120), yb, anlagenZeile, h, false, 0, Bold);
+            DC_TextausgabeIn(canvas, x(120), yb, anlagenZeile, h, false, 0, Bold, seitenbreite - x(120) - 20);
             break;
         case VdEintrag::Gruppe:
-            DC_Textausgabe(canvas, x0 + x(120), yb, catalogue.groupName(items[v.eintrag].gruppe).trimmed(), h, false,
-                           0, Bold);
+            DC_TextausgabeIn(canvas, x0 + xs(120), yb, catalogue.groupName(items[v.eintrag].gruppe).trimmed(), h,
+                             false, 0, Bold, spaltenende - x0 - xs(120) - luecke);
             break;
         case VdEintrag::Parameter: {
             const ParameterDef& def = catalogue.byIndex(items[v.eintrag].index);
-            DC_Textausgabe(canvas, x0 + x(550), yb, def.name.trimmed(), h, true, 0, 0);
+            // The name ends where the field begins and never reaches left of its column.
+            const double nameRechts = x0 + xs(550);
+            DC_TextausgabeIn(canvas, nameRechts, yb, def.name.trimmed(), h, true, 0, 0, xs(550) - xs(120));
             // The field: as wide as 15 blanks, underlined. Drawn as a line, since an underline
             // under nothing but blanks is left out by some fonts and printers.
             const QFont f = canvas.deviceFont(canvas.faceName(), h, 0);
-            const double breite = canvas.textWidth(QString(15, QLatin1Char(' ')), f);
+            const double feldRechts = x0 + xs(850);
+            const double breite = std::min(canvas.textWidth(QString(15, QLatin1Char(' ')), f),
+                                           feldRechts - nameRechts - luecke);
             QPainter& p = canvas.painter();
             p.save();
             p.setPen(QPen(Qt::black, 3));
-            p.drawLine(QPointF(x0 + x(850) - breite, yb), QPointF(x0 + x(850), yb));
+            p.drawLine(QPointF(feldRechts - breite, yb), QPointF(feldRechts, yb));
             p.restore();
-            DC_Textausgabe(canvas, x0 + x(880), yb, def.unit.trimmed(), h, false, 0, 0);
+            DC_TextausgabeIn(canvas, x0 + xs(880), yb, def.unit.trimmed(), h, false, 0, 0,
+                             std::min(x0 + spaltenbreite + xs(120) - luecke, seitenbreite - 20) - (x0 + xs(880)));
             break;
         }
         }

@@ -66,6 +66,7 @@ struct TpKopf {
     int seiten = 1;         // 1: "Seite {p}", else "Seite {p} von {total}"
     double skalierung = 1.0; // screen only
     int bildspalten = 2;    // screen only: below 3 the columns are half as wide again
+    int spalten = 0;        // columns of a page, so that they share the sheet's width; 0 = as laid out
 };
 // "Tagesprotokoll für den  {d}. {month name} {yyyy}" and the page's lines with the day's values.
 void Tagesprotokoll_zeichnen(PageCanvas& canvas, const TpSeite& seite, const QList<StatZeile>& items,

@@ -6,6 +6,7 @@
 #include "model/inifile.h"
 #include "model/prompt.h"
 #include "model/workdir.h"
+#include "output/pagecheck.h"
 #include "output/reportengine.h"
 #include "reports/annual/ui/jahrdruckll.h"
 #include "reports/annual/ui/prt4.h"
@@ -122,6 +123,22 @@ TEST_F(Jahresfenster, ReportWindowShowsAndStoresTheYear)
         EXPECT_TRUE(dlg->ausgewertet());
         EXPECT_EQ(dlg->windowTitle(), QStringLiteral("Jahresbericht für %1").arg(year));
         pages = dlg->pageCount();
+        // The sheet is the paper page scaled: at a small and a large window every text of
+        // pages 1 and 2 stands on the sheet and clear of the others.
+        for (const QSize size : {QSize(1024, 768), QSize(1920, 1080)}) {
+            dlg->resize(size);
+            for (int seite : {1, 2}) {
+                SCOPED_TRACE(QStringLiteral("%1x%2 page %3").arg(size.width()).arg(size.height()).arg(seite).toStdString());
+                dlg->setCurrentPage(seite);
+                ASSERT_NE(dlg->sheet(), nullptr);
+                dlg->sheet()->grab();
+                EXPECT_GT(dlg->sheetTexts().size(), 30u);
+                const PaperSize paper = dlg->sheetPaper();
+                const QStringList fehler = pagecheck::problems(dlg->sheetTexts(), paper.widthMm, paper.heightMm);
+                EXPECT_TRUE(fehler.isEmpty()) << fehler.join(QLatin1Char('\n')).toStdString();
+            }
+        }
+        dlg->setCurrentPage(1);
         dlg->nextPage();
         dlg->nextPage();
         QApplication::processEvents();

@@ -6,7 +6,9 @@
 
 #include "calc/InterneVariablen.h"
 #include "model/catalogue.h"
+#include "output/pagecheck.h"
 #include "output/pagewriter.h"
+#include "output/pdfoutput.h"
 #include "output/pdftext.h"
 #include "reports/monthly/monatsseiten.h"
 #include "reports/monthly/monatstabelle.h"
@@ -19,6 +21,9 @@
 using namespace monat_fixture;
 
 namespace {
+
+// The printable area lies centred on the A4 sheet: L mm from its left edge.
+constexpr double L = (297.0 - 284.0) / 2.0;
 
 // A catalogue of parameters 1 … count, group g = 1 + (index − 1) / 50, every summary row on.
 ParameterCatalogue katalog(const QString& dir, int count)
@@ -165,12 +170,12 @@ TEST_F(UebersichtPdf, HeadlineFiguresAndMeasurementColumns)
     const auto* wert = rechtsVon(doc, tw, 2);
     ASSERT_NE(wert, nullptr);
     EXPECT_EQ(wert->text, QStringLiteral("7"));
-    EXPECT_NEAR(wert->xMin, 70.0, 0.6);
+    EXPECT_NEAR(wert->xMin, L + 70.0, 0.6);
 
     // An additional parameter without a type prints the maximum under "(Max.)".
     const auto* zusatz = doc.find(QStringLiteral("(Max.)"));
     ASSERT_NE(zusatz, nullptr);
-    EXPECT_NEAR(rechtsVon(doc, zusatz)->xMax, 65.0, 0.6); // the ":" ends at 65 mm
+    EXPECT_NEAR(rechtsVon(doc, zusatz)->xMax, L + 65.0, 0.6); // the ":" ends at 65 mm
     EXPECT_EQ(rechtsVon(doc, zusatz, 2)->text, QStringLiteral("250,00"));
     EXPECT_NE(doc.find(QStringLiteral("(Mit.)")), nullptr);
 
@@ -182,7 +187,7 @@ TEST_F(UebersichtPdf, HeadlineFiguresAndMeasurementColumns)
         const auto* cell = rechtsVon(doc, no3, 2 + k); // "Ablauf", ":", then the cells
         ASSERT_NE(cell, nullptr) << k;
         EXPECT_EQ(cell->text, QStringLiteral("---")) << k;
-        const double edge = (1500 + k * 180) / 10.0;
+        const double edge = L + (1500 + k * 180) / 10.0;
         EXPECT_LT(cell->xMax, edge - 0.3) << k;
         EXPECT_GT(cell->xMax, edge - 1.5) << k;
     }
@@ -194,9 +199,9 @@ TEST_F(UebersichtPdf, HeadlineFiguresAndMeasurementColumns)
     const pdftext::Word* m250 = nullptr;
     const pdftext::Word* m5 = nullptr;
     for (const auto& w : doc.words) {
-        if (w.text == QStringLiteral("250,0") && w.xMax > 170 && w.xMax < 186)
+        if (w.text == QStringLiteral("250,0") && w.xMax > L + 170 && w.xMax < L + 186)
             m250 = &w;
-        if (w.text == QStringLiteral("5,0") && w.xMax > 170 && w.xMax < 186)
+        if (w.text == QStringLiteral("5,0") && w.xMax > L + 170 && w.xMax < L + 186)
             m5 = &w;
     }
     ASSERT_NE(m250, nullptr);
@@ -250,7 +255,7 @@ TEST_F(UebersichtPdf, DetailPagesOfAFullCatalogue)
     for (int p = 2; p <= 1 + q; ++p) {
         const auto* d31 = doc.find(QStringLiteral("31.1"), p);
         ASSERT_NE(d31, nullptr) << p;
-        EXPECT_NEAR(d31->xMax, 24.0, 0.6) << p;
+        EXPECT_NEAR(d31->xMax, L + 24.0, 0.6) << p;
     }
     // A parameter without values: "----" cells and " ------ " statistics, including the count.
     const QStringList last = doc.texts(1 + q);
@@ -302,6 +307,49 @@ TEST(Monatstabelle, FiguresIntoVariablesAndMonthColumns)
     EXPECT_EQ(t.zellen[44][2], QStringLiteral("8,0"));
     EXPECT_TRUE(t.zellen[12][2].isEmpty()); // a variable without a name is not shown
     EXPECT_EQ(log, (QStringList{QStringLiteral("TW-Tage : 3"), QStringLiteral("BSB[max] : 8,0")}));
+}
+
+TEST_F(UebersichtPdf, FailedEvaluationPrintsNoFiguresOnTheOverview)
+{
+    // The window shows no overview for such a month; the printed page must not make one of zeros.
+    a.fehler = true;
+    const ParameterCatalogue c = katalog(f.dir.path(), 3);
+    s.katalog = &c;
+    s.auswahl = {1, 2, 3};
+    const pdftext::Document doc = pdf();
+    ASSERT_TRUE(doc.ok);
+    ASSERT_EQ(doc.pages.size(), 2u);
+    const QString ueb = doc.texts(1).join(QLatin1Char(' '));
+    EXPECT_TRUE(ueb.contains(QStringLiteral("Die Auswertung des Monats ist fehlgeschlagen"))) << ueb.toStdString();
+    for (const char* figure : {"Einwohnerwerte", "TW-Tage", "Gesamtbedarfsstufen", "Auslastung"})
+        EXPECT_FALSE(ueb.contains(QString::fromUtf8(figure))) << figure;
+    EXPECT_TRUE(doc.texts(2).contains(QStringLiteral("Minimum"))) << "the day values still print";
+}
+
+TEST_F(UebersichtPdf, PrintedPagesKeepEveryTextOnTheSheetAndApart)
+{
+    const ParameterCatalogue c = katalog(f.dir.path(), 30);
+    s.katalog = &c;
+    for (int i = 1; i <= 30; ++i)
+        s.auswahl.append(i);
+    s.zusatzparameter = {QStringLiteral("10=BSB Zulauf   "), QStringLiteral("20=BSB Ablauf;4")};
+    const MonatsFormat fmt;
+    const int seiten = gedruckteSeiten(s, fmt, false);
+    ASSERT_EQ(seiten, 1 + seitenAnzahl(30, fmt.druckspalten));
+    PdfJob job;
+    job.path = f.dir.filePath(QStringLiteral("seiten.pdf"));
+    job.fontSize = fmt.druckgroesse;
+    QList<QStringList> fehler;
+    ASSERT_EQ(writePdf(job, 1, seiten,
+                       [&](PageCanvas& canvas, int page) {
+                           gedruckteSeiteZeichnen(canvas, page, s, fmt, false);
+                           EXPECT_GT(canvas.drawnTexts().size(), 30u) << page;
+                           fehler.append(pagecheck::problems(canvas.drawnTexts(), canvas.paper().widthMm,
+                                                             canvas.paper().heightMm));
+                       }),
+              QString());
+    for (int p = 0; p < fehler.size(); ++p)
+        EXPECT_TRUE(fehler[p].isEmpty()) << "page " << p + 1 << "\n" << fehler[p].join(QLatin1Char('\n')).toStdString();
 }
 
 TEST_F(UebersichtPdf, EmptyMonthAndPlantWithoutRolesDrawWhatThereIs)

@@ -4,6 +4,7 @@
 #include "logbook/ui/tform1.h"
 #include "logbook/workstation_fixture.h"
 #include "model/workdir.h"
+#include "output/pagecheck.h"
 #include "output/pdftext.h"
 #include "reports/monthly/monthresult.h"
 #include "reports/monthly/ui/moprt.h"
@@ -96,6 +97,26 @@ TEST_F(MoPrtTest, ButtonOpensPagesByKeysSavesPdfAndStoresOnEscape)
             expected << QString::number(k);
         EXPECT_EQ(items(d->seitenwahl()), expected);
         EXPECT_EQ(d->seite(), 0);
+        // The sheet is the paper page scaled: at a small and a large window every text of the
+        // overview and of a detail page stands on the sheet and clear of the others.
+        for (const QSize size : {QSize(1024, 768), QSize(1920, 1080)}) {
+            d->resize(size);
+            for (int seite : {0, 1}) {
+                SCOPED_TRACE(QStringLiteral("%1x%2 page %3").arg(size.width()).arg(size.height()).arg(seite).toStdString());
+                if (seite == 0)
+                    d->CB_GruppeChange(0);
+                else
+                    d->naechsteSeite();
+                ASSERT_EQ(d->seite(), seite);
+                ASSERT_NE(d->sheet(), nullptr);
+                d->sheet()->grab();
+                EXPECT_GT(d->sheetTexts().size(), 30u);
+                const PaperSize paper = d->sheetPaper();
+                const QStringList fehler = pagecheck::problems(d->sheetTexts(), paper.widthMm, paper.heightMm);
+                EXPECT_TRUE(fehler.isEmpty()) << fehler.join(QLatin1Char('\n')).toStdString();
+            }
+        }
+        d->CB_GruppeChange(0);
         // Page Down walks the pages, past the last back to page 1; Page Up stops at page 1.
         QTest::keyClick(d, Qt::Key_PageDown);
         EXPECT_EQ(d->seite(), 1);
@@ -113,6 +134,24 @@ TEST_F(MoPrtTest, ButtonOpensPagesByKeysSavesPdfAndStoresOnEscape)
         EXPECT_EQ(d->seite(), 0);
         d->statistik();
         EXPECT_EQ(d->modus(), DetailModus::Statistik);
+        // "Drucken" prints the page on screen: screen page 2 from its own first column (not from
+        // the first column of the printed page that holds it), numbered as on screen.
+        d->naechsteSeite();
+        ASSERT_EQ(d->seite(), 2);
+        const QString aktuell = work.filePath(QStringLiteral("aktuell.pdf"));
+        ASSERT_EQ(d->savePdf(aktuell, false), QString());
+        if (!QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty()) {
+            const pdftext::Document doc = pdftext::read(aktuell);
+            ASSERT_EQ(doc.pages.size(), 1u);
+            const QString text = doc.texts(1).join(QLatin1Char(' '));
+            EXPECT_TRUE(text.contains(QStringLiteral("Seite 2 von %1").arg(p))) << text.toStdString();
+            const QList<int>& auswahl = d->seiten().auswahl;
+            const int erste = d->format().bildspalten; // 0-based: the first column of screen page 2
+            ASSERT_LT(erste, auswahl.size());
+            const QString kopf = d->seiten().katalog->byIndex(auswahl[erste]).headA.trimmed();
+            if (!kopf.isEmpty())
+                EXPECT_TRUE(text.contains(kopf)) << kopf.toStdString() << " in " << text.toStdString();
+        }
         // "Alles drucken" asks first; with 13 columns a printed page the count includes the overview.
         d->allesDrucken();
         const int q = seitenAnzahl(int(d->seiten().auswahl.size()), d->format().druckspalten);

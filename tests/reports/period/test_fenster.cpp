@@ -127,6 +127,21 @@ TEST_F(PeriodenFenster, StatistikFromTheButton)
             EXPECT_TRUE(doc.texts(1).join(' ').contains(
                 QStringLiteral("Statistik für den Zeitraum vom 10.3.%1 bis 31.3.%1").arg(tag(1).year())));
         }
+        // "Als PDF speichern → Ganzer Bericht" writes the same pages as "Alle" and as
+        // `tarolog-report statistik --pdf`: portrait A4, Druckzeilen rows, "Seite p von n".
+        const QString ganz = work.filePath("ganz.pdf");
+        ASSERT_EQ(s->savePdf(ganz, true), QString());
+        const pdftext::Document alle = pdftext::read(pdf);
+        const pdftext::Document datei = pdftext::read(ganz);
+        ASSERT_TRUE(alle.ok && datei.ok) << "pdftotext (poppler-utils) is needed";
+        EXPECT_TRUE(pdftext::allA4(pdftext::pageSizes(ganz), false));
+        ASSERT_EQ(int(datei.pages.size()), seiten);
+        for (int p = 1; p <= seiten; ++p)
+            EXPECT_EQ(datei.texts(p), alle.texts(p)) << "page " << p;
+        // The current page alone: one portrait page starting with the screen page's first row.
+        const QString aktuell = work.filePath("aktuell.pdf");
+        ASSERT_EQ(s->savePdf(aktuell, false), QString());
+        EXPECT_TRUE(pdftext::allA4(pdftext::pageSizes(aktuell), false));
         // Declined: nothing printed.
         QFile::remove(pdf);
         prompt.yesNoAnswers = {false};

@@ -77,10 +77,20 @@ void TFo_PRT4::drawPage(PageCanvas& canvas, int page, bool printing)
         return;
     jahresbericht::SeitenAuftrag a;
     a.seite = page;
-    a.drucken = printing;
+    // The screen shows the paper layout with the screen page's columns, so that nothing on the
+    // sheet is cut or drawn over and "Drucken" gives what the sheet shows.
+    a.drucken = true;
     a.spaltenProSeite = printing ? m_format.druckspalten : m_format.bildspalten;
-    a.gesamt = printing ? printPageCount() : 1;
+    a.gesamt = printing ? printPageCount() : pageCount();
     a.skalierung = m_format.skalierung;
+    if (printing && printingCurrentPage()) {
+        // The page on screen on paper: from the screen page's first column, as many columns as
+        // a printed page holds.
+        a.ersteSpalte = jahresbericht::spaltenbereich(page, m_format.bildspalten,
+                                                     static_cast<int>(m_tabelle.spalten.size()))
+                            .first;
+        a.gesamt = pageCount();
+    }
     jahresbericht::seiteZeichnen(canvas, m_tabelle, m_kopf, a);
 }
 
@@ -95,7 +105,9 @@ void TFo_PRT4::Gesamtausdruck()
                                        .arg(gesamt)
                                        .arg(m_format.druckspalten)))
         return;
-    const QString err = printPages(printer(), 1, gesamt);
+    const QString err = printPagesWithStatus(printer(), 1, gesamt, [](int page) {
+        return QStringLiteral("Seite %1 wird gedruckt.").arg(page);
+    });
     if (!err.isEmpty())
         m_stand.prompt().message(err);
 }

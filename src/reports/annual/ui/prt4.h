@@ -28,12 +28,14 @@ public:
 public slots:
     // "Gesamtausdruck": every page on the current printer after the question.
     void Gesamtausdruck();
+    void printAll() override { Gesamtausdruck(); }
 
 protected:
     void drawPage(PageCanvas& canvas, int page, bool printing) override;
     void done(int result) override;
     void buildFonts(int canvasFontSize, bool printing) override;
-    int screenFontSize() const override { return m_format.bildschirmGroesse(); }
+    // The sheet is the paper page scaled: the printer's font size keeps the paper's proportions.
+    int screenFontSize() const override { return std::max(1, m_format.druckgroesse); }
 
 private:
     Arbeitsstand& m_stand;

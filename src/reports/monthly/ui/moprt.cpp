@@ -121,9 +121,9 @@ void TFo_MoPrt::auswerten()
 
 int TFo_MoPrt::screenFontSize() const
 {
-    const int size = m_seite >= 1 ? m_f.schriftgroesse2 : m_f.schriftgroesse;
-    const int scaled = int(std::lround(size / m_f.skalierung));
-    return scaled >= 1 && scaled <= 100 ? scaled : size;
+    // The sheet is the paper page scaled: with the screen sizes the texts were twice as large on
+    // the same geometry and ran into each other or off the sheet.
+    return m_f.druckgroesse >= 1 ? m_f.druckgroesse : 4;
 }
 
 bool TFo_MoPrt::keineParameter()
@@ -171,7 +171,11 @@ void TFo_MoPrt::CB_GruppeChange(int item)
         m_drucken = true;
         if (m_alles)
             m_alles->setEnabled(false);
-        const QString err = printPages(printer(), 1, pageCount());
+        const QString err = printPagesWithStatus(printer(), 1, pageCount(), [this](int page) {
+            const int detail = m_pumpe ? page : page - 1;
+            return detail == 0 ? QStringLiteral("Übersicht wird gedruckt.")
+                               : QStringLiteral("Seite %1 wird gedruckt.").arg(detail);
+        });
         m_drucken = false;
         if (m_alles)
             m_alles->setEnabled(true);
@@ -285,19 +289,32 @@ void TFo_MoPrt::drawPage(PageCanvas& canvas, int page, bool printing)
     if (!m_ausgewertet)
         return;
     m_s.weisserHintergrund = whiteBackground();
+    if (printing && printingCurrentPage()) {
+        // The page on screen on paper: the overview, or a printed page of "Druckspalten"
+        // columns from the screen page's first column, in mode both.
+        if (m_seite == 0) {
+            if (!m_pumpe)
+                gedruckteSeiteZeichnen(canvas, 1, m_s, m_f, false);
+            return;
+        }
+        const int first = m_f.bildspalten * (m_seite - 1) + 1;
+        Details_2(canvas, true, m_s, first, first + m_f.druckspalten - 1, DetailModus::Beide, m_seite, bildseiten());
+        return;
+    }
     if (printing) {
         gedruckteSeiteZeichnen(canvas, page, m_s, m_f, m_pumpe);
         return;
     }
+    // The sheet shows the paper layout: the overview and the screen page's columns as they print.
     if (m_seite == 0) {
         // An evaluation error leaves the window without an overview.
         if (!m_pumpe && !m_a.fehler)
-            Monats_Uebersicht(canvas, false, m_s);
+            Monats_Uebersicht(canvas, true, m_s);
         return;
     }
     const int first = m_f.bildspalten * (m_seite - 1) + 1;
     // The message waits until the sheet is painted: a dialog inside a paint event paints again.
-    if (!Details_2(canvas, false, m_s, first, first + m_f.bildspalten - 1, m_modus, m_seite, bildseiten()))
+    if (!Details_2(canvas, true, m_s, first, first + m_f.bildspalten - 1, m_modus, m_seite, bildseiten()))
         QTimer::singleShot(0, this, [this] { m_stand.prompt().message(QStringLiteral("Monatsbericht : Fehler 1 !")); });
 }
 

@@ -42,6 +42,7 @@ public:
     void ansicht();
     // "Alles drucken": selects "Alle" — after the question, every printed page on the printer.
     void allesDrucken();
+    void printAll() override { allesDrucken(); }
 
 protected:
     void drawPage(PageCanvas& canvas, int page, bool printing) override;

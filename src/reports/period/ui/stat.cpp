@@ -5,7 +5,9 @@
 #include "model/meldungen.h"
 #include "model/prompt.h"
 #include "model/ui/formpos.h"
+#include "reports/period/periodpdf.h"
 #include "reports/period/statistikseite.h"
+#include "output/pdfoutput.h"
 
 #include <QBoxLayout>
 #include <QComboBox>
@@ -33,17 +35,15 @@ TFo_Stat::TFo_Stat(Arbeitsstand& stand, StatistikErgebnis ergebnis, const Statis
         CB_Seite->addItem(QString::number(i));
     CB_Seite->addItem(QStringLiteral("Alle"));
     Bt_Ansicht = new QPushButton(QStringLiteral("Ansicht"), toolPanel());
-    Bt_Drucken = new QPushButton(QStringLiteral("Drucken"), toolPanel());
-    Bt_Drucken->setObjectName(QStringLiteral("Bt_Drucken"));
+    // One "Drucken": the panel's own prints the page on screen (printCurrentPage below).
+    Bt_Drucken = toolPanel()->findChild<QPushButton*>(QStringLiteral("btDrucken"));
     Button1 = new QPushButton(QStringLiteral("Zurück"), toolPanel());
     if (auto* row = qobject_cast<QBoxLayout*>(toolPanel()->layout()))
         row->insertWidget(row->count() - 2, CB_Seite);
     addToolButton(Bt_Ansicht);
-    addToolButton(Bt_Drucken);
     addToolButton(Button1);
     connect(CB_Seite, &QComboBox::activated, this, &TFo_Stat::CB_SeiteChange);
     connect(Bt_Ansicht, &QPushButton::clicked, this, [this] { setCurrentPage(currentPage()); });
-    connect(Bt_Drucken, &QPushButton::clicked, this, &TFo_Stat::Bt_DruckenClick);
     connect(Button1, &QPushButton::clicked, this, &QDialog::close);
 }
 
@@ -78,7 +78,12 @@ void TFo_Stat::drawPage(PageCanvas& canvas, int page, bool printing)
         kopf.grenze = m_einst.summenGrenze;
         kopf.seite = page;
         int erste = 1, anzahl = 0;
-        switch (printing ? m_druck : Druck::Bildseiten) {
+        Druck art = printing ? m_druck : Druck::Bildseiten;
+        if (printing && printingCurrentPage()) {
+            art = Druck::Aktuell;
+            m_druckErste = bildzeilen().first;
+        }
+        switch (art) {
         case Druck::Bildseiten: {
             const auto [a, b] = statistikBildseite(page, int(m_e.zeilen.size()), m_einst.bildzeilen);
             erste = a;
@@ -104,6 +109,11 @@ void TFo_Stat::drawPage(PageCanvas& canvas, int page, bool printing)
     }
 }
 
+int TFo_Stat::printPageCount() const
+{
+    return std::max(1, statistikDruckseiten(int(m_e.zeilen.size()), m_einst.druckzeilen));
+}
+
 void TFo_Stat::drucken(Druck art, int seiten)
 {
     QPrinter& pr = printer();
@@ -121,14 +131,50 @@ void TFo_Stat::drucken(Druck art, int seiten)
     }
 }
 
+QString TFo_Stat::printCurrentPage(QPagedPaintDevice& device)
+{
+    if (m_e.zeilen.isEmpty())
+        return QStringLiteral("Keine Werte für Statistik ausgewählt !");
+    // The statistics are laid out for portrait paper.
+    auto* pr = dynamic_cast<QPrinter*>(&device);
+    if (pr)
+        pr->setPageOrientation(QPageLayout::Portrait);
+    const QString err = ReportWindowBase::printCurrentPage(device);
+    if (pr)
+        pr->setPageOrientation(QPageLayout::Landscape);
+    return err;
+}
+
+QString TFo_Stat::savePdf(const QString& path, bool wholeReport)
+{
+    if (m_e.zeilen.isEmpty())
+        return QStringLiteral("Keine Werte für Statistik ausgewählt !");
+    if (wholeReport)
+        return statistikPdf(path, m_e, m_stand.katalog(), m_einst, m_anlagenZeile);
+    PdfJob job;
+    job.path = path;
+    job.paper = kPortraitPaper;
+    job.title = reportName();
+    job.faceName = faceName();
+    job.fontSize = m_einst.druckgroesse;
+    m_druck = Druck::Aktuell;
+    m_druckErste = bildzeilen().first;
+    const QString err = writePdf(job, 1, 1, [this](PageCanvas& c, int) { drawPage(c, currentPage(), true); });
+    m_druck = Druck::Bildseiten;
+    return err;
+}
+
 void TFo_Stat::Bt_DruckenClick()
 {
     if (m_e.zeilen.isEmpty()) {
         m_stand.prompt().message(QStringLiteral("Keine Werte für Statistik ausgewählt !"));
         return;
     }
-    m_druckErste = bildzeilen().first;
-    drucken(Druck::Aktuell, 1);
+    const QString err = printCurrentPage(printer());
+    if (!err.isEmpty()) {
+        MeldungInfo(err);
+        m_stand.prompt().message(err, reportName(), Prompt::Icon::Warning);
+    }
 }
 
 void TFo_Stat::alleDrucken()

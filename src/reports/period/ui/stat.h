@@ -24,10 +24,17 @@ public:
     QPushButton* Bt_Drucken = nullptr;
     QPushButton* Button1 = nullptr;
 
-    // "Drucken": the current screen page's first row and Druckzeilen rows, portrait.
+    // "Drucken": the current screen page's first row and Druckzeilen rows, portrait, on the
+    // program's printer.
     void Bt_DruckenClick();
+    // The same page on any paged device (the print dialog's printer).
+    QString printCurrentPage(QPagedPaintDevice& device) override;
+    // "Ganzer Bericht": the pages `tarolog-report statistik --pdf` writes (portrait, Druckzeilen
+    // rows, "Seite p von n"); the current page: what "Drucken" prints.
+    QString savePdf(const QString& path, bool wholeReport) override;
     // "Alle" in CB_Seite: every page after the question.
     void alleDrucken();
+    void printAll() override { alleDrucken(); }
     void CB_SeiteChange(int item);
 
 protected:
@@ -35,6 +42,7 @@ protected:
     void drawPage(PageCanvas& canvas, int page, bool printing) override;
     int pageCount() const override;
     int screenFontSize() const override { return m_einst.schriftgroesse; }
+    int printPageCount() const override;
 
 private:
     enum class Druck { Bildseiten, Aktuell, Alle };

@@ -78,6 +78,7 @@ void TFo_TaPrt::drawPage(PageCanvas& canvas, int page, bool printing)
         kopf.seiten = int(seiten.size());
         kopf.skalierung = m_einst.skalierung;
         kopf.bildspalten = m_einst.bildspalten;
+        kopf.spalten = (printing && m_druckModus) ? m_einst.druckspalten : m_einst.bildspalten;
         Tagesprotokoll_zeichnen(canvas, seiten[page - 1], m_items, m_stand.katalog(), m_tag, m_datum, kopf);
     } catch (...) {
         MeldungInfo(QStringLiteral("Fehler ! Tagesprotokoll Seite %1").arg(page));

@@ -23,6 +23,8 @@ public:
 
     // Every printed page as one job, landscape; page 1 is shown again afterwards.
     void Bt_DruckenClick();
+    // The whole protocol in the printer's columns is what "Tagesprotokoll drucken" prints.
+    void printAll() override { Bt_DruckenClick(); }
 
 protected:
     void done(int result) override;
