@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -189,7 +190,9 @@ TEST_F(ReportAbschluss, DecemberClosesTheYearWithReportAndSpreadsheets)
     EXPECT_EQ(r.out.count(QStringLiteral(": abgeschlossen")), 12) << r.out.toStdString();
     EXPECT_TRUE(gespeichert(QStringLiteral("RJ"), 1, QDate(year, 1, 1)).has_value());
     // Every stored month is in the year's report: the foreign-water share is no longer 0.
-    EXPECT_FALSE(r.out.contains(QStringLiteral("Fremdwasseranteil 0,0 %"))) << r.out.toStdString();
+    const auto anteil = QRegularExpression(QStringLiteral("Fremdwasseranteil +(\\d+,\\d) %")).match(r.out);
+    ASSERT_TRUE(anteil.hasMatch()) << r.out.toStdString();
+    EXPECT_GT(anteil.captured(1).replace(QLatin1Char(','), QLatin1Char('.')).toDouble(), 0.0) << r.out.toStdString();
 
     const QDir d(archiv.filePath(QStringLiteral("Musterstadt/%1").arg(year)));
     const QString pdf = d.filePath(QStringLiteral("Jahresbericht_%1.pdf").arg(year));

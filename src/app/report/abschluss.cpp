@@ -257,7 +257,7 @@ bool monatAbschliessen(report::Session& s, const QString& anlage, const QString&
             return false;
         }
         int dateien = 0;
-        if (report::monatsPdf(pfade->pdf, s, *a, month, year))
+        if (report::monatsPdf(pfade->pdf, s, *a, month, year, false))
             ++dateien;
         else
             ok = false;
@@ -280,6 +280,7 @@ bool monatAbschliessen(report::Session& s, const QString& anlage, const QString&
         schritt(kopf + QStringLiteral("Jahresbericht %1").arg(year));
         hp.vergessen();
         report::JahresAusgaben out;
+        out.zeilen = false;
         out.store = !jahrGesp || auftrag.neu;
         if (jpfade) {
             out.pdf = jpfade->pdf;

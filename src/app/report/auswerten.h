@@ -19,12 +19,14 @@ struct MonatsLauf {
 // pumping station). nullopt, with the reason printed, when it did not run through.
 std::optional<MonatsAuswertung> monatAuswerten(Session& s, int month, int year, const MonatsLauf& lauf);
 
-// Overview and detail pages as the report window prints them with "Alles drucken".
-bool monatsPdf(const QString& path, Session& s, const MonatsAuswertung& a, int month, int year);
+// Overview and detail pages as the report window prints them with "Alles drucken"; zeile: the
+// line "PDF: …" on stdout.
+bool monatsPdf(const QString& path, Session& s, const MonatsAuswertung& a, int month, int year, bool zeile = true);
 
 struct JahresAusgaben {
     std::optional<QString> pdf, xls, xlsx, result;
     bool store = false; // store the year's statistics, replacing a stored one
+    bool zeilen = true; // the lines on stdout naming the files written and the store
 };
 
 // The annual report of a year: preparation, evaluation, table; the files asked for and the

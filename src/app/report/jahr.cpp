@@ -55,7 +55,8 @@ int jahrBerichten(Session& s, int year, const JahresAusgaben& out)
             fehler(e);
             return Fehlgeschlagen;
         }
-        ausgabe(QStringLiteral("PDF: %1 (%2 Seiten)").arg(*out.pdf).arg(gesamt));
+        if (out.zeilen)
+            ausgabe(QStringLiteral("PDF: %1 (%2 Seiten)").arg(*out.pdf).arg(gesamt));
     }
     if (out.xls || out.xlsx) {
         const Grid g = jahresexport::gridBauen(t, kopf);
@@ -83,7 +84,8 @@ int jahrBerichten(Session& s, int year, const JahresAusgaben& out)
         QString e;
         switch (jahresbericht::speichern(s, year, a.summen, &e)) {
         case jahresbericht::SpeichernErgebnis::Gespeichert:
-            ausgabe(QStringLiteral("Jahresbericht %1 gespeichert.").arg(year));
+            if (out.zeilen)
+                ausgabe(QStringLiteral("Jahresbericht %1 gespeichert.").arg(year));
             break;
         case jahresbericht::SpeichernErgebnis::KeineRechte:
             return Fehlgeschlagen;

@@ -62,7 +62,7 @@ void pumpenStatistik(const MonatsAuswertung& a, const ParameterCatalogue& cat, i
 
 namespace report {
 
-bool monatsPdf(const QString& path, Session& s, const MonatsAuswertung& a, int month, int year)
+bool monatsPdf(const QString& path, Session& s, const MonatsAuswertung& a, int month, int year, bool zeile)
 {
     const bool pumpstation = s.anlagenwerte().pumpstation;
     zusatzparameterHolen(s.link());
@@ -76,7 +76,8 @@ bool monatsPdf(const QString& path, Session& s, const MonatsAuswertung& a, int m
         fehler(error);
         return false;
     }
-    ausgabe(QStringLiteral("PDF: %1 (%2 Seiten)").arg(path).arg(gedruckteSeiten(seiten, f, pumpstation)));
+    if (zeile)
+        ausgabe(QStringLiteral("PDF: %1 (%2 Seiten)").arg(path).arg(gedruckteSeiten(seiten, f, pumpstation)));
     return true;
 }
 
