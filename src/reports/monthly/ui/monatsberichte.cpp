@@ -153,6 +153,11 @@ bool TFo_Monatsberichte::erstellen()
     m_tabelle.eintragen(month, v, m_stand.variablenGrid(), &log);
     for (const QString& line : log)
         M1->append(line);
+    // Without a named variable the table stays empty; the user is told once why and where.
+    if (log.isEmpty() && !m_ohneVariablenGesagt) {
+        m_ohneVariablenGesagt = true;
+        prompt.message(kOhneVariablen);
+    }
     zeigeTabelle();
     if (a.neu && prompt.question(QStringLiteral("Neuen Monatsbericht speichern ?"))) {
         QString error;
