@@ -177,17 +177,19 @@ struct Bemerkung {
 };
 
 constexpr Bemerkung kBemerkungen[] = {
-    {2, "Rücklaufschlammpumpe 2 nach Lagerschaden getauscht; zwei Tage Betrieb mit einer Pumpe."},
+    {2, "Jährliche Überprüfung der Probenahme durch das Labor ohne Beanstandung."},
+    {4, "Rücklaufschlammpumpe 2 nach Lagerschaden getauscht; zwei Tage Betrieb mit einer Pumpe."},
     {5, "Starkregen am Monatsende: Regenüberlaufbecken angesprungen, Entlastung dem Wasserverband gemeldet."},
-    {9, "Gebläse 1 gewartet, Belüfterplatten in Becken 2 gereinigt."},
-    {13, "Jährliche Überprüfung der Probenahme durch das Labor ohne Beanstandung."},
+    {7, "Gebläse 1 gewartet, Belüfterplatten in Becken 2 gereinigt."},
 };
 
-void bemerkungenAnlegen(Storage& db, int plant, const QString& plantId, const QDate& today, const QDate& first)
+// Remarks on past months of the current year: the first year of the logbook stays without, as at
+// a plant that only began to write them, and the running month is still to be written.
+void bemerkungenAnlegen(Storage& db, int plant, const QString& plantId, const QDate& today)
 {
     for (const Bemerkung& b : kBemerkungen) {
         const QDate monat = QDate(today.year(), today.month(), 1).addMonths(-b.monateZurueck);
-        if (monat < first)
+        if (monat.year() != today.year())
             continue;
         rtf::Dokument d = bemerkungen::ueberschrift(bemerkungen::monatsTitel(monat));
         rtf::Absatz absatz;
@@ -197,15 +199,16 @@ void bemerkungenAnlegen(Storage& db, int plant, const QString& plantId, const QD
     }
 }
 
-// Comparisons of the plant's own measurements with the laboratory's, a few per year.
+// Comparisons of the plant's own measurements with the laboratory's in the first, complete year;
+// the year being worked on starts without, as it does at a plant in January.
 void aqsAnlegen(Storage& db, int plant, const QDate& today, const QDate& first)
 {
-    for (int jahr = first.year(); jahr <= today.year(); ++jahr) {
+    for (int jahr = first.year(); jahr < today.addDays(-1).year(); ++jahr) {
         aqs::Jahressatz s;
         int k = 0;
         for (int monat : {3, 6, 9, 11}) {
             const QDate tag(jahr, monat, 10);
-            if (tag >= today || k >= aqs::kVergleiche)
+            if (k >= aqs::kVergleiche)
                 continue;
             s.datum[size_t(k)] = tag.toString(QStringLiteral("dd.MM.yyyy"));
             // Rows 1 … 12: own and laboratory value of BSB, CSB, NH4-N, NO3-N, NO2-N, P-Ges.
@@ -229,7 +232,7 @@ void installDemoSettings(Storage& db, int musterstadt, const QDate& today, const
     db.putFile(kInstallation, QStringLiteral("TAROLOG_VARIABLE.VMR"), variablenDatei());
     auswahlenAnlegen(db, musterstadt);
     db.putFile(musterstadt, QString::fromLatin1(ekvo::kDatei), ekvoZuordnung());
-    bemerkungenAnlegen(db, musterstadt, QStringLiteral("@_ANL%1").arg(musterstadt), today, first);
+    bemerkungenAnlegen(db, musterstadt, QStringLiteral("@_ANL%1").arg(musterstadt), today);
     aqsAnlegen(db, musterstadt, today, first);
 }
 

@@ -4,6 +4,7 @@
 #include "support/server_process.h"
 
 #include <QDeadlineTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -125,5 +126,42 @@ TEST_F(FrischeDemo, EveryReportComesOutFilledWithoutASettingToMakeFirst)
         for (const char* fehlt : {"Bitte stellen Sie noch Ihre Grenzwerte ein", "keine Werte ausgewählt",
                                   "konnte nicht gelesen werden", "nicht gefunden"})
             EXPECT_FALSE(r.err.contains(QString::fromUtf8(fehlt))) << fehlt << "\n" << r.err.toStdString();
+    }
+}
+
+// Last, as it takes settings away: a report that misses one says which and where it is made.
+TEST_F(FrischeDemo, AMissingSettingIsNamedWithWhereToMakeIt)
+{
+    QTemporaryDir dir;
+    const QString limits = dir.filePath(QStringLiteral("LIMITS.INI"));
+    ASSERT_EQ(srv->runAdmin({"file", "get", "--plant", "1", "LIMITS.INI", limits}).exitCode, 0);
+    {
+        QFile f(limits);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        QByteArray text = f.readAll();
+        f.close();
+        text.replace("[Leistungsgrenzen]", "[Leistungsgrenzen_alt]");
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(text);
+    }
+    ASSERT_EQ(srv->runAdmin({"file", "put", "--plant", "1", "LIMITS.INI", limits}).exitCode, 0);
+    const QDate heute = QDate::currentDate();
+    const QString mm = QDate(heute.year(), heute.month(), 1).addMonths(-2).toString(QStringLiteral("MM.yyyy"));
+    struct Case {
+        const char* name;
+        QStringList args;
+        QString inErr;
+    } cases[] = {
+        {"comparison without limits", {"leistungsvergleich", mm, mm}, QStringLiteral("auf der Seite „Grenzwerte“ eingetragen")},
+        {"EKVO without mapping (the pumping station has none)", {"--plant", "2", "ekvo", QString::number(heute.year() - 1)},
+         QStringLiteral("„Einstellungen / Berichte / Eigenkontrollbericht / Hessen“")},
+        {"unknown selection", {"export", "01.01." + QString::number(heute.year()), "02.01." + QString::number(heute.year()),
+                               "--auswahl", "Gibtsnicht"},
+         QStringLiteral("Gespeichert sind: \"Energie und Schlamm\", \"Zulauf und Reinigung\".")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ReportResult r = runReport(at(c.args));
+        EXPECT_TRUE(r.err.contains(c.inErr)) << r.err.toStdString();
     }
 }
