@@ -12,6 +12,7 @@
 #include "server/handler.h"
 #include "server/storage.h"
 
+#include <array>
 #include <initializer_list>
 
 namespace server {
@@ -131,20 +132,23 @@ constexpr Variable kVariablen[] = {
     {92, "Erfasste Tage", "d", 0},
 };
 
-// The variables' grid file: rows 1 … 100 of name, unit, index and decimals, tab-separated.
+// The variables' grid file: rows 1 … 100 of name, unit, index and decimals, tab-separated. Every
+// number 1 … 100 stands in exactly one row; the unused ones follow without a name, as the
+// dialog's "initialise" leaves them.
 QByteArray variablenDatei()
 {
     QString out;
-    int zeile = 1;
+    std::array<bool, 101> belegt{};
     for (const Variable& v : kVariablen) {
         out += QStringLiteral("%1\t%2\t%3\t%4\r\n")
                    .arg(QString::fromUtf8(v.name), QString::fromUtf8(v.einheit))
                    .arg(v.nummer)
                    .arg(v.nk);
-        ++zeile;
+        belegt[size_t(v.nummer)] = true;
     }
-    for (; zeile <= 100; ++zeile)
-        out += QStringLiteral("\t\t0\t1\r\n");
+    for (int n = 1; n <= 100; ++n)
+        if (!belegt[size_t(n)])
+            out += QStringLiteral("\t\t%1\t1\r\n").arg(n);
     return cp1252::encode(out);
 }
 
