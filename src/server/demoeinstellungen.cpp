@@ -132,23 +132,22 @@ constexpr Variable kVariablen[] = {
     {92, "Erfasste Tage", "d", 0},
 };
 
-// The variables' grid file: rows 1 … 100 of name, unit, index and decimals, tab-separated. Every
-// number 1 … 100 stands in exactly one row; the unused ones follow without a name, as the
-// dialog's "initialise" leaves them.
+// The variables' grid file: rows 1 … 100 of name, unit, index and decimals, tab-separated; row n
+// holds variable n, the unused ones without a name, as the dialog's "initialise" leaves them.
 QByteArray variablenDatei()
 {
+    std::array<const Variable*, 101> zeile{};
+    for (const Variable& v : kVariablen)
+        zeile[size_t(v.nummer)] = &v;
     QString out;
-    std::array<bool, 101> belegt{};
-    for (const Variable& v : kVariablen) {
-        out += QStringLiteral("%1\t%2\t%3\t%4\r\n")
-                   .arg(QString::fromUtf8(v.name), QString::fromUtf8(v.einheit))
-                   .arg(v.nummer)
-                   .arg(v.nk);
-        belegt[size_t(v.nummer)] = true;
+    for (int n = 1; n <= 100; ++n) {
+        const Variable* v = zeile[size_t(n)];
+        out += v ? QStringLiteral("%1\t%2\t%3\t%4\r\n")
+                       .arg(QString::fromUtf8(v->name), QString::fromUtf8(v->einheit))
+                       .arg(n)
+                       .arg(v->nk)
+                 : QStringLiteral("\t\t%1\t1\r\n").arg(n);
     }
-    for (int n = 1; n <= 100; ++n)
-        if (!belegt[size_t(n)])
-            out += QStringLiteral("\t\t%1\t1\r\n").arg(n);
     return cp1252::encode(out);
 }
 
