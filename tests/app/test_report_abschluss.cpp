@@ -187,7 +187,9 @@ TEST_F(ReportAbschluss, DecemberClosesTheYearWithReportAndSpreadsheets)
         "kiwam\n", 600000);
     ASSERT_EQ(r.exitCode, 0) << r.out.toStdString() << r.err.toStdString();
     EXPECT_TRUE(r.out.contains(QStringLiteral("Jahresstatistik %1 gespeichert").arg(year))) << r.out.toStdString();
-    EXPECT_EQ(r.out.count(QStringLiteral(": abgeschlossen")), 12) << r.out.toStdString();
+    // One line per month (a month an earlier test closed says so in its line).
+    EXPECT_EQ(r.out.count(QStringLiteral(".%1: ").arg(year)), 12) << r.out.toStdString();
+    EXPECT_FALSE(r.out.contains(QStringLiteral("Fehler"))) << r.out.toStdString();
     EXPECT_TRUE(gespeichert(QStringLiteral("RJ"), 1, QDate(year, 1, 1)).has_value());
     // Every stored month is in the year's report: the foreign-water share is no longer 0.
     const auto anteil = QRegularExpression(QStringLiteral("Fremdwasseranteil +(\\d+,\\d) %")).match(r.out);
@@ -206,7 +208,11 @@ TEST_F(ReportAbschluss, DecemberClosesTheYearWithReportAndSpreadsheets)
     // The monthly table holds a column for each of the twelve months.
     const QStringList zeilen = QString::fromLatin1(lies(d.filePath(QStringLiteral("Monatstabelle_%1.TXT").arg(year))))
                                    .split(QStringLiteral("\r\n"));
-    ASSERT_GT(zeilen.size(), 2);
+    ASSERT_GT(zeilen.size(), 9);
+    const QStringList fremdwasser = zeilen[9].split(QLatin1Char('\t')); // variable 9, the foreign-water share
+    ASSERT_GE(fremdwasser.size(), 14) << zeilen[9].toStdString();
+    for (int monat = 1; monat <= 12; ++monat)
+        EXPECT_FALSE(fremdwasser[monat + 1].isEmpty()) << "Monat " << monat << ": " << zeilen[9].toStdString();
     for (const QString& sheet : {d.filePath(QStringLiteral("Jahresbericht_%1.xls").arg(year)),
                                  d.filePath(QStringLiteral("Jahresbericht_%1.xlsx").arg(year))}) {
         SCOPED_TRACE(sheet.toStdString());
