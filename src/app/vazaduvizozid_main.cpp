@@ -8,8 +8,11 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QLockFile>
+#include <QProcess>
 #include <QSocketNotifier>
+#include <QTimer>
 #include <csignal>
 #include <cstdio>
 #include <sys/socket.h>
@@ -46,6 +49,49 @@ bool dirIsEmpty(const QString& dir)
     return !d.exists() || d.isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
 }
 
+// A new demo should look like a plant that has worked with the logbook for a while: its complete
+// months closed and its complete years stored. That is the month-end closing of the report
+// program, run once beside this binary as an ordinary client after the days are laid out. It
+// starts a little later and at low priority, so the workstation that started this server gets
+// its first window first.
+void demoAbschlussStarten(const server::ServerSettings& settings, quint16 port)
+{
+    using namespace server;
+    if (qEnvironmentVariable("VAZADUVIZOZID_DEMO_ABSCHLUSS") == QLatin1String("0"))
+        return;
+    const QString program = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("tarolog-report"));
+    if (!QFileInfo(program).isExecutable()) {
+        log::line(QStringLiteral("Demo: %1 nicht gefunden, die Monate der Demo bleiben offen.").arg(program));
+        return;
+    }
+    const QString host = settings.listenAddress == QLatin1String("0.0.0.0") || settings.listenAddress == QLatin1String("::")
+                             ? QStringLiteral("127.0.0.1")
+                             : settings.listenAddress;
+    auto* p = new QProcess(qApp);
+    p->setProgram(program);
+    p->setArguments({QStringLiteral("--server"), host, QStringLiteral("--port"), QString::number(port), QStringLiteral("--user"),
+                     settings.defaultAdminName, QStringLiteral("abschluss"), QStringLiteral("--seit"),
+                     QStringLiteral("01.%1").arg(today().year() - 1), QStringLiteral("--alle-anlagen")});
+    p->setStandardOutputFile(QDir(settings.dataDir).filePath(QStringLiteral("demo-abschluss.log")));
+    p->setStandardErrorFile(QDir(settings.dataDir).filePath(QStringLiteral("demo-abschluss.log")), QIODevice::Append);
+    p->setChildProcessModifier([] { [[maybe_unused]] const int n = ::nice(10); });
+    QObject::connect(p, &QProcess::finished, p, [p](int code, QProcess::ExitStatus status) {
+        log::line(status == QProcess::NormalExit && code == 0
+                      ? QStringLiteral("Demo: Monatsabschluss beendet.")
+                      : QStringLiteral("Demo: Monatsabschluss mit Fehlern beendet (Status %1), siehe demo-abschluss.log.").arg(code));
+        p->deleteLater();
+    });
+    // The demo account's password, which this server has just set, goes through a pipe, never
+    // onto a command line.
+    const QByteArray password = settings.defaultAdminPassword.toUtf8() + '\n';
+    QTimer::singleShot(2000, p, [p, password] {
+        log::line(QStringLiteral("Demo: Monatsabschluss läuft im Hintergrund."));
+        p->start();
+        p->write(password);
+        p->closeWriteChannel();
+    });
+}
+
 int serve(server::ServerSettings& settings)
 {
     using namespace server;
@@ -63,11 +109,13 @@ int serve(server::ServerSettings& settings)
         return 1;
     }
     Storage db;
+    bool demoAngelegt = false;
     try {
         db.open(settings.dataDir);
         if (fresh && db.isEmpty()) {
             log::line(QStringLiteral("Neues Datenverzeichnis %1: Demo-Installation wird angelegt.").arg(settings.dataDir));
             initInstallation(db, settings, true);
+            demoAngelegt = true;
         }
     } catch (const std::exception& e) {
         log::line(QStringLiteral("Fehler: %1").arg(QString::fromUtf8(e.what())));
@@ -87,6 +135,8 @@ int serve(server::ServerSettings& settings)
                   .arg(settings.listenAddress)
                   .arg(srv.port())
                   .arg(settings.dataDir));
+    if (demoAngelegt)
+        demoAbschlussStarten(settings, srv.port());
 
     if (::socketpair(AF_UNIX, SOCK_STREAM, 0, g_signalPipe) == 0) {
         auto* notifier = new QSocketNotifier(g_signalPipe[0], QSocketNotifier::Read, qApp);

@@ -148,6 +148,11 @@ inline constexpr PaperSize kSeitenflaeche{190.0, 277.0};
 
 // Reads LeiGr1 … 4, RG7, RG8 from [Leistungsgrenzen]; true when every limit is a number above 0.
 bool einstellungenLesen(const IniFile& limits, LeistungsBericht& b, LeistungsEingaben& e);
+// Said when einstellungenLesen finds a limit missing: which limits, and where they are entered.
+inline const QString kOhneGrenzwerte =
+    QStringLiteral("Bitte stellen Sie noch Ihre Grenzwerte ein !\r\nAbwasserzufluß und Tageszufluß bei TW, "
+                   "Fremdwasseranteil und BSB-Fracht werden im Fenster „Berichte / Leistungsvergleich "
+                   "KA-Nachbarschaften“ auf der Seite „Grenzwerte“ eingetragen.");
 
 // Stage grid column → key: every cell must be a number ("Falsche Angabe in {substance} Stufe
 // {row}" otherwise, nothing stored); stored as "l1|l2|l3|l4|l5".

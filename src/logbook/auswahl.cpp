@@ -165,6 +165,27 @@ QStringList Auswahl::choiceItems(Art art) const
     return items;
 }
 
+QStringList Auswahl::gespeicherteNamen(Art art) const
+{
+    QStringList out;
+    for (const QString& n : choiceItems(art))
+        if (!isReserved(art, n))
+            out << n;
+    return out;
+}
+
+QString auswahl::hinweisOhneAuswahl(const QStringList& gespeicherte)
+{
+    if (gespeicherte.isEmpty())
+        return QStringLiteral("Markieren Sie die Werte auf der Seite „Auswahl“ unter „Grafik u. Export“ und speichern "
+                              "Sie sie mit „Auswahl speichern“.");
+    QStringList namen;
+    for (const QString& n : gespeicherte)
+        namen << QStringLiteral("„%1“").arg(n);
+    return QStringLiteral("Gespeicherte Auswahlen: %1 – wählen Sie eine auf der Seite „Auswahl“ unter „Grafik u. Export“.")
+        .arg(namen.join(QStringLiteral(", ")));
+}
+
 bool Auswahl::fetchSelection(const QString& file, QByteArray& data)
 {
     QFile::remove(WorkDir::file(file));

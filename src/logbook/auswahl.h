@@ -53,6 +53,10 @@ bool namePasst(const QString& name);
 // Lines of a name list file (CxP.TXT / CxG.TXT), blank lines skipped; empty when missing.
 QStringList readNameList(const QString& path);
 
+// What to do when an export or graphic finds no value selected: the saved selections to choose
+// from, or how to make one.
+QString hinweisOhneAuswahl(const QStringList& gespeicherte);
+
 // Parameter indices and names in the order of the day list.
 QList<std::pair<int, QString>> displayItems(const ParameterCatalogue& catalogue);
 } // namespace auswahl
@@ -73,6 +77,8 @@ public:
     void AuswahlHolen();
     // The combo box items for a kind: the built-in choices, then the stored names.
     QStringList choiceItems(Art art) const;
+    // The names saved on the server for a kind, without the built-in choices.
+    QStringList gespeicherteNamen(Art art) const;
     static QString defaultChoice(Art art);
     static bool isReserved(Art art, const QString& name);
 

@@ -36,6 +36,11 @@ struct EkvoKonfiguration {
 namespace ekvo {
 
 inline constexpr const char* kDatei = "EKVO_Hessen.VMR";
+// Said once when a report finds no mapping for the plant: which setting and where it is made.
+inline const QString kOhneZuordnung =
+    QStringLiteral("Für diese Anlage ist noch keine Zuordnung der Parameter zum Eigenkontrollbericht eingestellt; "
+                   "die Zeilen bleiben leer.\r\nSie wird unter „Einstellungen / Berichte / Eigenkontrollbericht / "
+                   "Hessen“ eingestellt.");
 
 enum Feld { Label = 0, Index1, Wahl, Index2, Index3 };
 // Whether line n (1 … 100) has the field in the dialog.

@@ -260,6 +260,11 @@ QByteArray musterstadtLimits()
     set("Jahresbericht", "NGes-Limit", "18");
     set("Jahresbericht", "NH4-Limit", "10");
     set("Jahresbericht", "P-Limit", "2");
+    // The performance comparison prints these beside the measured values.
+    set("Leistungsgrenzen", "LeiGr1", "120");
+    set("Leistungsgrenzen", "LeiGr2", "7500");
+    set("Leistungsgrenzen", "LeiGr3", "25");
+    set("Leistungsgrenzen", "LeiGr4", "1800");
     set("Jahresbericht", "UebStart", "5");
     set("Jahresbericht", "UebEnde", "10");
     set("Jahresbericht", "UeberZeit", "1");
@@ -699,6 +704,7 @@ void installDemo(Storage& db, const QDate& today)
         db.putFile(ms, QStringLiteral("JPARM32.VMR"), jparm(kJahresSpalten));
         db.putFile(ms, QStringLiteral("EIGENUEB_BINDUNG.VMR"), onlineBinding());
         musterstadtDays(db, ms, first, yesterday, plantFormulas(msXnam, msXgrup, msLimits));
+        installDemoSettings(db, ms, today, first);
 
         const QByteArray pwXnam = xnam::encodeFile(catalogue(kPumpwerk));
         const QByteArray pwXgrup = xgrup::encodeFile(groups(kPumpwerkGroups));

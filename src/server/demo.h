@@ -11,4 +11,8 @@ class Storage;
 
 void installDemo(Storage& db, const QDate& today);
 
+// The settings a working plant has made beside its days: saved selections, internal variables,
+// the Hessian report mapping, remarks and AQS values. Part of installDemo.
+void installDemoSettings(Storage& db, int musterstadt, const QDate& today, const QDate& first);
+
 } // namespace server

@@ -87,9 +87,10 @@ TEST_F(ReportPeriod, BadPeriodsAndSelections)
         {"no date", at({"statistik", tag(5), "--pdf", path("x.pdf")}), 2, "Datum fehlt"},
         {"not a date", at({"tagesprotokoll", "31.02.2025"}), 2, "Ungültiges Datum"},
         {"unknown selection", at({"statistik", tag(1), tag(2), "--auswahl", "Gibtsnicht"}), 1,
-         "Die Auswahl \"Gibtsnicht\" gibt es"},
+         "Die Auswahl \"Gibtsnicht\" gibt es auf dem Server nicht. Gespeichert sind: \"Energie und Schlamm\", \"Zulauf und Reinigung\""},
+        // The demo's saved selections are named, so the user knows what --auswahl takes.
         {"export without a selection", at({"export", tag(1), tag(2)}), 1,
-         "Sie haben keine Werte ausgewählt (s.Auswahl, Grafik u. Export) !"},
+         "Sie haben keine Werte ausgewählt (s.Auswahl, Grafik u. Export) ! Wählen Sie eine mit --auswahl: \""},
         {"export folder that cannot be written",
          at({"export", tag(1), tag(2), "--auswahl", "Labor", "--xlsx", path("fehlt/x.xlsx")}), 1,
          "Fehler beim Schreiben der MS-Excel Datei !"},

@@ -5,13 +5,16 @@
 #include "model/catalogue.h"
 #include "model/cp1252.h"
 #include "model/dayrecord.h"
+#include "calc/InterneVariablen.h"
 #include "calc/Neuberechnung.h"
+#include "regulatory/ekvo.h"
 #include "model/inifile.h"
 #include "model/jparm.h"
 #include "model/roleindices.h"
 #include "support/server_process.h"
 
 #include <QFile>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <map>
 #include <set>
@@ -340,3 +343,32 @@ TEST(DemoInstallation, IsTheSameForTheSameDate)
 }
 
 } // namespace
+
+// The settings a plant makes once are there and load without complaint: every variable number in
+// one row only, the named monthly figures, the selections in their lists, the report mapping.
+TEST_F(Demo, SettingsBesideTheDaysLoadCleanly)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("TAROLOG_VARIABLE.VMR"));
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(fetch("CX", "@_ANL0", QStringLiteral("TAROLOG_VARIABLE.VMR")));
+    }
+    VariablenGrid grid;
+    ASSERT_EQ(grid.laden(path), VariablenGrid::Laden::Gelesen);
+    InterneVariablen v;
+    const InterneVariablen::Fuellung f = v.fuellen(grid);
+    EXPECT_FALSE(f.fehlerhaft);
+    EXPECT_TRUE(f.mehrfach.isEmpty());
+    EXPECT_EQ(v[9].name, QStringLiteral("Fremdwasseranteil"));
+    EXPECT_EQ(v[92].name, QStringLiteral("Erfasste Tage"));
+
+    for (const char* list : {"C1", "C2"}) // CxP.TXT, CxG.TXT
+        EXPECT_EQ(cp1252::decode(fetch(list, "@_ANL1")),
+                  QStringLiteral("Energie und Schlamm\r\nZulauf und Reinigung\r\n"))
+            << list;
+    EkvoKonfiguration k = ekvo::voreinstellung();
+    ASSERT_TRUE(ekvo::lesen(fetch("CX", "@_ANL1", QStringLiteral("EKVO_Hessen.VMR")), k));
+    EXPECT_EQ(k.zeile(13).index1, QStringLiteral("36")); // BSB5 outflow
+}

@@ -88,6 +88,40 @@ TEST(ServerService, UnitFilesPassSystemdVerify)
     EXPECT_TRUE(system.err.trimmed().isEmpty()) << system.err.toStdString();
 }
 
+// The month-end closing as the system runs it: both units as systemd reads them.
+TEST(ServerService, ClosingUnitsPassSystemdVerify)
+{
+    const QString analyze = QStandardPaths::findExecutable(QStringLiteral("systemd-analyze"));
+    if (analyze.isEmpty())
+        GTEST_SKIP() << "systemd-analyze is not installed";
+    QTemporaryDir tmp;
+    ASSERT_TRUE(tmp.isValid());
+    const QString runtime = tmp.filePath("run"), units = tmp.filePath("units");
+    ASSERT_TRUE(QDir().mkpath(runtime) && QDir().mkpath(units));
+    QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("HOME", tmp.path());
+    env.insert("XDG_RUNTIME_DIR", runtime);
+    env.insert("SYSTEMD_LOG_COLOR", "0");
+    QStringList files;
+    for (const char* u : {"tarolog-abschluss.service", "tarolog-abschluss.timer"}) {
+        ASSERT_TRUE(QFile::copy(sourceDir() + "/packaging/" + u, units + "/" + u)) << u;
+        files << units + "/" + u;
+    }
+    // The closing runs as the server's account, reads its password from a credential, never
+    // from the command line, and catches up after a machine was off.
+    const QByteArray service = readAll(files[0]), timer = readAll(files[1]);
+    EXPECT_TRUE(service.contains("User=tarolog\n"));
+    EXPECT_TRUE(service.contains("LoadCredential=abschluss-passwort:"));
+    EXPECT_TRUE(service.contains("abschluss --seit") && service.contains("--alle-anlagen --archiv"));
+    EXPECT_TRUE(timer.contains("OnCalendar=*-*-02 06:00:00\n") && timer.contains("Persistent=true\n"));
+    const Outcome r = run(analyze, QStringList{"verify", "--man=no"} + files, env);
+    if (r.err.contains("Failed to initialize manager"))
+        GTEST_SKIP() << "systemd-analyze cannot check system units here: " << r.err.toStdString();
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_TRUE(r.err.trimmed().isEmpty()) << r.err.toStdString();
+}
+
 TEST(ServerService, InstallScriptCopiesProgramAndUnitsAndEnablesTheService)
 {
     QTemporaryDir tmp;

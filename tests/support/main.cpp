@@ -7,6 +7,9 @@ int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    // A server laying out a new demo closes its months in the background; tests that count on
+    // open months get a demo without that, the demo's own test asks for it (ServerProcess).
+    qputenv("VAZADUVIZOZID_DEMO_ABSCHLUSS", "0");
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();

@@ -32,10 +32,11 @@ quint16 ServerProcess::freePort()
     return probe.serverPort();
 }
 
-static QProcessEnvironment serverEnv(const QTemporaryDir& tmp)
+static QProcessEnvironment serverEnv(const QTemporaryDir& tmp, bool demoAbschluss = false)
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("VAZADUVIZOZID_TODAY_FILE"), tmp.filePath(QStringLiteral("today.txt")));
+    env.insert(QStringLiteral("VAZADUVIZOZID_DEMO_ABSCHLUSS"), demoAbschluss ? QStringLiteral("1") : QStringLiteral("0"));
     return env;
 }
 
@@ -44,7 +45,7 @@ bool ServerProcess::start(int timeoutMs)
     if (running())
         return false;
     m_proc = std::make_unique<QProcess>();
-    m_proc->setProcessEnvironment(serverEnv(m_tmp));
+    m_proc->setProcessEnvironment(serverEnv(m_tmp, m_demoAbschluss));
     m_proc->setStandardOutputFile(QProcess::nullDevice());
     // A file, not a pipe: a test that never reads the log must not stall a talkative server.
     m_proc->setStandardErrorFile(m_tmp.filePath(QStringLiteral("stderr.txt")), QIODevice::Append);

@@ -47,6 +47,10 @@ public:
     // Runs "vazaduvizozid ARGS --data DIR" with stdinText on its standard input.
     AdminResult runAdmin(const QStringList& args, const QByteArray& stdinText = {}, int timeoutMs = 60000);
 
+    // The next start that lays out a new demo also closes its months, as on a plant's machine
+    // (tests otherwise get a demo with every month open).
+    void setDemoAbschluss(bool on) { m_demoAbschluss = on; }
+
     // The server's idea of today (takes effect within about a second while it runs).
     void setToday(const QDate& d);
 
@@ -58,6 +62,7 @@ private:
     std::unique_ptr<QProcess> m_proc;
     quint16 m_port = 0;
     bool m_keepPort = false;
+    bool m_demoAbschluss = false;
 };
 
 // A blocking workstation stand-in speaking frames through the project's own codec.

@@ -84,6 +84,16 @@ bool parseCommonOptions(QStringList& args, CommonOptions& out, QString& error)
     return error.isEmpty();
 }
 
+QString passwortLesen()
+{
+    std::string line;
+    std::getline(std::cin, line);
+    QString password = QString::fromUtf8(line.data(), qsizetype(line.size()));
+    if (password.endsWith(QLatin1Char('\r')))
+        password.chop(1);
+    return password;
+}
+
 bool writeFileAtomically(const QString& path, const QByteArray& data, QString& error)
 {
     QSaveFile f(path);
@@ -173,6 +183,15 @@ std::optional<QString> HeadlessPrompt::inputText(const QString& question, const 
     return a;
 }
 
+void HeadlessPrompt::vergessen()
+{
+    m_rules.clear();
+    m_asked.clear();
+    m_loopQuestion.clear();
+    messages.clear();
+    questions.clear();
+}
+
 void HeadlessPrompt::answerYesNo(const QString& fragment, bool yes)
 {
     m_rules.push_back({fragment, 0, yes ? 1 : 0, std::nullopt});
@@ -238,17 +257,14 @@ int Session::open(QString& error)
     m_serverIni->reload();
     m_server = ServerSettings::read(*m_serverIni);
     const QStringList plants = m_link.Anlagen_eintragen();
+    m_anlagen = plants;
     if (m_opt.plant > plants.size()) {
         error = QStringLiteral("Die Anlage %1 gibt es auf dem Server nicht (%2 Anlagen).").arg(m_opt.plant).arg(plants.size());
         return Aufruffehler;
     }
 
     if (!m_opt.user.isEmpty()) {
-        std::string line;
-        std::getline(std::cin, line);
-        QString password = QString::fromUtf8(line.data(), qsizetype(line.size()));
-        if (password.endsWith(QLatin1Char('\r')))
-            password.chop(1);
+        const QString password = m_opt.password ? *m_opt.password : passwortLesen();
         AnmeldeEingabe eingabe{m_opt.user, password, QString()};
         const AnmeldeErgebnis r = anmelden(
             m_benutzer, m_link.rights, eingabe,
@@ -281,6 +297,15 @@ int Session::open(QString& error)
     }
     m_formeln.ausKatalog(m_catalogue);
     return Fertig;
+}
+
+bool Session::interneVariablenLaden()
+{
+    const QString file = m_server.interneVariable;
+    QFile::remove(WorkDir::file(file));
+    m_link.setTransferFile(file);
+    m_link.ServerBefehl(QStringLiteral("CX"), QStringLiteral("@_ANL0"), m_link.currentDay());
+    return m_variablen.ladenBeimStart(WorkDir::file(file), m_variablenGrid, m_eigenGrid, &m_prompt);
 }
 
 int Session::openOrReport()

@@ -35,6 +35,9 @@ struct CommonOptions {
     int port = 28160;
     int plant = 1; // n of "@_ANLn"
     QString user;  // empty: not logged on
+    // The password of user when the caller has it already (a run over several plants reads
+    // standard input once); nullopt: the first line of standard input.
+    std::optional<QString> password;
     QString workdir; // empty: a temporary directory of this run
 };
 
@@ -46,6 +49,9 @@ bool parseCommonOptions(QStringList& args, CommonOptions& out, QString& error);
 std::optional<QString> takeValue(QStringList& args, const QString& name, QString& error);
 // Takes a flag "--name" out of args.
 bool takeFlag(QStringList& args, const QString& name);
+
+// The first line of standard input, without its line end.
+QString passwortLesen();
 
 // Writes data to path through a temporary name in the same folder, renamed when complete.
 bool writeFileAtomically(const QString& path, const QByteArray& data, QString& error);
@@ -72,6 +78,10 @@ public:
     int maxRepeats = 5;
     bool repeatedLoop() const { return !m_loopQuestion.isEmpty(); }
     QString loopQuestion() const { return m_loopQuestion; }
+
+    // A new task in the same run (the next month of a closing): its own rules, its own count of
+    // repeated questions.
+    void vergessen();
 
     QStringList messages; // every message shown, in order
     QStringList questions; // every question asked, in order
@@ -104,6 +114,11 @@ public:
     int open(QString& error);
     // open() with its reason printed to stderr: what every subcommand does first.
     int openOrReport();
+    // The installation's internal variables as the workstation loads them at start (the monthly
+    // tables need their names and decimals). False when the file exists but cannot be read.
+    bool interneVariablenLaden();
+    // The plants' names as the server lists them (after open()).
+    const QStringList& anlagen() const { return m_anlagen; }
 
     HeadlessPrompt& headlessPrompt() { return m_prompt; }
     const CommonOptions& options() const { return m_opt; }
@@ -155,6 +170,7 @@ private:
     VariablenGrid m_eigenGrid;
     std::unique_ptr<Auswahl> m_auswahl;
     QDate m_date = QDate::currentDate();
+    QStringList m_anlagen;
 };
 
 // One subcommand: its name, the German usage lines for --help, and what it does with the

@@ -36,6 +36,8 @@ int ekvoBericht(const report::CommonOptions& opt, QStringList args)
     EkvoEingaben e;
     e.jahr = jahr;
     ekvo::holen(link);
+    if (!QFile::exists(ServerLink::localPath(QString::fromLatin1(ekvo::kDatei))))
+        prompt.message(ekvo::kOhneZuordnung);
     e.konfig = ekvo::laden(ServerLink::localPath(QString::fromLatin1(ekvo::kDatei)), prompt);
     if (!e.konfig)
         return report::Fehlgeschlagen;

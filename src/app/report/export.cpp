@@ -46,6 +46,15 @@ int exportieren(const report::CommonOptions& opt, QStringList args)
     if (ziele.isEmpty())
         ziele.append({ExportFormat::Text, s.exportverzeichnis() + exportDateiname(ExportFormat::Text)});
     const QList<int> spalten = exportSpalten(s.katalog(), s.auswahl());
+    if (spalten.isEmpty()) {
+        const QStringList namen = s.auswahl().gespeicherteNamen(Auswahl::Art::Export);
+        report::fehler(QStringLiteral("Sie haben keine Werte ausgewählt (s.Auswahl, Grafik u. Export) ! %1")
+                           .arg(namen.isEmpty() ? QStringLiteral("Es ist keine Auswahl gespeichert; eine Auswahl wird "
+                                                                 "im Hauptfenster auf der Seite „Auswahl“ gespeichert.")
+                                                : QStringLiteral("Wählen Sie eine mit --auswahl: \"%1\".")
+                                                      .arg(namen.join(QStringLiteral("\", \"")))));
+        return report::Fehlgeschlagen;
+    }
     for (const auto& [format, pfad] : ziele) {
         o.format = format;
         LinkTagLeser leser(s.link());

@@ -1,13 +1,103 @@
 // "jahr": the annual report of a year — the same preparation, evaluation, page routine and
 // spreadsheet grid the windows use. The year's statistics can be written to a file and stored
 // on the server.
-#include "app/report/cli.h"
+#include "app/report/auswerten.h"
 
 #include "export/excel.h"
 #include "export/jahresexport.h"
 #include "output/pdfoutput.h"
 #include "reports/annual/jahresseite.h"
 #include "reports/annual/jparm.h"
+
+namespace report {
+
+int jahrBerichten(Session& s, int year, const JahresAusgaben& out)
+{
+    QString error;
+    s.setWorkingDate(QDate(year, 12, 31));
+    HeadlessPrompt& prompt = s.headlessPrompt();
+    // Replacing a stored year is what --store asks for; without it the stored record stays.
+    prompt.answerYesNo(QStringLiteral("Eine Jahresauswertung existiert bereits"), out.store);
+
+    const jahresbericht::Vorbereitung v = jahresbericht::Jahresbericht_vorbereiten(s, year, prompt);
+    if (!v.jahresdateiOk) {
+        fehler(QStringLiteral("Kein Jahresbericht für %1 möglich.").arg(year));
+        return Fehlgeschlagen;
+    }
+    QVector<AnnualColumnDef> spalten;
+    if (!jparm::lesen(ServerLink::localPath(jparm::kDateiname), spalten, prompt))
+        return Fehlgeschlagen;
+    const JahresEingaben in = jahresbericht::eingabenLaden(s, year);
+    const JahresAuswertung a = jahresbericht::Jahr_berechnen(in, prompt);
+    if (a.fehlgeschlagen) {
+        fehler(QStringLiteral("Kein Jahresbericht möglich !"));
+        return Fehlgeschlagen;
+    }
+    const JahresTabelle t = jahresbericht::tabelleBauen(a, spalten, v.vorjahr, s.katalog(), s.rollen(), in.grenzen,
+                                                        s.limitsIni(), prompt);
+    const JahresKopf kopf = JahresKopf::aus(s);
+
+    if (out.pdf) {
+        const JahresFormat fmt = JahresFormat::lesen(s.tarologIni());
+        const int gesamt = jahresbericht::seitenzahl(static_cast<int>(t.spalten.size()), fmt.druckspalten);
+        FontSlotTable fonts(FontSlotTable::Kind::Jahresbericht);
+        jahresbericht::schriftenBauen(fonts, QStringLiteral("Arial"), fmt.druckgroesse);
+        PdfJob job;
+        job.path = *out.pdf;
+        job.title = QStringLiteral("Jahresbericht für %1").arg(year);
+        job.fontSize = fmt.druckgroesse;
+        job.slotTable = &fonts;
+        job.prompt = &prompt;
+        const QString e = writePdf(job, 1, gesamt, [&](PageCanvas& c, int page) {
+            jahresbericht::seiteZeichnen(c, t, kopf, {page, gesamt, fmt.druckspalten, true, 1.0});
+        });
+        if (!e.isEmpty()) {
+            fehler(e);
+            return Fehlgeschlagen;
+        }
+        if (out.zeilen)
+            ausgabe(QStringLiteral("PDF: %1 (%2 Seiten)").arg(*out.pdf).arg(gesamt));
+    }
+    if (out.xls || out.xlsx) {
+        const Grid g = jahresexport::gridBauen(t, kopf);
+        if (out.xls && !Grid_nach_XLS(g, *out.xls, prompt))
+            return Fehlgeschlagen;
+        if (out.xlsx && !Grid_nach_XLSX(g, *out.xlsx, prompt))
+            return Fehlgeschlagen;
+    }
+    if (out.result) {
+        if (!writeFileAtomically(*out.result, a.summen.toBytes(), error)) {
+            fehler(error);
+            return Fehlgeschlagen;
+        }
+    }
+    ausgabe(QStringLiteral("Jahr %1: %2 Monate, %3 Spalten, Jahresschmutzwasser %4 m³, Fremdwasseranteil %5 %")
+                        .arg(year)
+                        .arg(a.letzterMonat)
+                        .arg(t.spalten.size())
+                        .arg(jahresbericht::zahl(a.jahresschmutzwasser, 0), jahresbericht::zahl(a.jahresfremdwasser, 1)));
+    if (out.store) {
+        if (!v.speichernErlaubt) {
+            fehler(QStringLiteral("Jahresbericht %1 wird nicht gespeichert.").arg(year));
+            return Fehlgeschlagen;
+        }
+        QString e;
+        switch (jahresbericht::speichern(s, year, a.summen, &e)) {
+        case jahresbericht::SpeichernErgebnis::Gespeichert:
+            if (out.zeilen)
+                ausgabe(QStringLiteral("Jahresbericht %1 gespeichert.").arg(year));
+            break;
+        case jahresbericht::SpeichernErgebnis::KeineRechte:
+            return Fehlgeschlagen;
+        case jahresbericht::SpeichernErgebnis::Fehlgeschlagen:
+            fehler(e);
+            return Fehlgeschlagen;
+        }
+    }
+    return Fertig;
+}
+
+} // namespace report
 
 namespace {
 
@@ -34,82 +124,12 @@ int jahr(const report::CommonOptions& opt, QStringList args)
     if (const int rc = s.openOrReport(); rc != report::Fertig)
 
         return rc;
-    s.setWorkingDate(QDate(year, 12, 31));
-    report::HeadlessPrompt& prompt = s.headlessPrompt();
-    // Replacing a stored year is what --store asks for; without it the stored record stays.
-    prompt.answerYesNo(QStringLiteral("Eine Jahresauswertung existiert bereits"), store);
-
-    const jahresbericht::Vorbereitung v = jahresbericht::Jahresbericht_vorbereiten(s, year, prompt);
-    if (!v.jahresdateiOk) {
-        report::fehler(QStringLiteral("Kein Jahresbericht für %1 möglich.").arg(year));
-        return report::Fehlgeschlagen;
-    }
-    QVector<AnnualColumnDef> spalten;
-    if (!jparm::lesen(ServerLink::localPath(jparm::kDateiname), spalten, prompt))
-        return report::Fehlgeschlagen;
-    const JahresEingaben in = jahresbericht::eingabenLaden(s, year);
-    const JahresAuswertung a = jahresbericht::Jahr_berechnen(in, prompt);
-    if (a.fehlgeschlagen) {
-        report::fehler(QStringLiteral("Kein Jahresbericht möglich !"));
-        return report::Fehlgeschlagen;
-    }
-    const JahresTabelle t = jahresbericht::tabelleBauen(a, spalten, v.vorjahr, s.katalog(), s.rollen(), in.grenzen,
-                                                        s.limitsIni(), prompt);
-    const JahresKopf kopf = JahresKopf::aus(s);
-
-    if (pdf) {
-        const JahresFormat fmt = JahresFormat::lesen(s.tarologIni());
-        const int gesamt = jahresbericht::seitenzahl(static_cast<int>(t.spalten.size()), fmt.druckspalten);
-        FontSlotTable fonts(FontSlotTable::Kind::Jahresbericht);
-        jahresbericht::schriftenBauen(fonts, QStringLiteral("Arial"), fmt.druckgroesse);
-        PdfJob job;
-        job.path = *pdf;
-        job.title = QStringLiteral("Jahresbericht für %1").arg(year);
-        job.fontSize = fmt.druckgroesse;
-        job.slotTable = &fonts;
-        job.prompt = &prompt;
-        const QString e = writePdf(job, 1, gesamt, [&](PageCanvas& c, int page) {
-            jahresbericht::seiteZeichnen(c, t, kopf, {page, gesamt, fmt.druckspalten, true, 1.0});
-        });
-        if (!e.isEmpty()) {
-            report::fehler(e);
-            return report::Fehlgeschlagen;
-        }
-        report::ausgabe(QStringLiteral("PDF: %1 (%2 Seiten)").arg(*pdf).arg(gesamt));
-    }
-    if (xls) {
-        if (!Grid_nach_XLS(jahresexport::gridBauen(t, kopf), *xls, prompt))
-            return report::Fehlgeschlagen;
-    }
-    if (result) {
-        if (!report::writeFileAtomically(*result, a.summen.toBytes(), error)) {
-            report::fehler(error);
-            return report::Fehlgeschlagen;
-        }
-    }
-    report::ausgabe(QStringLiteral("Jahr %1: %2 Monate, %3 Spalten, Jahresschmutzwasser %4 m³, Fremdwasseranteil %5 %")
-                        .arg(year)
-                        .arg(a.letzterMonat)
-                        .arg(t.spalten.size())
-                        .arg(jahresbericht::zahl(a.jahresschmutzwasser, 0), jahresbericht::zahl(a.jahresfremdwasser, 1)));
-    if (store) {
-        if (!v.speichernErlaubt) {
-            report::fehler(QStringLiteral("Jahresbericht %1 wird nicht gespeichert.").arg(year));
-            return report::Fehlgeschlagen;
-        }
-        QString e;
-        switch (jahresbericht::speichern(s, year, a.summen, &e)) {
-        case jahresbericht::SpeichernErgebnis::Gespeichert:
-            report::ausgabe(QStringLiteral("Jahresbericht %1 gespeichert.").arg(year));
-            break;
-        case jahresbericht::SpeichernErgebnis::KeineRechte:
-            return report::Fehlgeschlagen;
-        case jahresbericht::SpeichernErgebnis::Fehlgeschlagen:
-            report::fehler(e);
-            return report::Fehlgeschlagen;
-        }
-    }
-    return report::Fertig;
+    report::JahresAusgaben out;
+    out.pdf = pdf;
+    out.xls = xls;
+    out.result = result;
+    out.store = store;
+    return report::jahrBerichten(s, year, out);
 }
 
 } // namespace

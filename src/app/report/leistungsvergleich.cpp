@@ -57,7 +57,7 @@ int leistungsvergleich(const report::CommonOptions& opt, QStringList args)
     }
     leistung::LeistungsBericht b;
     if (!leistung::einstellungenLesen(s.limitsIni(), b, e))
-        prompt.message(QStringLiteral("Bitte stellen Sie noch Ihre Grenzwerte ein !"));
+        prompt.message(leistung::kOhneGrenzwerte);
 
     auto erg = leistung::aggregieren(e, leistung::serverQuelle(s.link()), s.limitsIni(), prompt);
     if (!erg)

@@ -1,11 +1,12 @@
 // "monat": the monthly evaluation as the monthly report window runs it — month file, stored
 // results of the previous and the current month, the same questions answered by fixed rules —
 // with the result record, the month text and the store on the server as outputs.
-#include "app/report/cli.h"
+#include "app/report/auswerten.h"
 
 #include "logbook/rechte.h"
 #include "model/catalogue.h"
 #include "reports/monthly/monatsauswertung.h"
+#include "reports/monthly/monatsluecken.h"
 #include "reports/monthly/monatsseiten.h"
 #include "reports/monthly/monthresult.h"
 
@@ -57,24 +58,80 @@ void pumpenStatistik(const MonatsAuswertung& a, const ParameterCatalogue& cat, i
     }
 }
 
-// Overview and detail pages as the report window prints them with "Alles drucken".
-bool pdfSchreiben(const QString& path, report::Session& s, const MonatsAuswertung& a, int month, int year,
-                  bool pumpstation)
+} // namespace
+
+namespace report {
+
+bool monatsPdf(const QString& path, Session& s, const MonatsAuswertung& a, int month, int year, bool zeile)
 {
+    const bool pumpstation = s.anlagenwerte().pumpstation;
     zusatzparameterHolen(s.link());
     QStringList log;
     const MonatsSeiten seiten = MonatsSeiten::aus(s, a, month, year, true, &log);
     for (const QString& line : log)
-        report::fehler(QStringLiteral("Meldung: ") + line);
+        fehler(QStringLiteral("Meldung: ") + line);
     const MonatsFormat f = MonatsFormat::lesen(s.tarologIni());
     const QString error = monatsberichtPdf(path, seiten, f, pumpstation, s.einstellungen().programm.schriftart);
     if (!error.isEmpty()) {
-        report::fehler(error);
+        fehler(error);
         return false;
     }
-    report::ausgabe(QStringLiteral("PDF: %1 (%2 Seiten)").arg(path).arg(gedruckteSeiten(seiten, f, pumpstation)));
+    if (zeile)
+        ausgabe(QStringLiteral("PDF: %1 (%2 Seiten)").arg(path).arg(gedruckteSeiten(seiten, f, pumpstation)));
     return true;
 }
+
+std::optional<MonatsAuswertung> monatAuswerten(Session& s, int month, int year, const MonatsLauf& lauf)
+{
+    ServerLink& link = s.link();
+    if (link.Monat_Holen(month, year) != 0) {
+        fehler(QStringLiteral("Netzwerkfehler beim Lesen der Monatsdaten : %1").arg(link.monthFileName(month, year)));
+        return std::nullopt;
+    }
+    HeadlessPrompt& hp = s.headlessPrompt();
+    MonatsEingaben in = MonatsEingaben::aus(s, month, year, Fenster::Monatsbericht);
+    if (s.anlagenwerte().pumpstation) {
+        MonatsAuswertung a = Pumpe_Auswerten(in, hp);
+        if (!a.beendet)
+            return std::nullopt;
+        return a;
+    }
+
+    const QDate prev = QDate(year, month, 1).addMonths(-1);
+    for (const QDate& d : {prev, QDate(year, month, 1)})
+        if (monatsbericht::holen(link, d.month(), d.year()) < 0)
+            hp.message(QStringLiteral("Fehler beim Übertragen der Monatsberichte !"), QString(), Prompt::Icon::Warning,
+                       QString());
+
+    hp.answerYesNo(QStringLiteral("Wollen Sie die alte Übersicht anzeigen"), lauf.useStored);
+    hp.answerYesNo(QStringLiteral("hochgerechnet werden"), lauf.projection);
+    hp.answerYesNo(QStringLiteral("Schätzwerte"), false);
+    hp.answerYesNo(QStringLiteral("doch einen Wert eingeben"), false);
+    hp.answerYesNo(QStringLiteral("Wollen Sie diesen Wert beibehalten"), true);
+    in.fremdAuswahl = [](const QList<FremdZeile>&) -> std::optional<int> {
+        fehler(QStringLiteral("Frage: Fremdwasserberechnung: Bitte wählen Sie den minimalen TW-Zulauf zur "
+                              "Fremdwasserberechnung : → Alten Wert beibehalten"));
+        return std::nullopt;
+    };
+    in.abbrechen = [&hp] { return hp.repeatedLoop(); };
+
+    MonatsAuswertung a = Monat_Auswerten(in, hp);
+    if (hp.repeatedLoop()) {
+        fehler(QStringLiteral("Die Auswertung fragt immer wieder „%1“ – abgebrochen, nichts geschrieben "
+                              "und nichts gespeichert.")
+                   .arg(hp.loopQuestion().simplified()));
+        return std::nullopt;
+    }
+    if (!a.beendet) {
+        fehler(QStringLiteral("Die Monatsauswertung ist nicht vollständig durchgelaufen; nichts geschrieben."));
+        return std::nullopt;
+    }
+    return a;
+}
+
+} // namespace report
+
+namespace {
 
 int monat(const report::CommonOptions& opt, QStringList args)
 {
@@ -104,6 +161,10 @@ int monat(const report::CommonOptions& opt, QStringList args)
         return report::Aufruffehler;
     }
 
+    // The month can be evaluated on the days so far, but the reader should know it is not over.
+    if (const QString laeuft = monatLaeuftNoch(month, year, QDate::currentDate()); !laeuft.isEmpty())
+        report::fehler(QStringLiteral("Hinweis: ") + QString(laeuft).replace(QStringLiteral("\r\n"), QStringLiteral(" ")));
+
     report::Session s(opt);
 
     if (const int rc = s.openOrReport(); rc != report::Fertig)
@@ -117,55 +178,18 @@ int monat(const report::CommonOptions& opt, QStringList args)
         return report::Fehlgeschlagen;
     }
 
-    ServerLink& link = s.link();
-    if (link.Monat_Holen(month, year) != 0) {
-        report::fehler(QStringLiteral("Netzwerkfehler beim Lesen der Monatsdaten : %1").arg(link.monthFileName(month, year)));
+    if (s.anlagenwerte().pumpstation && (resultFile || textFile || store)) {
+        report::fehler(QStringLiteral("Eine Pumpstation hat keinen Monatsbericht zum Speichern "
+                                      "(--result, --text und --store entfallen)."));
         return report::Fehlgeschlagen;
     }
-
-    report::HeadlessPrompt& hp = s.headlessPrompt();
-    MonatsEingaben in = MonatsEingaben::aus(s, month, year, Fenster::Monatsbericht);
+    const auto lauf = report::monatAuswerten(s, month, year, {useStored, projection});
+    if (!lauf)
+        return report::Fehlgeschlagen;
+    const MonatsAuswertung& a = *lauf;
     if (s.anlagenwerte().pumpstation) {
-        if (resultFile || textFile || store) {
-            report::fehler(QStringLiteral("Eine Pumpstation hat keinen Monatsbericht zum Speichern "
-                                          "(--result, --text und --store entfallen)."));
-            return report::Fehlgeschlagen;
-        }
-        const MonatsAuswertung a = Pumpe_Auswerten(in, hp);
-        if (!a.beendet)
-            return report::Fehlgeschlagen;
         pumpenStatistik(a, s.katalog(), month, year);
-        return pdfFile && !pdfSchreiben(*pdfFile, s, a, month, year, true) ? report::Fehlgeschlagen : report::Fertig;
-    }
-
-    const QDate prev = QDate(year, month, 1).addMonths(-1);
-    for (const QDate& d : {prev, QDate(year, month, 1)})
-        if (monatsbericht::holen(link, d.month(), d.year()) < 0)
-            hp.message(QStringLiteral("Fehler beim Übertragen der Monatsberichte !"), QString(), Prompt::Icon::Warning,
-                       QString());
-
-    hp.answerYesNo(QStringLiteral("Wollen Sie die alte Übersicht anzeigen"), useStored);
-    hp.answerYesNo(QStringLiteral("hochgerechnet werden"), projection);
-    hp.answerYesNo(QStringLiteral("Schätzwerte"), false);
-    hp.answerYesNo(QStringLiteral("doch einen Wert eingeben"), false);
-    hp.answerYesNo(QStringLiteral("Wollen Sie diesen Wert beibehalten"), true);
-    in.fremdAuswahl = [](const QList<FremdZeile>&) -> std::optional<int> {
-        report::fehler(QStringLiteral("Frage: Fremdwasserberechnung: Bitte wählen Sie den minimalen TW-Zulauf zur "
-                                      "Fremdwasserberechnung : → Alten Wert beibehalten"));
-        return std::nullopt;
-    };
-    in.abbrechen = [&hp] { return hp.repeatedLoop(); };
-
-    const MonatsAuswertung a = Monat_Auswerten(in, hp);
-    if (hp.repeatedLoop()) {
-        report::fehler(QStringLiteral("Die Auswertung fragt immer wieder „%1“ – abgebrochen, nichts geschrieben "
-                                      "und nichts gespeichert.")
-                           .arg(hp.loopQuestion().simplified()));
-        return report::Fehlgeschlagen;
-    }
-    if (!a.beendet) {
-        report::fehler(QStringLiteral("Die Monatsauswertung ist nicht vollständig durchgelaufen; nichts geschrieben."));
-        return report::Fehlgeschlagen;
+        return pdfFile && !report::monatsPdf(*pdfFile, s, a, month, year) ? report::Fehlgeschlagen : report::Fertig;
     }
 
     if (resultFile && !report::writeFileAtomically(*resultFile, a.ergebnis.toBytes(), error)) {
@@ -176,7 +200,7 @@ int monat(const report::CommonOptions& opt, QStringList args)
         report::fehler(error);
         return report::Fehlgeschlagen;
     }
-    if (pdfFile && !pdfSchreiben(*pdfFile, s, a, month, year, false))
+    if (pdfFile && !report::monatsPdf(*pdfFile, s, a, month, year))
         return report::Fehlgeschlagen;
     if (store) {
         const auto r = monatsbericht::speichern(s, month, year, a.ergebnis, a.motxt, &error);

@@ -60,7 +60,11 @@ inline bool waehleAuswahl(Session& s, Auswahl::Art art, const std::optional<QStr
     if (!name)
         return true;
     if (!s.auswahl().waehlen(art, *name)) {
-        error = QStringLiteral("Die Auswahl \"%1\" gibt es auf dem Server nicht.").arg(*name);
+        const QStringList namen = s.auswahl().gespeicherteNamen(art);
+        error = QStringLiteral("Die Auswahl \"%1\" gibt es auf dem Server nicht. %2")
+                    .arg(*name, namen.isEmpty() ? QStringLiteral("Es ist keine Auswahl gespeichert.")
+                                                : QStringLiteral("Gespeichert sind: \"%1\".")
+                                                      .arg(namen.join(QStringLiteral("\", \""))));
         return false;
     }
     return true;

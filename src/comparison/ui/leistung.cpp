@@ -202,7 +202,7 @@ void LeistungsDialog::FormShow()
     rg7->button(e.rg7)->setChecked(true);
     rg8->button(e.rg8)->setChecked(true);
     if (!vollstaendig)
-        prompt.message(QStringLiteral("Bitte stellen Sie noch Ihre Grenzwerte ein !"));
+        prompt.message(leistung::kOhneGrenzwerte);
     int rg9Wert = 1;
     const QString rollen = leistung::rollenFehler(m_stand.rollen(), &rg9Wert);
     if (!rollen.isEmpty()) {

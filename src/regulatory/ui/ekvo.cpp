@@ -266,6 +266,8 @@ void ekvoBerichtZeigen(Arbeitsstand& stand, const QString& anlage, QWidget* pare
     ekvo::holen(link);
     const int rc = link.Monate_Lesen(WorkDir::file(QStringLiteral("STATDAT.ZZZ")), QDate(jahr, 1, 1), last);
     helpers::busyCursorOff();
+    if (!QFile::exists(localMapping()))
+        stand.prompt().message(ekvo::kOhneZuordnung);
     if (rc < 0) {
         stand.prompt().message(QStringLiteral("Monate_Lesen : Fehler = %1").arg(rc), QString(), Prompt::Icon::Warning);
         return;

@@ -3,6 +3,7 @@
 // the menu item that opens it.
 #include "logbook/ui/tform1.h"
 #include "logbook/workstation_fixture.h"
+#include "calc/InterneVariablen.h"
 #include "model/workdir.h"
 #include "reports/monthly/ui/monatsberichte.h"
 
@@ -44,7 +45,8 @@ TEST_F(MonatsberichteTest, TwoMonthsIntoTheirColumnsSavedAndReadBack)
 {
     auto w = open();
     ASSERT_TRUE(w->started()) << prompt.log.join('|').toStdString();
-    // Named variables: the demo defines none, so two are named here as the dialog would.
+    // Variables as the dialog would name them; the second of the demo's is left without a name.
+    w->interneVariablen()[2].name.clear();
     w->interneVariablen()[1].name = QStringLiteral("TW-Tage");
     w->interneVariablen()[1].decimals = 0;
     w->interneVariablen()[92].name = QStringLiteral("Tage[gelesen]");
@@ -97,4 +99,37 @@ TEST_F(MonatsberichteTest, TwoMonthsIntoTheirColumnsSavedAndReadBack)
     again.setMonat(1, 1995);
     EXPECT_FALSE(again.erstellen());
     EXPECT_TRUE(prompt.messages.filter(QStringLiteral("nicht gefunden")).size() == 1) << prompt.log.join('|').toStdString();
+}
+
+TEST_F(MonatsberichteTest, WithoutNamedVariablesTheWindowSaysWhereToNameThemOnce)
+{
+    const QDate t = QDate::currentDate();
+    {
+        auto w = open();
+        ASSERT_TRUE(w->started()) << prompt.log.join('|').toStdString();
+        for (int v = 0; v <= InterneVariablen::kAnzahl; ++v)
+            w->interneVariablen()[v].name.clear();
+        TFo_Monatsberichte dlg(*w, w.get());
+        for (int back : {3, 4}) {
+            const QDate m = QDate(t.year(), t.month(), 1).addMonths(-back);
+            dlg.setMonat(m.month(), m.year());
+            prompt.textAnswers = {QStringLiteral("16")};
+            prompt.yesNoAnswers = {true, false};
+            ASSERT_TRUE(dlg.erstellen()) << prompt.log.join('|').toStdString();
+        }
+        EXPECT_EQ(prompt.messages.count(TFo_Monatsberichte::kOhneVariablen), 1) << prompt.log.join('|').toStdString();
+    }
+
+    // With the demo's variables the table fills and nothing needs saying.
+    prompt.messages.clear();
+    auto named = open();
+    ASSERT_TRUE(named->started()) << prompt.log.join('|').toStdString();
+    TFo_Monatsberichte filled(*named, named.get());
+    const QDate m = QDate(t.year(), t.month(), 1).addMonths(-3);
+    filled.setMonat(m.month(), m.year());
+    prompt.textAnswers = {QStringLiteral("16")};
+    prompt.yesNoAnswers = {true, false};
+    ASSERT_TRUE(filled.erstellen()) << prompt.log.join('|').toStdString();
+    EXPECT_FALSE(prompt.messages.contains(TFo_Monatsberichte::kOhneVariablen));
+    EXPECT_FALSE(filled.grid()->item(1, m.month() + 1)->text().isEmpty());
 }

@@ -3,6 +3,7 @@
 // store question with and without the right "Monatsprotokoll speichern".
 #include "logbook/ui/tform1.h"
 #include "logbook/workstation_fixture.h"
+#include "model/helpers.h"
 #include "model/workdir.h"
 #include "output/pagecheck.h"
 #include "output/pdftext.h"
@@ -218,4 +219,31 @@ TEST_F(MoPrtTest, StoreRefusedWithoutTheRightAndNoSelectionLeavesOnlyTheOverview
     EXPECT_TRUE(prompt.messages.contains(QStringLiteral("Sie haben keine ausreichenden Rechte !")))
         << prompt.log.join('|').toStdString();
     EXPECT_FALSE(gespeichert(*w, m));
+}
+
+TEST_F(MoPrtTest, RunningMonthSaysFromWhenTheReportCanBeMadeAndEvaluatesOnlyOnRequest)
+{
+    auto w = open(QString(), QString());
+    ASSERT_TRUE(w->started()) << prompt.log.join('|').toStdString();
+    const QDate heute = QDate::currentDate();
+    goTo(*w, heute);
+    const QString frage = QStringLiteral("Der Monat %1 %2 läuft noch.\r\nDer Monatsbericht kann ab dem %3 erstellt werden.\r\n\r\n"
+                                         "Wollen Sie die bisher eingetragenen Tage trotzdem auswerten ?")
+                              .arg(helpers::monthName(heute.month()))
+                              .arg(heute.year())
+                              .arg(QDate(heute.year(), heute.month(), 1).addMonths(1).toString(QStringLiteral("dd.MM.yyyy")));
+    struct Case {
+        bool trotzdem;
+        bool geoeffnet;
+    } cases[] = {{false, false}, {true, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.trotzdem);
+        prompt.questions.clear();
+        prompt.yesNoAnswers = {c.trotzdem};
+        bool shown = false;
+        const bool ok = Monatsbericht_oeffnen(*w, w.get(), [&](TFo_MoPrt&) { shown = true; });
+        EXPECT_EQ(prompt.questions.value(0), frage) << prompt.log.join('|').toStdString();
+        EXPECT_EQ(ok, c.geoeffnet);
+        EXPECT_EQ(shown, c.geoeffnet);
+    }
 }

@@ -263,7 +263,10 @@ TEST_F(PeriodenFenster, ExportFromTheSelectionPage)
     w->TabbedNotebook1->setCurrentIndex(0);
     menue->zeigen = [](QDialog&) { ADD_FAILURE() << "no dialog without values"; };
     w->action("Tagebuch/Export (.TXT)")->trigger();
-    EXPECT_EQ(prompt.messages.last(), "Sie haben keine Werte ausgewählt (s.Auswahl, Grafik u. Export) !");
+    // The message names the saved selections to choose from, or how to make one.
+    EXPECT_TRUE(prompt.messages.last().startsWith("Sie haben keine Werte ausgewählt (s.Auswahl, Grafik u. Export) !\r\n"))
+        << prompt.messages.last().toStdString();
+    EXPECT_TRUE(prompt.messages.last().contains(QStringLiteral("„Auswahl“"))) << prompt.messages.last().toStdString();
     EXPECT_EQ(w->TabbedNotebook1->currentWidget(), w->PageAuswahl);
 
     w->auswahl().graphic[61].mode = 0;

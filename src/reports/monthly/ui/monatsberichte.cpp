@@ -9,6 +9,7 @@
 #include "model/ui/formpos.h"
 #include "model/settings.h"
 #include "reports/monthly/monatsauswertung.h"
+#include "reports/monthly/monatsluecken.h"
 #include "reports/monthly/ui/fremd.h"
 #include "serverlink/serverlink.h"
 
@@ -121,6 +122,9 @@ bool TFo_Monatsberichte::erstellen()
     Prompt& prompt = m_stand.prompt();
     ServerLink& link = m_stand.link();
     M1->clear();
+    if (const QString laeuft = monatLaeuftNoch(month, year, QDate::currentDate());
+        !laeuft.isEmpty() && !prompt.question(laeuft + QStringLiteral("\r\n\r\n") + kTrotzdemAuswerten))
+        return false;
     if (link.Monat_Holen(month, year) != 0) {
         prompt.message(QStringLiteral("Monatsdaten konnten nicht gelesen werden !"));
         return false;
@@ -149,6 +153,11 @@ bool TFo_Monatsberichte::erstellen()
     m_tabelle.eintragen(month, v, m_stand.variablenGrid(), &log);
     for (const QString& line : log)
         M1->append(line);
+    // Without a named variable the table stays empty; the user is told once why and where.
+    if (log.isEmpty() && !m_ohneVariablenGesagt) {
+        m_ohneVariablenGesagt = true;
+        prompt.message(kOhneVariablen);
+    }
     zeigeTabelle();
     if (a.neu && prompt.question(QStringLiteral("Neuen Monatsbericht speichern ?"))) {
         QString error;

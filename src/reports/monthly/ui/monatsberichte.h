@@ -24,6 +24,11 @@ public:
     bool tabelleLesen(const QString& path);
     bool textSpeichern(const QString& path);
 
+    // Said once per window when no internal variable has a name: the table would stay empty.
+    static inline const QString kOhneVariablen =
+        QStringLiteral("Es sind keine internen Variablen benannt, die Tabelle bleibt deshalb leer.\r\nSie werden unter "
+                       "„Einstellungen / KA-Parameter / Interne variable Parameter“ festgelegt.");
+
     QTableWidget* grid() const { return Gr1; }
     QTextEdit* log() const { return M1; }
 
@@ -37,4 +42,5 @@ private:
     QComboBox* StartMonat = nullptr;
     QTableWidget* Gr1 = nullptr;
     QTextEdit* M1 = nullptr;
+    bool m_ohneVariablenGesagt = false;
 };

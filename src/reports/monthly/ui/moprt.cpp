@@ -7,6 +7,7 @@
 #include "model/inifile.h"
 #include "model/prompt.h"
 #include "model/settings.h"
+#include "reports/monthly/monatsluecken.h"
 #include "serverlink/serverlink.h"
 
 #include <QComboBox>
@@ -349,6 +350,10 @@ bool Monatsbericht_oeffnen(Arbeitsstand& stand, QWidget* parent, const std::func
     const int month = tag.month(), year = tag.year();
     ServerLink& link = stand.link();
     Prompt& prompt = stand.prompt();
+    // A month whose days are still being entered would only be found incomplete.
+    if (const QString laeuft = monatLaeuftNoch(month, year, QDate::currentDate());
+        !laeuft.isEmpty() && !prompt.question(laeuft + QStringLiteral("\r\n\r\n") + kTrotzdemAuswerten))
+        return false;
     if (link.Monat_Holen(month, year) != 0) {
         prompt.message(QStringLiteral("Monatsdaten konnten nicht gelesen werden !"));
         return false;

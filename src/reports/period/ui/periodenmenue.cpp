@@ -166,7 +166,8 @@ void PeriodenMenue::Export1Click()
         if (m_w.TabbedNotebook1->currentWidget() == m_w.PageAuswahl)
             anzahl = int(exportSpalten(m_stand.katalog(), m_stand.auswahl()).size());
         if (anzahl == 0) {
-            prompt.message(QStringLiteral("Sie haben keine Werte ausgewählt (s.Auswahl, Grafik u. Export) !"));
+            prompt.message(QStringLiteral("Sie haben keine Werte ausgewählt (s.Auswahl, Grafik u. Export) !\r\n") +
+                           auswahl::hinweisOhneAuswahl(m_stand.auswahl().gespeicherteNamen(Auswahl::Art::Export)));
             m_w.TabbedNotebook1->setCurrentWidget(m_w.PageAuswahl);
             if (Einstellungen* e = Einstellungen::von(&m_w)) {
                 AuswahlSeite& seite = e->auswahlSeite();
