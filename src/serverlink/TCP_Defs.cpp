@@ -95,7 +95,27 @@ namespace wire {
 
 QString formatDate(const QDate& d) { return d.toString(QStringLiteral("dd.MM.yyyy")); }
 
-QDate parseDate(const QString& text) { return QDate::fromString(text, QStringLiteral("dd.MM.yyyy")); }
+QDate parseDate(const QString& text)
+{
+    // Every request carries a date: the usual form is read directly, which is many times faster
+    // than the format parser; anything else still goes through it.
+    if (text.size() == 10 && text[2] == QLatin1Char('.') && text[5] == QLatin1Char('.')) {
+        auto digits = [&](int from, int n) {
+            int v = 0;
+            for (int i = from; i < from + n; ++i) {
+                const char16_t c = text[i].unicode();
+                if (c < u'0' || c > u'9')
+                    return -1;
+                v = v * 10 + (c - u'0');
+            }
+            return v;
+        };
+        const int d = digits(0, 2), m = digits(3, 2), y = digits(6, 4);
+        if (d >= 0 && m >= 0 && y >= 0)
+            return QDate(y, m, d); // invalid (31.02., month 13, year 0) stays invalid
+    }
+    return QDate::fromString(text, QStringLiteral("dd.MM.yyyy"));
+}
 
 double byteSum(const QByteArray& payload)
 {
@@ -107,10 +127,15 @@ double byteSum(const QByteArray& payload)
 
 double doubleSum(const QByteArray& payload)
 {
-    ByteReader r(payload);
+    // Every day reply is summed: read the little-endian doubles eight bytes at a time.
+    const auto* p = reinterpret_cast<const unsigned char*>(payload.constData());
     double s = 0;
-    for (qsizetype i = 0; i + 8 <= payload.size(); i += 8)
-        s += r.f64();
+    for (qsizetype i = 0; i + 8 <= payload.size(); i += 8) {
+        quint64 bits = 0;
+        for (int k = 7; k >= 0; --k)
+            bits = (bits << 8) | p[i + k];
+        s += std::bit_cast<double>(bits);
+    }
     return s;
 }
 
