@@ -6,6 +6,7 @@
 #include <QHostAddress>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <algorithm>
 
 namespace server {
 
@@ -118,6 +119,15 @@ void DataServer::drop(Connection* c, const QString& why)
     s->deleteLater();
 }
 
+namespace {
+// Requests that may change the database; reads need no transaction of their own.
+bool mayWrite(const QString& cmd)
+{
+    return cmd.startsWith(QLatin1Char('W')) || cmd == QLatin1String("DW") || cmd == QLatin1String("DZ") ||
+           cmd == QLatin1String("PP");
+}
+} // namespace
+
 void DataServer::onReadyRead(Connection* c)
 {
     QTcpSocket* s = c->socket;
@@ -143,7 +153,14 @@ void DataServer::onReadyRead(Connection* c)
             c->waiting.push_back(std::move(ev.frame));
         }
     }
-    if (!c->waiting.empty())
+    const bool writes = std::any_of(c->waiting.begin(), c->waiting.end(),
+                                    [](const wire::Frame& f) { return mayWrite(f.header.command); });
+    if (!c->waiting.empty() && !writes) {
+        // Reads gain nothing from waiting for others: answered at once.
+        servePass(c->id);
+        return;
+    }
+    if (writes)
         scheduleServe();
     updatePartial(c);
     flushNotices(c);
@@ -157,14 +174,6 @@ void DataServer::updatePartial(Connection* c)
     c->partial = partial;
 }
 
-namespace {
-// Requests that may change the database; reads need no transaction of their own.
-bool mayWrite(const QString& cmd)
-{
-    return cmd.startsWith(QLatin1Char('W')) || cmd == QLatin1String("DW") || cmd == QLatin1String("DZ") ||
-           cmd == QLatin1String("PP");
-}
-} // namespace
 
 void DataServer::scheduleServe()
 {
@@ -173,7 +182,7 @@ void DataServer::scheduleServe()
     m_servePending = true;
     // After the event loop has read every connection that is ready now, so that the requests
     // which arrived together are answered together.
-    QMetaObject::invokeMethod(this, &DataServer::servePass, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(this, [this] { servePass(0); }, Qt::QueuedConnection);
 }
 
 HandlerResult DataServer::serveOne(Connection* c, const wire::Frame& frame, bool shared)
@@ -195,9 +204,10 @@ HandlerResult DataServer::serveOne(Connection* c, const wire::Frame& frame, bool
     return r;
 }
 
-void DataServer::servePass()
+void DataServer::servePass(quint64 only)
 {
-    m_servePending = false;
+    if (only == 0)
+        m_servePending = false;
     struct Answer {
         quint64 conn;
         QString command, plant;
@@ -207,7 +217,7 @@ void DataServer::servePass()
     std::vector<quint64> served;
     bool writes = false;
     for (auto& c : m_conns)
-        if (!c->held && !c->waiting.empty()) {
+        if (!c->held && !c->waiting.empty() && (only == 0 || c->id == only)) {
             served.push_back(c->id);
             for (const wire::Frame& f : c->waiting)
                 writes = writes || mayWrite(f.header.command);
@@ -289,6 +299,8 @@ void DataServer::servePass()
         Connection* c = findId(id);
         if (!c)
             continue;
+        // Out now rather than on the event loop's next round: the workstation is waiting for it.
+        c->socket->flush();
         if (c->socket->bytesToWrite() > kMaxUnsent) {
             drop(c, QStringLiteral("Antworten werden nicht abgeholt"));
             continue;

@@ -52,7 +52,7 @@ private:
     // Answers the waiting frames of every connection, in order per connection, until a reply
     // is held back; requests that write share one commit.
     void scheduleServe();
-    void servePass();
+    void servePass(quint64 only); // only: that connection alone (its reads), 0 = every one
     HandlerResult serveOne(Connection* c, const wire::Frame& frame, bool shared);
     void updatePartial(Connection* c);
     void drop(Connection* c, const QString& why);
