@@ -8,6 +8,7 @@
 #include <QPagedPaintDevice>
 #include <QPaintDevice>
 #include <cmath>
+#include <vector>
 
 PaperSize paperSizeOf(const QPagedPaintDevice* device)
 {
@@ -144,12 +145,34 @@ void PageCanvas::fillPage(const QColor& color)
 
 QFont PageCanvas::deviceFont(const QString& face, int height, int styleFlags) const
 {
+    const QPaintDevice* dev = m_painter.device();
+    const int dpi = dev && dev->logicalDpiY() > 0 ? dev->logicalDpiY() : 96;
+    // A report draws thousands of texts in a handful of fonts. Handing out the same QFont for
+    // the same request lets Qt find its font engine at once instead of resolving the family,
+    // its substitutes and the engine again for every single text.
+    struct Made {
+        QString face;
+        int height, styleFlags, dpi;
+        double sy;
+        QFont font;
+    };
+    // Never destroyed: a font must not be released after the application has torn down Qt's
+    // font engines at exit.
+    static thread_local std::vector<Made>* made = new std::vector<Made>;
+    for (const Made& m : *made)
+        if (m.height == height && m.styleFlags == styleFlags && m.dpi == dpi && m.sy == m_sy && m.face == face)
+            return m.font;
     QFont f = baseFont(face, styleFlags);
     const double emLogical = height < 0 ? -height : height / cellRatio(face, styleFlags);
     const double emDevice = emLogical * m_sy;
-    const QPaintDevice* dev = m_painter.device();
-    const int dpi = dev && dev->logicalDpiY() > 0 ? dev->logicalDpiY() : 96;
     f.setPointSizeF(std::max(emDevice * 72.0 / dpi, 0.01));
+    // Resolved for the device as the painter and the metrics would resolve it; made once here,
+    // both then share its font engine instead of looking one up per text.
+    if (dev)
+        f = QFont(f, dev);
+    if (made->size() >= 64)
+        made->clear();
+    made->push_back({face, height, styleFlags, dpi, m_sy, f});
     return f;
 }
 
