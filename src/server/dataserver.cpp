@@ -174,7 +174,6 @@ void DataServer::updatePartial(Connection* c)
     c->partial = partial;
 }
 
-
 void DataServer::scheduleServe()
 {
     if (m_servePending)
@@ -258,8 +257,19 @@ void DataServer::servePass(quint64 only)
         answerAll();
     }
     if (!committed) {
-        // Nothing of this pass is stored: no request of it may be answered as done.
+        // Nothing of this pass is stored: no request of it may be answered as done. When the
+        // transaction could not even begin, the requests are still waiting: refuse them too
+        // rather than leave their workstations without an answer.
+        if (answers.empty())
+            for (quint64 id : served)
+                if (Connection* c = findId(id))
+                    while (!c->waiting.empty()) {
+                        const wire::Frame& f = c->waiting.front();
+                        answers.push_back(Answer{id, f.header.command, f.header.plant, HandlerResult{}});
+                        c->waiting.pop_front();
+                    }
         for (Answer& a : answers) {
+            // A held reply (failed log-on) keeps its pause: the connection is released after it.
             a.result.reply = wire::buildReply(a.command, a.plant, false, {}, QStringLiteral("Interner Serverfehler."));
         }
     }
