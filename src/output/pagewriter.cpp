@@ -184,9 +184,14 @@ double PageCanvas::textWidth(const QString& text, const QFont& font) const
 
 void PageCanvas::drawTextAt(double x, double y, const QString& text, const QFont& font, int align, const QColor& color)
 {
-    m_painter.save();
+    // Pen and transform are given back; the font stays set, as nothing else draws text with
+    // the painter's font: setting it anew for each text (or restoring the old one) makes Qt
+    // look up the font engine again for every text of a page.
+    const QTransform world = m_painter.worldTransform();
+    const QPen pen = m_painter.pen();
     m_painter.resetTransform();
-    m_painter.setFont(font);
+    if (m_painter.font() != font)
+        m_painter.setFont(font);
     m_painter.setPen(color);
     const QFontMetricsF fm(font, m_painter.device());
     const QPointF p = toDevice(x, y);
@@ -196,7 +201,8 @@ void PageCanvas::drawTextAt(double x, double y, const QString& text, const QFont
         left -= align == 1 ? w : w / 2.0;
     }
     m_painter.drawText(QPointF(left, p.y() - fm.descent()), text);
-    m_painter.restore();
+    m_painter.setPen(pen);
+    m_painter.setWorldTransform(world);
 }
 
 void DC_Textausgabe(PageCanvas& canvas, double x, double y, const QString& text, int height,
