@@ -13,6 +13,7 @@
 #include <QLocale>
 #include <QMessageBox>
 #include <QElapsedTimer>
+#include <QEvent>
 #include <QSocketNotifier>
 #include <QThread>
 #include <QTimer>
@@ -131,10 +132,33 @@ private:
     bool m_imEnde = false;
 };
 
+// With TAROLOG_STARTZEIT set, the time from the start of main() to the main window's first
+// paint goes to stderr (bench/startzeit.py reads it). Nothing else changes.
+class ErsteZeichnung : public QObject {
+public:
+    explicit ErsteZeichnung(const QElapsedTimer& seitStart) : m_seitStart(seitStart) {}
+    bool eventFilter(QObject* o, QEvent* e) override
+    {
+        if (e->type() == QEvent::Paint && !m_gemeldet) {
+            m_gemeldet = true;
+            std::fprintf(stderr, "Hauptfenster gezeichnet nach %lld ms\n", static_cast<long long>(m_seitStart.elapsed()));
+            std::fflush(stderr);
+            o->removeEventFilter(this);
+        }
+        return false;
+    }
+
+private:
+    const QElapsedTimer& m_seitStart;
+    bool m_gemeldet = false;
+};
+
 } // namespace
 
 int main(int argc, char** argv)
 {
+    QElapsedTimer seitStart;
+    seitStart.start();
     QApplication app(argc, argv);
     app.setApplicationName(QStringLiteral("tarolog"));
     app.setWindowIcon(QIcon(QStringLiteral(":/tarolog.xpm")));
@@ -183,6 +207,9 @@ int main(int argc, char** argv)
             Meldungen::instance().flush();
             return 1;
         }
+        ErsteZeichnung ersteZeichnung(seitStart);
+        if (qEnvironmentVariableIsSet("TAROLOG_STARTZEIT"))
+            form.installEventFilter(&ersteZeichnung);
         form.show();
         // The main loop's first round: from now on an ending may return through main().
         QTimer::singleShot(0, &app, [] { g_mainLoop = true; });

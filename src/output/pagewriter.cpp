@@ -8,6 +8,7 @@
 #include <QPagedPaintDevice>
 #include <QPaintDevice>
 #include <cmath>
+#include <vector>
 
 PaperSize paperSizeOf(const QPagedPaintDevice* device)
 {
@@ -144,12 +145,34 @@ void PageCanvas::fillPage(const QColor& color)
 
 QFont PageCanvas::deviceFont(const QString& face, int height, int styleFlags) const
 {
+    const QPaintDevice* dev = m_painter.device();
+    const int dpi = dev && dev->logicalDpiY() > 0 ? dev->logicalDpiY() : 96;
+    // A report draws thousands of texts in a handful of fonts. Handing out the same QFont for
+    // the same request lets Qt find its font engine at once instead of resolving the family,
+    // its substitutes and the engine again for every single text.
+    struct Made {
+        QString face;
+        int height, styleFlags, dpi;
+        double sy;
+        QFont font;
+    };
+    // Never destroyed: a font must not be released after the application has torn down Qt's
+    // font engines at exit.
+    static thread_local std::vector<Made>* made = new std::vector<Made>;
+    for (const Made& m : *made)
+        if (m.height == height && m.styleFlags == styleFlags && m.dpi == dpi && m.sy == m_sy && m.face == face)
+            return m.font;
     QFont f = baseFont(face, styleFlags);
     const double emLogical = height < 0 ? -height : height / cellRatio(face, styleFlags);
     const double emDevice = emLogical * m_sy;
-    const QPaintDevice* dev = m_painter.device();
-    const int dpi = dev && dev->logicalDpiY() > 0 ? dev->logicalDpiY() : 96;
     f.setPointSizeF(std::max(emDevice * 72.0 / dpi, 0.01));
+    // Resolved for the device as the painter and the metrics would resolve it; made once here,
+    // both then share its font engine instead of looking one up per text.
+    if (dev)
+        f = QFont(f, dev);
+    if (made->size() >= 64)
+        made->clear();
+    made->push_back({face, height, styleFlags, dpi, m_sy, f});
     return f;
 }
 
@@ -161,9 +184,14 @@ double PageCanvas::textWidth(const QString& text, const QFont& font) const
 
 void PageCanvas::drawTextAt(double x, double y, const QString& text, const QFont& font, int align, const QColor& color)
 {
-    m_painter.save();
+    // Pen and transform are given back; the font stays set, as nothing else draws text with
+    // the painter's font: setting it anew for each text (or restoring the old one) makes Qt
+    // look up the font engine again for every text of a page.
+    const QTransform world = m_painter.worldTransform();
+    const QPen pen = m_painter.pen();
     m_painter.resetTransform();
-    m_painter.setFont(font);
+    if (m_painter.font() != font)
+        m_painter.setFont(font);
     m_painter.setPen(color);
     const QFontMetricsF fm(font, m_painter.device());
     const QPointF p = toDevice(x, y);
@@ -173,7 +201,8 @@ void PageCanvas::drawTextAt(double x, double y, const QString& text, const QFont
         left -= align == 1 ? w : w / 2.0;
     }
     m_painter.drawText(QPointF(left, p.y() - fm.descent()), text);
-    m_painter.restore();
+    m_painter.setPen(pen);
+    m_painter.setWorldTransform(world);
 
     // The box of the visible characters: leading and trailing blanks take room but show nothing.
     int from = 0, to = int(text.size());

@@ -6,6 +6,7 @@
 #include <QHostAddress>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <algorithm>
 
 namespace server {
 
@@ -118,6 +119,15 @@ void DataServer::drop(Connection* c, const QString& why)
     s->deleteLater();
 }
 
+namespace {
+// Requests that may change the database; reads need no transaction of their own.
+bool mayWrite(const QString& cmd)
+{
+    return cmd.startsWith(QLatin1Char('W')) || cmd == QLatin1String("DW") || cmd == QLatin1String("DZ") ||
+           cmd == QLatin1String("PP");
+}
+} // namespace
+
 void DataServer::onReadyRead(Connection* c)
 {
     QTcpSocket* s = c->socket;
@@ -142,13 +152,16 @@ void DataServer::onReadyRead(Connection* c)
             c->served = true;
             c->waiting.push_back(std::move(ev.frame));
         }
-        if (!serveWaiting(c))
-            return;
-        if (s->bytesToWrite() > kMaxUnsent) {
-            drop(c, QStringLiteral("Antworten werden nicht abgeholt"));
-            return;
-        }
     }
+    const bool writes = std::any_of(c->waiting.begin(), c->waiting.end(),
+                                    [](const wire::Frame& f) { return mayWrite(f.header.command); });
+    if (!c->waiting.empty() && !writes) {
+        // Reads gain nothing from waiting for others: answered at once.
+        servePass(c->id);
+        return;
+    }
+    if (writes)
+        scheduleServe();
     updatePartial(c);
     flushNotices(c);
 }
@@ -161,24 +174,112 @@ void DataServer::updatePartial(Connection* c)
     c->partial = partial;
 }
 
-bool DataServer::serveWaiting(Connection* c)
+void DataServer::scheduleServe()
 {
-    QTcpSocket* s = c->socket;
-    while (!c->held && !c->waiting.empty()) {
-        const wire::Frame frame = std::move(c->waiting.front());
-        c->waiting.pop_front();
-        HandlerResult r;
-        try {
+    if (m_servePending)
+        return;
+    m_servePending = true;
+    // After the event loop has read every connection that is ready now, so that the requests
+    // which arrived together are answered together.
+    QMetaObject::invokeMethod(this, [this] { servePass(0); }, Qt::QueuedConnection);
+}
+
+HandlerResult DataServer::serveOne(Connection* c, const wire::Frame& frame, bool shared)
+{
+    HandlerResult r;
+    try {
+        // Within a shared commit each request is a savepoint of its own: one that fails leaves
+        // nothing behind. Alone, its writes are their own transactions.
+        if (shared)
+            m_db.transaction([&] { r = m_handler.handle(c->session, frame); });
+        else
             r = m_handler.handle(c->session, frame);
-        } catch (const std::exception& e) {
-            log::line(QStringLiteral("Fehler ! %1: %2").arg(frame.header.command, QString::fromUtf8(e.what())));
-            r.reply = wire::buildReply(frame.header.command, frame.header.plant, false, {},
-                                       QStringLiteral("Interner Serverfehler."));
+    } catch (const std::exception& e) {
+        log::line(QStringLiteral("Fehler ! %1: %2").arg(frame.header.command, QString::fromUtf8(e.what())));
+        r = HandlerResult{};
+        r.reply = wire::buildReply(frame.header.command, frame.header.plant, false, {},
+                                   QStringLiteral("Interner Serverfehler."));
+    }
+    return r;
+}
+
+void DataServer::servePass(quint64 only)
+{
+    if (only == 0)
+        m_servePending = false;
+    struct Answer {
+        quint64 conn;
+        QString command, plant;
+        HandlerResult result;
+    };
+    std::vector<Answer> answers;
+    std::vector<quint64> served;
+    bool writes = false;
+    for (auto& c : m_conns)
+        if (!c->held && !c->waiting.empty() && (only == 0 || c->id == only)) {
+            served.push_back(c->id);
+            for (const wire::Frame& f : c->waiting)
+                writes = writes || mayWrite(f.header.command);
         }
-        if (r.delayMs > 0) {
-            c->held = true;
-            updatePartial(c);
-            QTimer::singleShot(r.delayMs, this, [this, id = c->id, reply = r.reply, close = r.close] {
+    if (served.empty())
+        return;
+
+    // Every request that is waiting now is answered from one transaction: the disk is synced
+    // once for all of them, and no reply leaves before that commit has succeeded, so an
+    // acknowledged write survives a crash just as when each had its own commit.
+    auto answerAll = [&] {
+        for (quint64 id : served) {
+            Connection* c = findId(id);
+            while (c && !c->held && !c->waiting.empty()) {
+                const wire::Frame frame = std::move(c->waiting.front());
+                c->waiting.pop_front();
+                Answer a{id, frame.header.command, frame.header.plant, serveOne(c, frame, writes)};
+                const bool stop = a.result.close;
+                if (a.result.delayMs > 0)
+                    c->held = true;
+                answers.push_back(std::move(a));
+                if (stop) {
+                    c->waiting.clear();
+                    break;
+                }
+            }
+        }
+    };
+    bool committed = true;
+    if (writes) {
+        try {
+            m_db.transaction(answerAll);
+        } catch (const std::exception& e) {
+            log::line(QStringLiteral("Fehler ! Sammelschreiben: %1").arg(QString::fromUtf8(e.what())));
+            committed = false;
+        }
+    } else {
+        answerAll();
+    }
+    if (!committed) {
+        // Nothing of this pass is stored: no request of it may be answered as done. When the
+        // transaction could not even begin, the requests are still waiting: refuse them too
+        // rather than leave their workstations without an answer.
+        if (answers.empty())
+            for (quint64 id : served)
+                if (Connection* c = findId(id))
+                    while (!c->waiting.empty()) {
+                        const wire::Frame& f = c->waiting.front();
+                        answers.push_back(Answer{id, f.header.command, f.header.plant, HandlerResult{}});
+                        c->waiting.pop_front();
+                    }
+        for (Answer& a : answers) {
+            // A held reply (failed log-on) keeps its pause: the connection is released after it.
+            a.result.reply = wire::buildReply(a.command, a.plant, false, {}, QStringLiteral("Interner Serverfehler."));
+        }
+    }
+
+    for (Answer& a : answers) {
+        Connection* c = findId(a.conn);
+        if (!c)
+            continue;
+        if (a.result.delayMs > 0) {
+            QTimer::singleShot(a.result.delayMs, this, [this, id = a.conn, reply = a.result.reply, close = a.result.close] {
                 Connection* held = findId(id);
                 if (!held)
                     return; // gone meanwhile
@@ -189,24 +290,34 @@ bool DataServer::serveWaiting(Connection* c)
                     return;
                 }
                 held->held = false;
-                if (!serveWaiting(held))
-                    return;
                 updatePartial(held);
                 flushNotices(held);
+                scheduleServe();
                 // Requests that arrived during the pause are still unread in the socket.
                 if (held->socket->bytesAvailable() > 0)
                     onReadyRead(held);
             });
-            return true;
+            continue;
         }
-        s->write(r.reply);
-        if (r.close) {
-            s->flush();
+        c->socket->write(a.result.reply);
+        if (a.result.close) {
+            c->socket->flush();
             drop(c, QStringLiteral("Anfrage abgewiesen"));
-            return false;
         }
     }
-    return true;
+    for (quint64 id : served) {
+        Connection* c = findId(id);
+        if (!c)
+            continue;
+        // Out now rather than on the event loop's next round: the workstation is waiting for it.
+        c->socket->flush();
+        if (c->socket->bytesToWrite() > kMaxUnsent) {
+            drop(c, QStringLiteral("Antworten werden nicht abgeholt"));
+            continue;
+        }
+        updatePartial(c);
+        flushNotices(c);
+    }
 }
 
 void DataServer::flushNotices(Connection* c)

@@ -49,9 +49,11 @@ private:
 
     void onNewConnection();
     void onReadyRead(Connection* c);
-    // Answers the connection's waiting frames in order until one reply is held back.
-    // False when the connection was dropped.
-    bool serveWaiting(Connection* c);
+    // Answers the waiting frames of every connection, in order per connection, until a reply
+    // is held back; requests that write share one commit.
+    void scheduleServe();
+    void servePass(quint64 only); // only: that connection alone (its reads), 0 = every one
+    HandlerResult serveOne(Connection* c, const wire::Frame& frame, bool shared);
     void updatePartial(Connection* c);
     void drop(Connection* c, const QString& why);
     void flushNotices(Connection* c);
@@ -67,6 +69,7 @@ private:
     std::vector<std::unique_ptr<Connection>> m_conns;
     qint64 m_lastNotice = 0;
     quint64 m_nextId = 0;
+    bool m_servePending = false;
     QDate m_today;
 };
 

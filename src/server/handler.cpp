@@ -173,6 +173,37 @@ void RequestHandler::refreshSelectionList(Storage& db, int plant, bool report)
     db.putFile(plant, report ? kReportListFile : kGraphicListFile, content);
 }
 
+void RequestHandler::refreshSettingsCache()
+{
+    const quint64 stamp = m_db.settingsStamp();
+    if (m_cache.valid && m_cache.stamp == stamp)
+        return;
+    m_cache = SettingsCache{};
+    m_cache.stamp = stamp;
+    m_cache.valid = true;
+    const auto content = m_db.file(kInstallation, kRightsFile);
+    if (!content || !rechte::readFile(*content, m_cache.rights).ok)
+        m_cache.rights.setAllLevels(1); // a missing or faulty table leaves rights to level-1 users only
+}
+
+const rechte::RightsTable& RequestHandler::currentRights()
+{
+    refreshSettingsCache();
+    return m_cache.rights;
+}
+
+std::optional<int> RequestHandler::currentLevel(const QString& user)
+{
+    refreshSettingsCache();
+    const auto known = m_cache.levels.constFind(user);
+    if (known != m_cache.levels.constEnd())
+        return *known;
+    const auto info = m_db.user(user);
+    const std::optional<int> level = info ? std::optional<int>(info->level) : std::nullopt;
+    m_cache.levels.insert(user, level);
+    return level;
+}
+
 QString RequestHandler::internalVariablesFile()
 {
     IniFile ini{QString()};
@@ -219,31 +250,24 @@ HandlerResult RequestHandler::handle(Session& session, const wire::Frame& frame)
         (plantNo > 0 && plantNo <= kMaxPlants) ? m_db.plant(plantNo) : std::nullopt;
     const QDate date = wire::parseDate(h.date);
 
-    rechte::RightsTable rights;
-    auto loadRights = [&] {
-        const auto content = m_db.file(kInstallation, kRightsFile);
-        if (!content || !rechte::readFile(*content, rights).ok)
-            rights.setAllLevels(1); // a missing or faulty table leaves rights to level-1 users only
-    };
     // Empty optional: allowed; otherwise the German reason of the refusal.
     // The level granted at log-on is not trusted for the rest of the connection: a user the
     // administrator removed or demoted meanwhile must not go on writing with the old rights.
     auto stillLoggedOn = [&] {
         if (!session.loggedOn)
             return false;
-        const auto current = m_db.user(session.user);
-        if (!current) {
+        const std::optional<int> level = currentLevel(session.user);
+        if (!level) {
             session.loggedOn = false;
             return false;
         }
-        session.level = current->level;
+        session.level = *level;
         return true;
     };
     auto needRight = [&](int entry) -> std::optional<QString> {
         if (!stillLoggedOn())
             return QStringLiteral("Nicht angemeldet.");
-        loadRights();
-        if (!rights.allows(entry, session.level))
+        if (!currentRights().allows(entry, session.level))
             return QStringLiteral("Sie haben keine ausreichenden Rechte !");
         return std::nullopt;
     };
@@ -335,10 +359,11 @@ HandlerResult RequestHandler::handle(Session& session, const wire::Frame& frame)
             }
             return refuse(QStringLiteral("Tag liegt außerhalb des Tagebuchs."));
         }
-        const auto rec = m_db.day(plantNo, date);
+        // Stored exactly as the wire carries it: no need to decode and encode it again.
+        const auto rec = m_db.dayBytes(plantNo, date);
         if (!rec)
             return refuse(QStringLiteral("Tag nicht gefunden."));
-        return reply(true, rec->toBytes(), QString::number(plant->firstDay.daysTo(date)));
+        return reply(true, *rec, QString::number(plant->firstDay.daysTo(date)));
     }
     if (cmd == QLatin1String("DW") || cmd == QLatin1String("DZ")) {
         if (auto e = needPlant())

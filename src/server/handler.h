@@ -1,10 +1,13 @@
 #pragma once
 // Answers one request frame of a workstation. No socket here: the connection code feeds frames
 // in and sends the reply out, so every command can also be exercised directly.
+#include "logbook/rechte.h"
 #include "serverlink/TCP_Defs.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QString>
+#include <optional>
 
 namespace server {
 
@@ -51,6 +54,19 @@ public:
 
 private:
     QString internalVariablesFile();
+    // The rights table and users' levels as stored now; read again only after they may have
+    // changed (Storage::settingsStamp), so every write is still checked against the current ones.
+    void refreshSettingsCache();
+    const rechte::RightsTable& currentRights();
+    std::optional<int> currentLevel(const QString& user); // empty: no such user
+
+    struct SettingsCache {
+        bool valid = false;
+        quint64 stamp = 0;
+        rechte::RightsTable rights;
+        QHash<QString, std::optional<int>> levels;
+    };
+    SettingsCache m_cache;
 
     Storage& m_db;
     const ServerSettings& m_settings;

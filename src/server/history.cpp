@@ -64,7 +64,7 @@ int Storage::putDayRecorded(int plant, const QDate& date, const DayRecord& rec, 
                 elements.push_back(i);
         if (elements.empty())
             return;
-        Stmt w(m_db, "INSERT INTO history_writes(time, plant, day, user, address, command) VALUES(?, ?, ?, ?, ?, ?)");
+        Stmt w(*this, "INSERT INTO history_writes(time, plant, day, user, address, command) VALUES(?, ?, ?, ?, ?, ?)");
         w.bind(1, QDateTime::currentSecsSinceEpoch())
             .bind(2, plant)
             .bind(3, date.toJulianDay())
@@ -75,7 +75,7 @@ int Storage::putDayRecorded(int plant, const QDate& date, const DayRecord& rec, 
         const qint64 writeId = sqlite3_last_insert_rowid(m_db);
         // Missing values are stored as NULL: no bytes in the row, and no reader can take them
         // for a measured −999.
-        Stmt v(m_db, "INSERT INTO history_values(write, param, old, new) "
+        Stmt v(*this, "INSERT INTO history_values(write, param, old, new) "
                      "VALUES(?1, ?2, CASE WHEN ?3 = -999.0 THEN NULL ELSE ?3 END, "
                      "CASE WHEN ?4 = -999.0 THEN NULL ELSE ?4 END)");
         for (int i : elements) {
@@ -92,7 +92,7 @@ int Storage::putDayRecorded(int plant, const QDate& date, const DayRecord& rec, 
 std::vector<HistoryEntry> Storage::history(const HistoryQuery& q)
 {
     std::vector<HistoryEntry> out;
-    Stmt s(m_db, "SELECT w.id, w.time, w.day, v.param, v.old, v.new, w.user, w.address, w.command "
+    Stmt s(*this, "SELECT w.id, w.time, w.day, v.param, v.old, v.new, w.user, w.address, w.command "
                  "FROM history_writes w JOIN history_values v ON v.write = w.id "
                  "WHERE w.plant = ?1 AND w.day >= ?2 AND w.day <= ?3 AND (?4 = 0 OR v.param = ?4) "
                  "AND (?5 = '' OR upper(w.user) = upper(?5)) AND w.id > ?6 "

@@ -65,13 +65,44 @@ DayRecord emptyDay(const QDate& d)
 
 // ---- Stmt ----------------------------------------------------------------------------------
 
-Stmt::Stmt(sqlite3* db, const char* sql) : m_db(db)
+Stmt::Stmt(sqlite3* db, const char* sql) : m_db(db) { prepare(sql); }
+
+Stmt::Stmt(Storage& storage, const char* sql) : m_db(storage.m_db)
 {
-    if (sqlite3_prepare_v2(db, sql, -1, &m_st, nullptr) != SQLITE_OK)
-        throw StorageError(std::string("SQL: ") + sqlite3_errmsg(db));
+    Storage::CachedStatement& c = storage.m_statements[sql];
+    if (c.inUse) {
+        // The same query again while an outer caller still steps through it.
+        prepare(sql);
+        return;
+    }
+    if (!c.st) {
+        if (sqlite3_prepare_v3(m_db, sql, -1, SQLITE_PREPARE_PERSISTENT, &c.st, nullptr) != SQLITE_OK) {
+            c.st = nullptr;
+            throw StorageError(std::string("SQL: ") + sqlite3_errmsg(m_db));
+        }
+    }
+    c.inUse = true;
+    m_st = c.st;
+    m_inUse = &c.inUse;
 }
 
-Stmt::~Stmt() { sqlite3_finalize(m_st); }
+void Stmt::prepare(const char* sql)
+{
+    if (sqlite3_prepare_v2(m_db, sql, -1, &m_st, nullptr) != SQLITE_OK)
+        throw StorageError(std::string("SQL: ") + sqlite3_errmsg(m_db));
+}
+
+Stmt::~Stmt()
+{
+    if (!m_inUse) {
+        sqlite3_finalize(m_st);
+        return;
+    }
+    // Reset at once: a read left half-way would keep its snapshot of the database open.
+    sqlite3_reset(m_st);
+    sqlite3_clear_bindings(m_st);
+    *m_inUse = false;
+}
 
 Stmt& Stmt::bind(int i, qint64 v)
 {
@@ -184,6 +215,9 @@ void Storage::open(const QString& dir)
 
 void Storage::close()
 {
+    for (auto& [sql, c] : m_statements)
+        sqlite3_finalize(c.st);
+    m_statements.clear();
     if (m_db) {
         sqlite3_close_v2(m_db);
         m_db = nullptr;
@@ -206,27 +240,49 @@ void Storage::exec(const char* sql)
     }
 }
 
+// An inner transaction is a savepoint: when it fails, its own changes go and the outer one
+// goes on without them (a day's history rows must never be committed without the day).
 void Storage::begin()
 {
-    if (m_txDepth++ == 0)
+    if (m_txDepth == 0)
         exec("BEGIN IMMEDIATE");
+    else
+        exec("SAVEPOINT inner");
+    ++m_txDepth;
 }
 
 void Storage::commit()
 {
-    if (--m_txDepth == 0)
+    if (m_txDepth == 0)
+        return;
+    if (m_txDepth > 1) {
+        --m_txDepth;
+        exec("RELEASE inner");
+        return;
+    }
+    m_txDepth = 0;
+    try {
         exec("COMMIT");
+    } catch (...) {
+        // A commit that failed may leave the transaction open; nothing of it counts.
+        sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+        throw;
+    }
 }
 
 void Storage::rollback()
 {
-    if (m_txDepth > 0 && --m_txDepth == 0)
+    if (m_txDepth == 0)
+        return;
+    if (--m_txDepth == 0)
         sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+    else
+        sqlite3_exec(m_db, "ROLLBACK TO inner; RELEASE inner", nullptr, nullptr, nullptr);
 }
 
 bool Storage::isEmpty()
 {
-    Stmt s(m_db, "SELECT (SELECT count(*) FROM plants) + (SELECT count(*) FROM files)");
+    Stmt s(*this, "SELECT (SELECT count(*) FROM plants) + (SELECT count(*) FROM files)");
     s.step();
     return s.i64(0) == 0;
 }
@@ -236,7 +292,7 @@ bool Storage::isEmpty()
 std::vector<PlantInfo> Storage::plants()
 {
     std::vector<PlantInfo> out;
-    Stmt s(m_db, "SELECT id, name, first_day, last_day, locked_until FROM plants ORDER BY id");
+    Stmt s(*this, "SELECT id, name, first_day, last_day, locked_until FROM plants ORDER BY id");
     while (s.step()) {
         PlantInfo p;
         p.id = static_cast<int>(s.i64(0));
@@ -252,7 +308,7 @@ std::vector<PlantInfo> Storage::plants()
 
 std::optional<PlantInfo> Storage::plant(int id)
 {
-    Stmt s(m_db, "SELECT id, name, first_day, last_day, locked_until FROM plants WHERE id = ?");
+    Stmt s(*this, "SELECT id, name, first_day, last_day, locked_until FROM plants WHERE id = ?");
     s.bind(1, id);
     if (!s.step())
         return std::nullopt;
@@ -268,7 +324,7 @@ std::optional<PlantInfo> Storage::plant(int id)
 
 void Storage::ensureDays(int plant, const QDate& from, const QDate& to)
 {
-    Stmt s(m_db, "INSERT OR IGNORE INTO days(plant, day, record) VALUES(?, ?, ?)");
+    Stmt s(*this, "INSERT OR IGNORE INTO days(plant, day, record) VALUES(?, ?, ?)");
     for (QDate d = from; d <= to; d = d.addDays(1)) {
         s.bind(1, plant).bind(2, jd(d)).bind(3, emptyDay(d).toBytes());
         s.run();
@@ -280,12 +336,12 @@ int Storage::addPlant(const QString& name, const QDate& firstDay, const QDate& l
 {
     int id = 0;
     transaction([&] {
-        Stmt next(m_db, "SELECT coalesce(max(id), 0) + 1 FROM plants");
+        Stmt next(*this, "SELECT coalesce(max(id), 0) + 1 FROM plants");
         next.step();
         id = static_cast<int>(next.i64(0));
         if (id > kMaxPlants)
             throw StorageError("Es sind bereits 20 Anlagen eingetragen.");
-        Stmt s(m_db, "INSERT INTO plants(id, name, first_day, last_day) VALUES(?, ?, ?, ?)");
+        Stmt s(*this, "INSERT INTO plants(id, name, first_day, last_day) VALUES(?, ?, ?, ?)");
         s.bind(1, id).bind(2, name).bind(3, jd(firstDay)).bind(4, jd(lastDay));
         s.run();
         ensureDays(id, firstDay, lastDay);
@@ -302,7 +358,7 @@ std::vector<int> Storage::extendTo(const QDate& today)
             if (p.lastDay >= today)
                 continue;
             ensureDays(p.id, p.lastDay.addDays(1), today);
-            Stmt s(m_db, "UPDATE plants SET last_day = ? WHERE id = ?");
+            Stmt s(*this, "UPDATE plants SET last_day = ? WHERE id = ?");
             s.bind(1, jd(today)).bind(2, p.id);
             s.run();
             changed.push_back(p.id);
@@ -318,7 +374,7 @@ void Storage::extendBack(int plant, const QDate& firstDay)
         if (!p || p->firstDay <= firstDay)
             return;
         ensureDays(plant, firstDay, p->firstDay.addDays(-1));
-        Stmt s(m_db, "UPDATE plants SET first_day = ? WHERE id = ?");
+        Stmt s(*this, "UPDATE plants SET first_day = ? WHERE id = ?");
         s.bind(1, jd(firstDay)).bind(2, plant);
         s.run();
     });
@@ -330,7 +386,7 @@ void Storage::setLockedUntil(int plant, const QDate& until)
         const auto p = this->plant(plant);
         if (!p)
             throw StorageError("Anlage existiert nicht.");
-        Stmt s(m_db, "UPDATE plants SET locked_until = ? WHERE id = ?");
+        Stmt s(*this, "UPDATE plants SET locked_until = ? WHERE id = ?");
         s.bind(1, until.isValid() ? jd(until) : 0).bind(2, plant);
         s.run();
         // The lock marker travels inside each record, where the workstation reads it.
@@ -363,7 +419,7 @@ void Storage::syncServerIni()
 
 std::optional<DayRecord> Storage::day(int plant, const QDate& date)
 {
-    Stmt s(m_db, "SELECT record FROM days WHERE plant = ? AND day = ?");
+    Stmt s(*this, "SELECT record FROM days WHERE plant = ? AND day = ?");
     s.bind(1, plant).bind(2, jd(date));
     if (!s.step())
         return std::nullopt;
@@ -373,10 +429,22 @@ std::optional<DayRecord> Storage::day(int plant, const QDate& date)
     return r;
 }
 
+std::optional<QByteArray> Storage::dayBytes(int plant, const QDate& date)
+{
+    Stmt s(*this, "SELECT record FROM days WHERE plant = ? AND day = ?");
+    s.bind(1, plant).bind(2, jd(date));
+    if (!s.step())
+        return std::nullopt;
+    QByteArray bytes = s.blob(0);
+    if (bytes.size() != DayRecord::kSize)
+        return std::nullopt;
+    return bytes;
+}
+
 std::vector<DayRecord> Storage::days(int plant, const QDate& from, const QDate& to)
 {
     std::vector<DayRecord> out;
-    Stmt s(m_db, "SELECT record FROM days WHERE plant = ? AND day BETWEEN ? AND ? ORDER BY day");
+    Stmt s(*this, "SELECT record FROM days WHERE plant = ? AND day BETWEEN ? AND ? ORDER BY day");
     s.bind(1, plant).bind(2, jd(from)).bind(3, jd(to));
     while (s.step()) {
         DayRecord r;
@@ -389,7 +457,7 @@ std::vector<DayRecord> Storage::days(int plant, const QDate& from, const QDate& 
 void Storage::putDay(int plant, const QDate& date, const DayRecord& rec)
 {
     transaction([&] {
-        Stmt s(m_db, "INSERT OR REPLACE INTO days(plant, day, record) VALUES(?, ?, ?)");
+        Stmt s(*this, "INSERT OR REPLACE INTO days(plant, day, record) VALUES(?, ?, ?)");
         s.bind(1, plant).bind(2, jd(date)).bind(3, rec.toBytes());
         s.run();
     });
@@ -399,7 +467,7 @@ void Storage::putDay(int plant, const QDate& date, const DayRecord& rec)
 
 std::optional<QByteArray> Storage::file(int plant, const QString& name)
 {
-    Stmt s(m_db, "SELECT content FROM files WHERE plant = ? AND name = ?");
+    Stmt s(*this, "SELECT content FROM files WHERE plant = ? AND name = ?");
     s.bind(1, plant).bind(2, name);
     if (!s.step())
         return std::nullopt;
@@ -408,9 +476,10 @@ std::optional<QByteArray> Storage::file(int plant, const QString& name)
 
 void Storage::putFile(int plant, const QString& name, const QByteArray& content)
 {
+    ++m_localSettingsChanges;
     transaction([&] {
         // Replacing keeps the name's first spelling; the workstation compares names without case.
-        Stmt s(m_db, "INSERT INTO files(plant, name, content, mtime) VALUES(?, ?, ?, ?) "
+        Stmt s(*this, "INSERT INTO files(plant, name, content, mtime) VALUES(?, ?, ?, ?) "
                      "ON CONFLICT(plant, name) DO UPDATE SET content = excluded.content, mtime = excluded.mtime");
         s.bind(1, plant).bind(2, name).bind(3, content).bind(4, QDateTime::currentSecsSinceEpoch());
         s.run();
@@ -419,8 +488,9 @@ void Storage::putFile(int plant, const QString& name, const QByteArray& content)
 
 void Storage::deleteFile(int plant, const QString& name)
 {
+    ++m_localSettingsChanges;
     transaction([&] {
-        Stmt s(m_db, "DELETE FROM files WHERE plant = ? AND name = ?");
+        Stmt s(*this, "DELETE FROM files WHERE plant = ? AND name = ?");
         s.bind(1, plant).bind(2, name);
         s.run();
     });
@@ -429,7 +499,7 @@ void Storage::deleteFile(int plant, const QString& name)
 QStringList Storage::fileNames(int plant)
 {
     QStringList out;
-    Stmt s(m_db, "SELECT name FROM files WHERE plant = ? ORDER BY name COLLATE NOCASE");
+    Stmt s(*this, "SELECT name FROM files WHERE plant = ? ORDER BY name COLLATE NOCASE");
     s.bind(1, plant);
     while (s.step())
         out << s.text(0);
@@ -440,7 +510,7 @@ QStringList Storage::fileNames(int plant)
 
 std::optional<QByteArray> Storage::monthResult(int plant, int year, int month)
 {
-    Stmt s(m_db, "SELECT record FROM month_results WHERE plant = ? AND year = ? AND month = ?");
+    Stmt s(*this, "SELECT record FROM month_results WHERE plant = ? AND year = ? AND month = ?");
     s.bind(1, plant).bind(2, year).bind(3, month);
     if (!s.step())
         return std::nullopt;
@@ -450,7 +520,7 @@ std::optional<QByteArray> Storage::monthResult(int plant, int year, int month)
 void Storage::putMonthResult(int plant, int year, int month, const QByteArray& record)
 {
     transaction([&] {
-        Stmt s(m_db, "INSERT OR REPLACE INTO month_results(plant, year, month, record) VALUES(?, ?, ?, ?)");
+        Stmt s(*this, "INSERT OR REPLACE INTO month_results(plant, year, month, record) VALUES(?, ?, ?, ?)");
         s.bind(1, plant).bind(2, year).bind(3, month).bind(4, record);
         s.run();
     });
@@ -458,7 +528,7 @@ void Storage::putMonthResult(int plant, int year, int month, const QByteArray& r
 
 std::optional<QByteArray> Storage::annualRecord(int plant, int year)
 {
-    Stmt s(m_db, "SELECT record FROM annual_records WHERE plant = ? AND year = ?");
+    Stmt s(*this, "SELECT record FROM annual_records WHERE plant = ? AND year = ?");
     s.bind(1, plant).bind(2, year);
     if (!s.step())
         return std::nullopt;
@@ -468,7 +538,7 @@ std::optional<QByteArray> Storage::annualRecord(int plant, int year)
 void Storage::putAnnualRecord(int plant, int year, const QByteArray& record)
 {
     transaction([&] {
-        Stmt s(m_db, "INSERT OR REPLACE INTO annual_records(plant, year, record) VALUES(?, ?, ?)");
+        Stmt s(*this, "INSERT OR REPLACE INTO annual_records(plant, year, record) VALUES(?, ?, ?)");
         s.bind(1, plant).bind(2, year).bind(3, record);
         s.run();
     });
@@ -479,7 +549,7 @@ void Storage::putAnnualRecord(int plant, int year, const QByteArray& record)
 std::vector<UserInfo> Storage::users()
 {
     std::vector<UserInfo> out;
-    Stmt s(m_db, "SELECT name, level FROM users ORDER BY name");
+    Stmt s(*this, "SELECT name, level FROM users ORDER BY name");
     while (s.step())
         out.push_back({s.text(0), static_cast<int>(s.i64(1))});
     return out;
@@ -487,7 +557,7 @@ std::vector<UserInfo> Storage::users()
 
 std::optional<UserInfo> Storage::user(const QString& name)
 {
-    Stmt s(m_db, "SELECT name, level FROM users WHERE name = ?");
+    Stmt s(*this, "SELECT name, level FROM users WHERE name = ?");
     s.bind(1, name);
     if (!s.step())
         return std::nullopt;
@@ -496,7 +566,7 @@ std::optional<UserInfo> Storage::user(const QString& name)
 
 std::optional<QByteArray> Storage::userHash(const QString& name)
 {
-    Stmt s(m_db, "SELECT hash FROM users WHERE name = ?");
+    Stmt s(*this, "SELECT hash FROM users WHERE name = ?");
     s.bind(1, name);
     if (!s.step())
         return std::nullopt;
@@ -505,8 +575,9 @@ std::optional<QByteArray> Storage::userHash(const QString& name)
 
 void Storage::putUser(const QString& name, int level, const QByteArray& hash)
 {
+    ++m_localSettingsChanges;
     transaction([&] {
-        Stmt s(m_db, "INSERT INTO users(name, level, hash) VALUES(?, ?, ?) "
+        Stmt s(*this, "INSERT INTO users(name, level, hash) VALUES(?, ?, ?) "
                      "ON CONFLICT(name) DO UPDATE SET level = excluded.level, hash = excluded.hash");
         s.bind(1, name).bind(2, level).bind(3, QString::fromLatin1(hash));
         s.run();
@@ -515,8 +586,9 @@ void Storage::putUser(const QString& name, int level, const QByteArray& hash)
 
 void Storage::setUserHash(const QString& name, const QByteArray& hash)
 {
+    ++m_localSettingsChanges;
     transaction([&] {
-        Stmt s(m_db, "UPDATE users SET hash = ? WHERE name = ?");
+        Stmt s(*this, "UPDATE users SET hash = ? WHERE name = ?");
         s.bind(1, QString::fromLatin1(hash)).bind(2, name);
         s.run();
     });
@@ -524,9 +596,10 @@ void Storage::setUserHash(const QString& name, const QByteArray& hash)
 
 bool Storage::deleteUser(const QString& name)
 {
+    ++m_localSettingsChanges;
     bool found = false;
     transaction([&] {
-        Stmt s(m_db, "DELETE FROM users WHERE name = ?");
+        Stmt s(*this, "DELETE FROM users WHERE name = ?");
         s.bind(1, name);
         s.run();
         found = sqlite3_changes(m_db) > 0;
@@ -540,12 +613,12 @@ qint64 Storage::addNotice(const QString& kind, const QString& text)
 {
     qint64 id = 0;
     transaction([&] {
-        Stmt s(m_db, "INSERT INTO notices(kind, text, created) VALUES(?, ?, ?)");
+        Stmt s(*this, "INSERT INTO notices(kind, text, created) VALUES(?, ?, ?)");
         s.bind(1, kind).bind(2, text).bind(3, QDateTime::currentSecsSinceEpoch());
         s.run();
         id = sqlite3_last_insert_rowid(m_db);
         // Notices are only of use to a server that runs now; keep a day's worth.
-        Stmt old(m_db, "DELETE FROM notices WHERE created < ?");
+        Stmt old(*this, "DELETE FROM notices WHERE created < ?");
         old.bind(1, QDateTime::currentSecsSinceEpoch() - 86400);
         old.run();
     });
@@ -555,16 +628,24 @@ qint64 Storage::addNotice(const QString& kind, const QString& text)
 std::vector<Notice> Storage::noticesAfter(qint64 id)
 {
     std::vector<Notice> out;
-    Stmt s(m_db, "SELECT id, kind, text FROM notices WHERE id > ? ORDER BY id");
+    Stmt s(*this, "SELECT id, kind, text FROM notices WHERE id > ? ORDER BY id");
     s.bind(1, id);
     while (s.step())
         out.push_back({s.i64(0), s.text(1), s.text(2)});
     return out;
 }
 
+quint64 Storage::settingsStamp()
+{
+    // data_version moves with every commit of another connection, not with our own.
+    Stmt s(*this, "PRAGMA data_version");
+    s.step();
+    return (static_cast<quint64>(s.i64(0)) << 32) ^ m_localSettingsChanges;
+}
+
 qint64 Storage::lastNoticeId()
 {
-    Stmt s(m_db, "SELECT coalesce(max(id), 0) FROM notices");
+    Stmt s(*this, "SELECT coalesce(max(id), 0) FROM notices");
     s.step();
     return s.i64(0);
 }

@@ -10,6 +10,7 @@
 #include <QString>
 #include <QStringList>
 #include <optional>
+#include <unordered_map>
 #include <vector>
 
 struct sqlite3;
@@ -127,6 +128,8 @@ public:
 
     // Days
     std::optional<DayRecord> day(int plant, const QDate& date);
+    // The stored 2024 bytes of a day as they go out on the wire, without decoding them.
+    std::optional<QByteArray> dayBytes(int plant, const QDate& date);
     std::vector<DayRecord> days(int plant, const QDate& from, const QDate& to);
     // Stores the record as given; the caller has checked it.
     void putDay(int plant, const QDate& date, const DayRecord& rec);
@@ -165,7 +168,21 @@ public:
     // A consistent copy of the whole database, also while others write.
     void backupTo(const QString& file);
 
+    // Changes whenever users or files (rights table, settings) may have changed: through this
+    // connection, or committed by any other one (an administrator's command). Whatever is
+    // derived from them may be kept as long as this stays the same.
+    quint64 settingsStamp();
+
 private:
+    friend class Stmt;
+    struct CachedStatement {
+        sqlite3_stmt* st = nullptr;
+        bool inUse = false;
+    };
+    // Prepared once per connection and kept; keyed by the address of the statement's literal.
+    std::unordered_map<const char*, CachedStatement> m_statements;
+    quint64 m_localSettingsChanges = 0;
+
     void exec(const char* sql);
     void begin();
     void commit();
@@ -178,10 +195,14 @@ private:
     int m_txDepth = 0;
 };
 
-// Prepared statement with bound parameters; finalized on scope exit.
+// Prepared statement with bound parameters. Made from a Storage, it is taken from the
+// connection's cache (sql must be a string literal) and only reset on scope exit; made from a
+// bare connection, or while the cached one is in use further up the stack, it is prepared anew
+// and finalized on scope exit.
 class Stmt {
 public:
     Stmt(sqlite3* db, const char* sql);
+    Stmt(Storage& storage, const char* sql);
     ~Stmt();
     Stmt(const Stmt&) = delete;
     Stmt& operator=(const Stmt&) = delete;
@@ -199,8 +220,10 @@ public:
     bool isNull(int col);
 
 private:
+    void prepare(const char* sql);
     sqlite3* m_db;
     sqlite3_stmt* m_st = nullptr;
+    bool* m_inUse = nullptr; // set: borrowed from a cache
 };
 
 } // namespace server

@@ -1,27 +1,52 @@
 #include "serverlink/TCP_Defs.h"
 #include "model/binio.h"
+#include "model/cp1252.h"
 #include "model/dayrecord.h"
 
+#include <algorithm>
+#include <bit>
 #include <cmath>
 
 namespace {
 const QDate kDayZero(1899, 12, 30);
-}
+void writeHeader(QByteArray& out, const WireHeader& h);
+} // namespace
 
 QByteArray WireHeader::encode() const
 {
-    ByteWriter w(kSize);
-    w.shortString(start, kCapStart);
-    w.shortString(plant, kCapPlant);
-    w.shortString(date, kCapDate);
-    w.shortString(command, kCapCommand);
-    w.shortString(status, kCapStatus);
-    w.shortString(size, kCapSize);
-    w.shortString(name, kCapName);
-    w.f64(checksum);
-    w.shortString(end, kCapEnd);
-    return w.take();
+    QByteArray out;
+    out.reserve(kSize);
+    writeHeader(out, *this);
+    return out;
 }
+
+namespace {
+void putText(QByteArray& out, const QString& text, int capacity)
+{
+    const QByteArray bytes = cp1252::encode(text);
+    const qsizetype len = std::min<qsizetype>(bytes.size(), capacity);
+    out.append(static_cast<char>(len));
+    out.append(bytes.constData(), len);
+    out.append(capacity - len, '\0');
+}
+
+// The same bytes as ByteWriter writes, appended to a buffer that already has room for the
+// payload as well.
+void writeHeader(QByteArray& out, const WireHeader& h)
+{
+    putText(out, h.start, WireHeader::kCapStart);
+    putText(out, h.plant, WireHeader::kCapPlant);
+    putText(out, h.date, WireHeader::kCapDate);
+    putText(out, h.command, WireHeader::kCapCommand);
+    putText(out, h.status, WireHeader::kCapStatus);
+    putText(out, h.size, WireHeader::kCapSize);
+    putText(out, h.name, WireHeader::kCapName);
+    const auto bits = std::bit_cast<quint64>(h.checksum);
+    for (int i = 0; i < 8; ++i)
+        out.append(static_cast<char>((bits >> (8 * i)) & 0xFF));
+    putText(out, h.end, WireHeader::kCapEnd);
+}
+} // namespace
 
 WireHeader WireHeader::decode(const QByteArray& bytes)
 {
@@ -70,7 +95,27 @@ namespace wire {
 
 QString formatDate(const QDate& d) { return d.toString(QStringLiteral("dd.MM.yyyy")); }
 
-QDate parseDate(const QString& text) { return QDate::fromString(text, QStringLiteral("dd.MM.yyyy")); }
+QDate parseDate(const QString& text)
+{
+    // Every request carries a date: the usual form is read directly, which is many times faster
+    // than the format parser; anything else still goes through it.
+    if (text.size() == 10 && text[2] == QLatin1Char('.') && text[5] == QLatin1Char('.')) {
+        auto digits = [&](int from, int n) {
+            int v = 0;
+            for (int i = from; i < from + n; ++i) {
+                const char16_t c = text[i].unicode();
+                if (c < u'0' || c > u'9')
+                    return -1;
+                v = v * 10 + (c - u'0');
+            }
+            return v;
+        };
+        const int d = digits(0, 2), m = digits(3, 2), y = digits(6, 4);
+        if (d >= 0 && m >= 0 && y >= 0)
+            return QDate(y, m, d); // invalid (31.02., month 13, year 0) stays invalid
+    }
+    return QDate::fromString(text, QStringLiteral("dd.MM.yyyy"));
+}
 
 double byteSum(const QByteArray& payload)
 {
@@ -82,10 +127,15 @@ double byteSum(const QByteArray& payload)
 
 double doubleSum(const QByteArray& payload)
 {
-    ByteReader r(payload);
+    // Every day reply is summed: read the little-endian doubles eight bytes at a time.
+    const auto* p = reinterpret_cast<const unsigned char*>(payload.constData());
     double s = 0;
-    for (qsizetype i = 0; i + 8 <= payload.size(); i += 8)
-        s += r.f64();
+    for (qsizetype i = 0; i + 8 <= payload.size(); i += 8) {
+        quint64 bits = 0;
+        for (int k = 7; k >= 0; --k)
+            bits = (bits << 8) | p[i + k];
+        s += std::bit_cast<double>(bits);
+    }
     return s;
 }
 
@@ -106,8 +156,11 @@ double replyChecksum(const QString& command, const QByteArray& payload)
 QByteArray buildFrame(WireHeader header, const QByteArray& payload)
 {
     header.setSize(payload.size());
-    QByteArray out = header.encode();
-    out += payload;
+    // Header and payload in one allocation of the final size: this is every reply's path.
+    QByteArray out;
+    out.reserve(WireHeader::kSize + payload.size());
+    writeHeader(out, header);
+    out.append(payload);
     return out;
 }
 
@@ -128,7 +181,15 @@ QByteArray buildReply(const QString& command, const QString& plant, bool ok, con
 {
     WireHeader h;
     h.plant = plant.left(WireHeader::kCapPlant);
-    h.date = formatDate(QDate::currentDate());
+    // The date text changes once a day; formatting it for every reply showed in profiles.
+    static thread_local QDate formattedDay;
+    static thread_local QString formatted;
+    const QDate today = QDate::currentDate();
+    if (today != formattedDay) {
+        formattedDay = today;
+        formatted = formatDate(today);
+    }
+    h.date = formatted;
     h.command = command;
     h.status = ok ? QStringLiteral("OK") : QStringLiteral("NO");
     h.name = name.left(WireHeader::kCapName);

@@ -819,7 +819,9 @@ void ServerLink::StartDirect()
                 return;
             }
             probe.abort();
-            QThread::msleep(100);
+            // A refused connect on this machine answers at once; polling finely costs nothing
+            // and the first window is not kept waiting for the rest of a long pause.
+            QThread::msleep(5);
         }
     } catch (...) {
         MeldungInfo(QStringLiteral("Fehler ! StartDirect"));

@@ -219,6 +219,36 @@ TEST(PageWriter, ColouredTextDoesNotColourTheNextString)
     EXPECT_EQ(bottom.first, 0);
 }
 
+// Report routines draw their lines in logical units with their own pen between texts: a text
+// must hand both back, whatever font, colour and alignment it used.
+TEST(PageWriter, TextLeavesPenAndLogicalUnitsToTheLinesAfterIt)
+{
+    QImage img(600, 420, QImage::Format_RGB32);
+    img.fill(Qt::white);
+    QPainter p(&img);
+    PageCanvas c(p, QRectF(0, 0, 600, 420), PaperSize{60, 42});
+    p.setPen(QPen(Qt::blue, 4));
+    const QTransform logical = p.worldTransform();
+    const struct {
+        int align;
+        quint32 colour;
+        int style;
+    } texts[] = {{0, 0x0000FF, 0}, {1, 0x00FF00, FontStyle::Bold}, {2, 0, FontStyle::Italic}};
+    for (const auto& t : texts) {
+        if (t.align == 0)
+            DC_Textausgabe(c, 20, -100, QStringLiteral("Zulauf"), 60, false, t.colour, t.style);
+        else
+            c.drawTextAt(300, -100, QStringLiteral("Zulauf"), c.deviceFont(QStringLiteral("Arial"), 60, t.style),
+                         t.align, QColor(Qt::green));
+        EXPECT_EQ(p.pen().color(), QColor(Qt::blue)) << t.align;
+        EXPECT_EQ(p.pen().widthF(), 4.0) << t.align;
+        EXPECT_EQ(p.worldTransform(), logical) << t.align;
+    }
+    p.drawLine(QPointF(0, -300), QPointF(600, -300)); // 30 mm from the top: pixel row 300
+    p.end();
+    EXPECT_EQ(img.pixelColor(300, 300), QColor(Qt::blue));
+}
+
 TEST(FitPreviewSheet, KeepsThePageRatioAndCentres)
 {
     struct Case { PreviewGeometry g; PaperSize paper; QRect expected; };

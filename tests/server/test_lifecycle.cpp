@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <functional>
+#include <memory>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
@@ -105,6 +106,67 @@ TEST(ServerLifecycle, KillRightAfterOkLosesNothing)
         for (int p = 1; p <= 249; p += 7)
             ASSERT_EQ(r.param(p), i * 1000.0 + p + 0.125) << "day " << i << " parameter " << p;
     }
+}
+
+// Requests of several workstations that arrive together are committed together; each reply
+// still means "on disk", a refused write among them changes nothing, and a reply arrives
+// for each request of a connection in the order they were sent.
+TEST(ServerLifecycle, WritesArrivingTogetherAreAllOnDiskWhenAnswered)
+{
+    ServerProcess srv;
+    const QDate first = QDate::currentDate().addDays(-60);
+    install(srv, first);
+    ASSERT_TRUE(srv.start());
+    constexpr int kClients = 6, kPerClient = 8;
+    auto valueOf = [](int client, int i) { return client * 100.0 + i + 0.25; };
+    auto dayOf = [&](int client, int i) { return first.addDays(client * kPerClient + i); };
+    {
+        std::vector<std::unique_ptr<ServerClient>> clients;
+        for (int c = 0; c < kClients; ++c) {
+            clients.push_back(std::make_unique<ServerClient>());
+            ASSERT_TRUE(clients.back()->connectTo(srv.port()));
+            // The last one is not logged on: its writes must be refused and leave nothing.
+            if (c + 1 < kClients)
+                ASSERT_EQ(clients.back()->logon("agrclrv", "kiwam"), 1);
+        }
+        // Each connection sends all its writes at once, every connection before any reply is read.
+        for (int c = 0; c < kClients; ++c) {
+            QByteArray burst;
+            for (int i = 0; i < kPerClient; ++i) {
+                DayRecord r;
+                r.setDate(dayOf(c, i));
+                r.setParam(1, valueOf(c, i));
+                burst += wire::buildRequest("DW", P1, dayOf(c, i), r.toBytes());
+            }
+            // A read of the first day written, behind the writes, sees the write before it.
+            burst += wire::buildRequest("DR", P1, dayOf(c, 0));
+            clients[c]->sendRaw(burst);
+        }
+        for (int c = 0; c < kClients; ++c) {
+            const bool expectOk = c + 1 < kClients;
+            for (int i = 0; i < kPerClient; ++i) {
+                const auto f = clients[c]->nextFrame(10000);
+                ASSERT_TRUE(f.has_value()) << "client " << c << " write " << i;
+                EXPECT_EQ(f->header.command, QLatin1String("DW"));
+                EXPECT_EQ(f->header.status == QLatin1String("OK"), expectOk) << "client " << c << " write " << i;
+            }
+            const auto read = clients[c]->nextFrame(10000);
+            ASSERT_TRUE(ok(read)) << "client " << c;
+            DayRecord r;
+            ASSERT_TRUE(r.fromBytes(read->payload));
+            EXPECT_EQ(r.param(1), expectOk ? valueOf(c, 0) : kMissing) << "client " << c;
+        }
+        srv.kill();
+    }
+    ASSERT_TRUE(srv.start());
+    ServerClient c;
+    ASSERT_TRUE(c.connectTo(srv.port()));
+    for (int cl = 0; cl < kClients; ++cl)
+        for (int i = 0; i < kPerClient; ++i) {
+            DayRecord r;
+            ASSERT_TRUE(r.fromBytes(c.request("DR", P1, dayOf(cl, i))->payload));
+            EXPECT_EQ(r.param(1), cl + 1 < kClients ? valueOf(cl, i) : kMissing) << "client " << cl << " day " << i;
+        }
 }
 
 TEST(ServerLifecycle, HoldsTheLockWhileServingAndStopsCleanlyOnSigterm)

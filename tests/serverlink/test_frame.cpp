@@ -27,6 +27,43 @@ TEST(WireHeaderTest, LenientSize)
     EXPECT_EQ(h.sizeValue(), 0);
 }
 
+// Request dates are read by a fast path for the usual form; whatever it takes or refuses must be
+// what the date format parser takes or refuses.
+TEST(WireDateTest, ReadsOnlyRealDatesInTheRequestForm)
+{
+    const struct {
+        const char* text;
+        QDate expected;
+    } cases[] = {
+        {"07.03.2004", QDate(2004, 3, 7)}, {"29.02.2024", QDate(2024, 2, 29)}, {"31.12.9999", QDate(9999, 12, 31)},
+        {"01.01.0001", QDate(1, 1, 1)},    {"29.02.2023", QDate()},            {"31.04.2024", QDate()},
+        {"00.01.2024", QDate()},           {"01.13.2024", QDate()},            {"01.01.0000", QDate()},
+        {"1.3.2004", QDate()},             {"07-03-2004", QDate()},            {"07.03.04", QDate()},
+        {"0a.03.2004", QDate()},           {"07.03.2004 ", QDate()},           {"", QDate()},
+        {" 7.03.2004", QDate()},
+    };
+    for (const auto& c : cases) {
+        const QString text = QString::fromLatin1(c.text);
+        EXPECT_EQ(wire::parseDate(text), c.expected) << c.text;
+        EXPECT_EQ(wire::parseDate(text), QDate::fromString(text, QStringLiteral("dd.MM.yyyy"))) << c.text;
+    }
+}
+
+TEST(WireChecksumTest, DayRepliesCarryTheSumOfTheirValues)
+{
+    DayRecord r;
+    r.setDate(QDate(2024, 2, 29));
+    r.setParam(1, 1.5);
+    r.setParam(7, -0.125);
+    r.setParam(249, 1e9);
+    const QByteArray bytes = r.toBytes();
+    EXPECT_EQ(wire::doubleSum(bytes), r.valueSum());
+    EXPECT_EQ(wire::replyChecksum(QStringLiteral("DR"), bytes), r.valueSum());
+    EXPECT_EQ(wire::replyChecksum(QStringLiteral("CX"), QByteArray("\x01\xff", 2)), 256.0);
+    // A trailing piece shorter than a value does not count.
+    EXPECT_EQ(wire::doubleSum(bytes + QByteArray(5, '\x7f')), r.valueSum());
+}
+
 TEST(FrameDecoderTest, SplitAndMergedFrames)
 {
     DayRecord d;
