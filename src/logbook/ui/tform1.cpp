@@ -545,9 +545,20 @@ void TForm1::connectHandlers()
             [this](const QPoint& p) { PopupEingabe->popup(T_Messwert->mapToGlobal(p)); });
 
     connect(&m_link, &ServerLink::busyChanged, this, [this](bool busy) {
+        // Disabling the work area takes the keyboard focus from the control in use (the day list
+        // after ←, the calendar, the entry field) and nothing would give it back: the keyboard
+        // would be dead after every day change. It is handed back when the reply is in.
+        if (busy)
+            m_fokusVorAnfrage = focusWidget();
         centralWidget()->setEnabled(!busy);
         // A command chosen from the menu while a request waits would be refused halfway.
         menuBar()->setEnabled(!busy);
+        if (!busy) {
+            QWidget* vorher = m_fokusVorAnfrage;
+            m_fokusVorAnfrage = nullptr;
+            if (vorher && vorher != focusWidget() && vorher->isEnabled() && vorher->isVisible())
+                vorher->setFocus(Qt::OtherFocusReason);
+        }
         if (busy)
             QApplication::setOverrideCursor(Qt::WaitCursor);
         else
@@ -622,6 +633,13 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event)
         schluesselwerteZeigen();
     } else if (event->type() == QEvent::FocusOut && watched == T_Messwert) {
         T_Messwert->setStyleSheet(QString());
+        // A value typed but not confirmed would be gone with the field's next filling. Leaving
+        // the field by hand takes it as Enter does; focus moved by the program (Esc, a request,
+        // another window, a menu) leaves it alone.
+        const Qt::FocusReason grund = static_cast<QFocusEvent*>(event)->reason();
+        if (T_Messwert->isModified() && (grund == Qt::TabFocusReason || grund == Qt::BacktabFocusReason ||
+                                         grund == Qt::MouseFocusReason || grund == Qt::ShortcutFocusReason))
+            wertUebernehmen(true);
     } else if (event->type() == QEvent::MouseButtonPress && watched == T_Messwert) {
         m_count = 0;
         T_Messwert->setStyleSheet(

@@ -14,6 +14,7 @@
 #include <QListWidget>
 #include <QLocale>
 #include <QMenu>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolButton>
@@ -141,6 +142,9 @@ void TForm1::Display_New()
 {
     try {
         const int row = m_row;
+        // The rows stay where the operator sees them: a click that took a typed value over lands
+        // on the row it was aimed at.
+        const int oben = Messnam->verticalScrollBar()->value();
         Messnam->clear();
         DayRecord& heute = m_link.currentRecord;
         const bool rechnen = m_modus != Modus::Lesen;
@@ -156,6 +160,8 @@ void TForm1::Display_New()
             item->setData(MessnamDelegate::BlockRole, k < 0 ? 1 : k + 1);
             Messnam->addItem(item);
         }
+        Messnam->doItemsLayout();
+        Messnam->verticalScrollBar()->setValue(oben);
         selectRow(row);
     } catch (...) {
         MeldungInfo(QStringLiteral("Fehler ! Display_New"));
@@ -394,6 +400,7 @@ void TForm1::KalenderClick()
 {
     try {
         T_Messwert->clear();
+        T_Messwert->setModified(false);
         QDate d = Kalender->selectedDate();
         if (d == m_date)
             return;
@@ -607,6 +614,7 @@ void TForm1::T_MesswertKeyPress(int key)
     try {
         if (key == Qt::Key_Escape) {
             T_Messwert->setStyleSheet(QString());
+            T_Messwert->setModified(false);
             Messnam->setFocus();
             return;
         }
@@ -614,11 +622,24 @@ void TForm1::T_MesswertKeyPress(int key)
             return;
         if ((key != Qt::Key_Return && key != Qt::Key_Enter) || m_row < 0 || Messnam->count() == 0)
             return;
+        wertUebernehmen(false);
+    } catch (...) {
+        MeldungInfo(QStringLiteral("Fehler ! T_MesswertKeyPress"));
+    }
+}
+
+void TForm1::wertUebernehmen(bool beimVerlassen)
+{
+    try {
+        if (m_modus == Modus::Lesen || m_locked || m_row < 0 || Messnam->count() == 0)
+            return;
         m_count = 0;
         const int index = m_index;
         if (m_formeln.hatFormel(index)) {
+            T_Messwert->setModified(false);
             if (m_modus == Modus::Neueingabe) {
-                nextRowForEntry();
+                if (!beimVerlassen)
+                    nextRowForEntry();
             } else {
                 m_prompt->message(QStringLiteral("Dieser Wert wird berechnet .\r\nKeine Eingabe erlaubt !"));
                 if (!m_prompt->question(QStringLiteral("Eingabe weiterhin blockieren ?"), QString(), Prompt::Icon::Warning)) {
@@ -636,6 +657,9 @@ void TForm1::T_MesswertKeyPress(int key)
             const std::optional<double> v = numtext::parseDecimal(text);
             if (!v) {
                 m_prompt->message(QStringLiteral("Ungültiger Wert !"), QStringLiteral("Dateneingabe"), Prompt::Icon::Warning);
+                // The text stays for correcting; leaving the field again asks again.
+                if (beimVerlassen)
+                    T_Messwert->setFocus();
                 return;
             }
             value = *v;
@@ -644,12 +668,17 @@ void TForm1::T_MesswertKeyPress(int key)
             if (!isMissing(m_link.currentRecord.param(index)))
                 m_changed = true;
             m_link.currentRecord.setParam(index, kMissing);
+            T_Messwert->setModified(false);
             Display_New();
-            nextRowForEntry();
+            if (!beimVerlassen)
+                nextRowForEntry();
             return;
         } else {
             if (!m_prompt->question(QStringLiteral("Wert wirklich löschen ?"))) {
-                openRowForEditing();
+                if (beimVerlassen)
+                    feldZurZeile();
+                else
+                    openRowForEditing();
                 return;
             }
             loeschen = true;
@@ -667,8 +696,11 @@ void TForm1::T_MesswertKeyPress(int key)
                               QString(), Prompt::Icon::Warning);
         m_changed = true;
         m_link.currentRecord.setParam(index, value);
+        T_Messwert->setModified(false);
         Display_New();
-        if (m_modus == Modus::Neueingabe) {
+        if (beimVerlassen) {
+            selectRow(m_row);
+        } else if (m_modus == Modus::Neueingabe) {
             nextRowForEntry();
         } else {
             selectRow(m_row);

@@ -1,0 +1,307 @@
+// The logbook window as an operator uses it on a 1024 x 768 screen, keyboard first: real key
+// events to whatever has the focus, real clicks, against the real data server.
+#include "logbook/ui/about.h"
+#include "logbook/ui/hilfe.h"
+#include "logbook/ui/tform1.h"
+#include "model/dayrecord.h"
+#include "model/inifile.h"
+#include "model/prompt.h"
+#include "model/workdir.h"
+#include "support/server_process.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QCalendarWidget>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QScreen>
+#include <QStatusBar>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <functional>
+#include <gtest/gtest.h>
+
+namespace {
+
+// The screen of a typical plant workstation. Set before the shared main creates the application.
+const bool kBildschirm = [] {
+    static QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("bildschirm.json"));
+    QFile f(file);
+    if (f.open(QIODevice::WriteOnly))
+        f.write(R"({"screens":[{"name":"Arbeitsplatz","x":0,"y":0,"width":1024,"height":768,)"
+                R"("logicalDpiX":96,"logicalDpiY":96,"dpr":1}]})");
+    f.close();
+    qputenv("QT_QPA_PLATFORM", QByteArray("offscreen:configfile=") + file.toLocal8Bit());
+    return true;
+}();
+
+constexpr int kBsbZulauf = 34;     // entered, limits 0 … 1500, warnings 50 … 800
+constexpr int kTempZulBio = 5;     // entered, limits 0 … 35, one decimal
+
+class Bedienung : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        server = new ServerProcess;
+        ASSERT_TRUE(server->start()) << server->log().toStdString();
+    }
+    static void TearDownTestSuite()
+    {
+        delete server;
+        server = nullptr;
+    }
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(kBildschirm);
+        ASSERT_EQ(QGuiApplication::primaryScreen()->size(), QSize(1024, 768));
+        ASSERT_TRUE(server && server->running());
+        ASSERT_TRUE(work.isValid());
+        WorkDir::set(work.path());
+        IniFile ini(work.filePath(QStringLiteral("TAROLOG.INI")));
+        ini.writeString(QStringLiteral("Programm"), QStringLiteral("Tips"), QStringLiteral("Nein"));
+        ini.writeString(QStringLiteral("Programm"), QStringLiteral("Exportverzeichnis"), work.filePath(QStringLiteral("export")));
+        ini.writeString(QStringLiteral("Security"), QStringLiteral("PASS1"), QStringLiteral("OK"));
+    }
+
+    std::unique_ptr<TForm1> open(TAboutBox* about = nullptr)
+    {
+        TForm1Options o;
+        o.workDir = work.path();
+        o.server = QStringLiteral("127.0.0.1");
+        o.port = server->port();
+        o.startServer = false;
+        o.prompt = &prompt;
+        o.linkTickMs = 100;
+        o.aboutBox = about;
+        o.logonInput = [](QString& u, QString& p, QString&) {
+            u = QStringLiteral("agrclrv");
+            p = QStringLiteral("kiwam");
+            return true;
+        };
+        auto w = std::make_unique<TForm1>(o);
+        if (w->started()) {
+            w->show();
+            w->activateWindow();
+            EXPECT_TRUE(QTest::qWaitForWindowActive(w.get()));
+        }
+        return w;
+    }
+
+    // A key as the operator presses it: it goes wherever the focus is.
+    static void taste(Qt::Key key, Qt::KeyboardModifiers mod = {})
+    {
+        QWidget* f = QApplication::focusWidget();
+        ASSERT_NE(f, nullptr) << "nothing has the keyboard focus";
+        QTest::keyClick(f, key, mod);
+    }
+    static void tippen(const QString& text)
+    {
+        QWidget* f = QApplication::focusWidget();
+        ASSERT_NE(f, nullptr) << "nothing has the keyboard focus";
+        QTest::keyClicks(f, text);
+    }
+    static int rowOf(TForm1& w, int index)
+    {
+        for (int p = 1; p <= w.katalog().visibleCount(); ++p)
+            if (w.katalog().indexAtDisplay(p) == index)
+                return p - 1;
+        return -1;
+    }
+    static void clickRow(TForm1& w, int row)
+    {
+        w.Messnam->scrollToItem(w.Messnam->item(row));
+        QTest::mouseClick(w.Messnam->viewport(), Qt::LeftButton, {}, w.Messnam->visualItemRect(w.Messnam->item(row)).center());
+    }
+    static void goTo(TForm1& w, const QDate& d)
+    {
+        w.Kalender->setSelectedDate(d);
+        w.KalenderClick();
+    }
+    // A parameter's value for a day as the server holds it.
+    static double serverValue(const QDate& day, int index)
+    {
+        ServerClient c;
+        EXPECT_TRUE(c.connectTo(server->port()));
+        const auto r = c.request(QStringLiteral("DR"), QStringLiteral("@_ANL1"), day);
+        DayRecord rec;
+        if (!r || !rec.fromBytes(r->payload))
+            return kMissing - 1;
+        return rec.param(index);
+    }
+    // Where a control sits in the window.
+    static QRect platz(QWidget* w) { return QRect(w->mapTo(w->window(), QPoint(0, 0)), w->size()); }
+
+    static ServerProcess* server;
+    QTemporaryDir work;
+    ScriptedPrompt prompt;
+};
+
+ServerProcess* Bedienung::server = nullptr;
+
+// After a day change by ←/→, by the calendar or after "Änderungen speichern ?", the keyboard
+// goes on where it was: the row moves, Enter opens the field, the value lands on the day and
+// parameter shown, and the server has it.
+TEST_F(Bedienung, KeyboardWorksAcrossDayChanges)
+{
+    auto w = open();
+    ASSERT_TRUE(w->started()) << prompt.log.join('|').toStdString();
+    const int ziel = rowOf(*w, kBsbZulauf);
+    ASSERT_GE(ziel, 2);
+    struct Case {
+        const char* name;
+        bool lesenZuerst;       // walk the days in read mode, then " Ändern"
+        bool offeneAenderung;   // a value is pending when the day is left ("Änderungen speichern ?" Ja)
+        bool perKalender;       // days changed in the calendar (←, Enter) instead of the list
+        QList<Qt::Key> tage;    // day keys
+        int verschiebung;       // resulting day relative to the start day
+    };
+    const Case cases[] = {
+        {"change mode, one day back", false, false, false, {Qt::Key_Left}, -1},
+        {"change mode, pending value saved on the day change", false, true, false, {Qt::Key_Left}, -1},
+        {"change mode, several day changes", false, false, false, {Qt::Key_Left, Qt::Key_Right, Qt::Key_Left, Qt::Key_Left}, -2},
+        {"read mode, then change mode", true, false, false, {Qt::Key_Left, Qt::Key_Right, Qt::Key_Left}, -1},
+        {"calendar", false, false, true, {Qt::Key_Left, Qt::Key_Left}, -2},
+    };
+    QDate start = w->link().lastDay().addDays(-30);
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        start = start.addDays(-5);
+        const QString wert = QStringLiteral("%1,5").arg(300 + ++n);
+        const QString vorher = QStringLiteral("%1").arg(600 + n);
+        if (w->modus() != Modus::Lesen) {
+            prompt.yesNoAnswers = {false};
+            w->Lesen1Click();
+        }
+        goTo(*w, start);
+        if (!c.lesenZuerst)
+            QTest::mouseClick(w->bt_Aendern, Qt::LeftButton);
+        // On the row two below the target, so that ↑ ↑ reaches it.
+        clickRow(*w, ziel + 2);
+        ASSERT_EQ(w->currentRow(), ziel + 2);
+        if (c.offeneAenderung) {
+            taste(Qt::Key_Up);
+            taste(Qt::Key_Up);
+            taste(Qt::Key_Return);
+            ASSERT_TRUE(w->T_Messwert->hasFocus());
+            w->T_Messwert->selectAll();
+            tippen(vorher);
+            taste(Qt::Key_Return);
+            ASSERT_TRUE(w->changed());
+            taste(Qt::Key_Down);
+            taste(Qt::Key_Down);
+            prompt.yesNoAnswers = {true};
+        }
+        if (c.perKalender) {
+            auto* tage = w->Kalender->findChild<QAbstractItemView*>();
+            ASSERT_NE(tage, nullptr);
+            tage->setFocus(Qt::MouseFocusReason);
+            for (Qt::Key k : c.tage) {
+                taste(k);
+                taste(Qt::Key_Return);
+                EXPECT_TRUE(w->Kalender->isAncestorOf(QApplication::focusWidget())) << "the calendar lost the focus";
+            }
+            clickRow(*w, ziel + 2);
+        } else {
+            for (Qt::Key k : c.tage) {
+                taste(k);
+                // The list still takes ↓ and ↑ after the day was loaded.
+                const int row = w->currentRow();
+                taste(Qt::Key_Down);
+                EXPECT_EQ(w->currentRow(), row + 1);
+                taste(Qt::Key_Up);
+                EXPECT_EQ(w->currentRow(), row);
+            }
+        }
+        const QDate tag = start.addDays(c.verschiebung);
+        ASSERT_EQ(w->workingDate(), tag);
+        ASSERT_EQ(w->link().currentRecord.date(), tag);
+        if (c.lesenZuerst) {
+            QTest::mouseClick(w->bt_Aendern, Qt::LeftButton);
+            ASSERT_EQ(w->modus(), Modus::Aendern);
+            clickRow(*w, ziel + 2);
+        }
+        ASSERT_EQ(w->currentRow(), ziel + 2);
+        taste(Qt::Key_Up);
+        taste(Qt::Key_Up);
+        ASSERT_EQ(w->currentIndex(), kBsbZulauf);
+        taste(Qt::Key_Return);
+        ASSERT_TRUE(w->T_Messwert->hasFocus());
+        w->T_Messwert->selectAll();
+        tippen(wert);
+        taste(Qt::Key_Return);
+        EXPECT_TRUE(w->changed());
+        prompt.yesNoAnswers = {true};
+        QTest::mouseClick(w->BitBt_Spei, Qt::LeftButton);
+        EXPECT_FALSE(w->changed());
+        EXPECT_DOUBLE_EQ(serverValue(tag, kBsbZulauf), 300 + n + 0.5);
+        if (c.offeneAenderung)
+            EXPECT_DOUBLE_EQ(serverValue(start, kBsbZulauf), 600 + n);
+    }
+}
+
+// A value typed but not confirmed is taken as Enter takes it when the field is left with Tab,
+// Shift+Tab or a click elsewhere, with the same checks; never dropped without a word.
+TEST_F(Bedienung, LeavingTheFieldTakesTheTypedValue)
+{
+    auto w = open();
+    ASSERT_TRUE(w->started());
+    QTest::mouseClick(w->bt_Aendern, Qt::LeftButton);
+    ASSERT_EQ(w->modus(), Modus::Aendern);
+    struct Case {
+        const char* name;
+        QString text;
+        std::function<void()> verlassen;
+        bool genommen;
+        QStringList meldungen;
+    };
+    const Case cases[] = {
+        {"Tab", QStringLiteral("9,9"), [] { taste(Qt::Key_Tab); }, true, {}},
+        {"Shift+Tab", QStringLiteral("9.8"), [] { taste(Qt::Key_Backtab, Qt::ShiftModifier); }, true, {}},
+        {"click into the calendar", QStringLiteral("9,7"),
+         [&] { QTest::mouseClick(w->Kalender->findChild<QAbstractItemView*>()->viewport(), Qt::LeftButton, {}, QPoint(1, 1)); },
+         true, {}},
+        {"click on another row", QStringLiteral("9,6"),
+         [&] {
+             clickRow(*w, rowOf(*w, kBsbZulauf));
+             EXPECT_EQ(w->currentIndex(), kBsbZulauf) << "the click landed on another row";
+         },
+         true, {}},
+        {"Tab with a value beyond the limits", QStringLiteral("99"), [] { taste(Qt::Key_Tab); }, false,
+         {QStringLiteral("Wert liegt nicht innerhalb der Grenzen\r\n    von 0 bis 35  !")}},
+        {"Tab with no number", QStringLiteral("9,9,9"), [] { taste(Qt::Key_Tab); }, false, {QStringLiteral("Ungültiger Wert !")}},
+    };
+    QDate tag = w->link().lastDay().addDays(-70);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        tag = tag.addDays(-3);
+        prompt.yesNoAnswers = {true};
+        goTo(*w, tag);
+        const double vorher = w->link().currentRecord.param(kTempZulBio);
+        clickRow(*w, rowOf(*w, kTempZulBio));
+        taste(Qt::Key_Return);
+        ASSERT_TRUE(w->T_Messwert->hasFocus());
+        w->T_Messwert->selectAll();
+        tippen(c.text);
+        prompt.messages.clear();
+        c.verlassen();
+        EXPECT_EQ(prompt.messages.join('|').toStdString(), c.meldungen.join('|').toStdString());
+        if (c.genommen) {
+            EXPECT_DOUBLE_EQ(w->link().currentRecord.param(kTempZulBio), QString(c.text).replace(',', '.').toDouble());
+            EXPECT_TRUE(w->changed());
+            prompt.yesNoAnswers = {true};
+            QTest::mouseClick(w->BitBt_Spei, Qt::LeftButton);
+            EXPECT_DOUBLE_EQ(serverValue(tag, kTempZulBio), QString(c.text).replace(',', '.').toDouble());
+        } else {
+            EXPECT_EQ(w->link().currentRecord.param(kTempZulBio), vorher);
+            EXPECT_FALSE(w->changed());
+        }
+    }
+}
+
+} // namespace
