@@ -305,3 +305,47 @@ TEST_F(Bedienung, LeavingTheFieldTakesTheTypedValue)
 }
 
 } // namespace
+
+namespace {
+
+// "Größe der Bedieneroberfläche" scales the whole window: fonts and the day list's rows, also
+// when the window's place and size are restored from the last run.
+TEST_F(Bedienung, FormprozentScalesFontsAndRows)
+{
+    struct Masse {
+        double knopf, liste, kopf;
+        int zeile;
+    };
+    const auto messen = [&](int prozent, bool platzGespeichert) {
+        {
+            IniFile ini(work.filePath(QStringLiteral("TAROLOG.INI")));
+            ini.writeInteger(QStringLiteral("Programm"), QStringLiteral("Formprozent"), prozent);
+            if (platzGespeichert)
+                WindowPlace{5, 5, 1000, 700}.write(ini, QStringLiteral("Form1"));
+        }
+        auto w = open();
+        EXPECT_TRUE(w->started());
+        return Masse{w->bt_Lesen->font().pointSizeF(), w->Messnam->font().pointSizeF(), w->lb_kwerk->font().pointSizeF(),
+                     w->Messnam->visualItemRect(w->Messnam->item(0)).height()};
+    };
+    const Masse basis = messen(100, false);
+    ASSERT_GT(basis.zeile, 0);
+    struct Case {
+        int prozent;
+        bool platzGespeichert;
+    };
+    for (const Case c : {Case{80, false}, Case{120, false}, Case{80, true}, Case{120, true}}) {
+        SCOPED_TRACE(testing::Message() << c.prozent << " %" << (c.platzGespeichert ? ", place restored" : ""));
+        const Masse m = messen(c.prozent, c.platzGespeichert);
+        const double f = c.prozent / 100.0;
+        EXPECT_NEAR(m.knopf, basis.knopf * f, 0.01);
+        EXPECT_NEAR(m.liste, basis.liste * f, 0.01);
+        EXPECT_NEAR(m.kopf, basis.kopf * f, 0.01);
+        if (f < 1)
+            EXPECT_LT(m.zeile, basis.zeile);
+        else
+            EXPECT_GT(m.zeile, basis.zeile);
+    }
+}
+
+} // namespace
