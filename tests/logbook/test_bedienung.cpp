@@ -134,7 +134,11 @@ protected:
         return rec.param(index);
     }
     // Where a control sits in the window.
-    static QRect platz(QWidget* w) { return QRect(w->mapTo(w->window(), QPoint(0, 0)), w->size()); }
+    static std::string platz(QWidget* w)
+    {
+        const QPoint p = w->mapTo(w->window(), QPoint(0, 0));
+        return QStringLiteral("%1,%2 %3x%4").arg(p.x()).arg(p.y()).arg(w->width()).arg(w->height()).toStdString();
+    }
 
     static ServerProcess* server;
     QTemporaryDir work;
@@ -345,6 +349,60 @@ TEST_F(Bedienung, FormprozentScalesFontsAndRows)
             EXPECT_LT(m.zeile, basis.zeile);
         else
             EXPECT_GT(m.zeile, basis.zeile);
+    }
+}
+
+} // namespace
+
+namespace {
+
+// Nothing moves under the mouse: the status bar is there from the start, and days of months with
+// longer or shorter names leave the right column where it is. " Abmelden / Beenden" is clicked
+// twice in a row to end the program, so it must stay put after the first click.
+TEST_F(Bedienung, LayoutStaysWhereItIs)
+{
+    auto w = open();
+    ASSERT_TRUE(w->started());
+    QCoreApplication::processEvents();
+    const std::string beenden = platz(w->bt_Beenden), kalender = platz(w->Kalender), liste = platz(w->Messnam);
+    struct Case {
+        const char* name;
+        std::function<void()> tun;
+    };
+    const Case cases[] = {
+        {"log off with its status message",
+         [&] {
+             QTest::mouseClick(w->bt_Aendern, Qt::LeftButton);
+             ASSERT_TRUE(w->link().loggedIn());
+             prompt.yesNoAnswers = {false};
+             QTest::mouseClick(w->bt_Beenden, Qt::LeftButton);
+             ASSERT_FALSE(w->link().loggedIn());
+             EXPECT_FALSE(w->statusBar()->currentMessage().isEmpty());
+         }},
+        {"a status message", [&] { w->statusBar()->showMessage(QStringLiteral("Einstellungen werden gesichert.")); }},
+    };
+    std::vector<Case> alle(std::begin(cases), std::end(cases));
+    // A year back month by month in the calendar: into it with a click, Bild↑, Enter; while it
+    // has the focus and after leaving it for the day list.
+    auto* tage = w->Kalender->findChild<QAbstractItemView*>();
+    ASSERT_NE(tage, nullptr);
+    for (int m = 1; m <= 12; ++m) {
+        alle.push_back({"calendar, a month back", [&] {
+                            const QDate vorher = w->workingDate();
+                            QTest::mouseClick(tage->viewport(), Qt::LeftButton, {}, QPoint(1, 1));
+                            taste(Qt::Key_PageUp);
+                            taste(Qt::Key_Return);
+                            ASSERT_EQ(w->workingDate(), vorher.addMonths(-1));
+                        }});
+        alle.push_back({"calendar left for the day list", [&] { clickRow(*w, 5); }});
+    }
+    for (const Case& c : alle) {
+        SCOPED_TRACE(c.name);
+        c.tun();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(platz(w->bt_Beenden), beenden);
+        EXPECT_EQ(platz(w->Kalender), kalender);
+        EXPECT_EQ(platz(w->Messnam), liste);
     }
 }
 

@@ -15,6 +15,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QStatusBar>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -267,6 +268,9 @@ void TForm1Layout::buildLayout()
         b->setEnabled(false);
 
     setModusLabel(modusText(Modus::Lesen), modusColor(Modus::Lesen));
+    // Made at once: a status bar that appears with its first message pushes the whole work area
+    // up under the mouse.
+    statusBar()->setSizeGripEnabled(false);
 }
 
 QMenu* TForm1Layout::addMenu(const QString& parentPath, const QString& caption)
@@ -399,6 +403,35 @@ void TForm1Layout::buildMenus()
     QAction* schl = PopupEingabe->addAction(QStringLiteral("Schlüsselwerte anzeigen"));
     schl->setEnabled(false);
     m_actions.insert(QStringLiteral("PopupEingabe/Schlüsselwerte anzeigen"), schl);
+}
+
+void TForm1Layout::markieren(QWidget* w, QPalette::ColorRole rolle, const QColor& farbe)
+{
+    if (!w || !farbe.isValid())
+        return;
+    QPalette p = w->palette();
+    if (!w->property("vorMarkierung").isValid())
+        w->setProperty("vorMarkierung", p.color(rolle));
+    p.setColor(rolle, farbe);
+    w->setPalette(p);
+}
+
+void TForm1Layout::entmarkieren(QWidget* w, QPalette::ColorRole rolle)
+{
+    if (!w)
+        return;
+    const QVariant vorher = w->property("vorMarkierung");
+    if (!vorher.isValid())
+        return;
+    QPalette p = w->palette();
+    p.setColor(rolle, vorher.value<QColor>());
+    w->setPalette(p);
+    w->setProperty("vorMarkierung", QVariant());
+}
+
+bool TForm1Layout::markiert(const QWidget* w)
+{
+    return w && w->property("vorMarkierung").isValid();
 }
 
 void TForm1Layout::setEditState(bool editing)

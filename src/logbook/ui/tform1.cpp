@@ -529,8 +529,7 @@ void TForm1::connectHandlers()
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget* alt, QWidget* neu) {
         const auto imKalender = [this](QWidget* w) { return w && (w == Kalender || Kalender->isAncestorOf(w)); };
         if (imKalender(neu) && !imKalender(alt)) {
-            Panel2->setStyleSheet(QStringLiteral("#Panel2 { background: %1; }")
-                                      .arg(colorFromRef(quint32(m_settings.hauptform.farbeP5)).name()));
+            markieren(Panel2, QPalette::Window, colorFromRef(quint32(m_settings.hauptform.farbeP5)));
         } else if (imKalender(alt) && neu && !imKalender(neu) && neu->window() == this && !m_link.busy()) {
             KalenderExit();
         }
@@ -625,14 +624,13 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event)
             m_count = 0;
         }
     } else if (event->type() == QEvent::FocusIn && watched == Messnam) {
-        Panel5->setStyleSheet(QStringLiteral("#Panel5 { background: %1; }")
-                                  .arg(colorFromRef(quint32(m_settings.hauptform.farbeP5)).name()));
+        markieren(Panel5, QPalette::Window, colorFromRef(quint32(m_settings.hauptform.farbeP5)));
     } else if (event->type() == QEvent::FocusOut && watched == Messnam) {
-        Panel5->setStyleSheet(QString());
+        entmarkieren(Panel5, QPalette::Window);
     } else if (event->type() == QEvent::FocusIn && watched == T_Messwert) {
         schluesselwerteZeigen();
     } else if (event->type() == QEvent::FocusOut && watched == T_Messwert) {
-        T_Messwert->setStyleSheet(QString());
+        entmarkieren(T_Messwert, QPalette::Base);
         // A value typed but not confirmed would be gone with the field's next filling. Leaving
         // the field by hand takes it as Enter does; focus moved by the program (Esc, a request,
         // another window, a menu) leaves it alone.
@@ -642,8 +640,7 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event)
             wertUebernehmen(true);
     } else if (event->type() == QEvent::MouseButtonPress && watched == T_Messwert) {
         m_count = 0;
-        T_Messwert->setStyleSheet(
-            QStringLiteral("QLineEdit { background: %1; }").arg(colorFromRef(quint32(m_settings.hauptform.farbeP5)).name()));
+        markieren(T_Messwert, QPalette::Base, colorFromRef(quint32(m_settings.hauptform.farbeP5)));
     }
     return TForm1Layout::eventFilter(watched, event);
 }

@@ -432,7 +432,7 @@ void TForm1::KalenderClick()
 
 void TForm1::KalenderExit()
 {
-    Panel2->setStyleSheet(QString());
+    entmarkieren(Panel2, QPalette::Window);
     KalenderClick();
     // A day the operator did not leave (unsaved values kept) must not stay selected beside them.
     if (Kalender->selectedDate() != m_date) {
@@ -589,8 +589,7 @@ void TForm1::openRowForEditing()
     lb_Alias->setVisible(false);
     T_Messwert->setText(m_catalogue.displayValue(m_index, m_link.currentRecord.param(m_index)));
     T_Messwert->setFocus();
-    T_Messwert->setStyleSheet(
-        QStringLiteral("QLineEdit { background: %1; }").arg(colorFromRef(quint32(m_settings.hauptform.farbeP5)).name()));
+    markieren(T_Messwert, QPalette::Base, colorFromRef(quint32(m_settings.hauptform.farbeP5)));
     T_Messwert->selectAll();
     schluesselwerteZeigen();
 }
@@ -613,7 +612,7 @@ void TForm1::T_MesswertKeyPress(int key)
 {
     try {
         if (key == Qt::Key_Escape) {
-            T_Messwert->setStyleSheet(QString());
+            entmarkieren(T_Messwert, QPalette::Base);
             T_Messwert->setModified(false);
             Messnam->setFocus();
             return;
@@ -704,7 +703,7 @@ void TForm1::wertUebernehmen(bool beimVerlassen)
             nextRowForEntry();
         } else {
             selectRow(m_row);
-            T_Messwert->setStyleSheet(QString());
+            entmarkieren(T_Messwert, QPalette::Base);
             Messnam->setFocus();
         }
     } catch (...) {
