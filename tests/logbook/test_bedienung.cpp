@@ -3,6 +3,7 @@
 #include "logbook/ui/about.h"
 #include "logbook/ui/hilfe.h"
 #include "logbook/ui/tform1.h"
+#include "logbook/workstation_fixture.h"
 #include "model/dayrecord.h"
 #include "model/inifile.h"
 #include "model/prompt.h"
@@ -22,6 +23,7 @@
 #include <QTest>
 #include <QTimer>
 #include <functional>
+#include <optional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -403,6 +405,49 @@ TEST_F(Bedienung, LayoutStaysWhereItIs)
         EXPECT_EQ(platz(w->bt_Beenden), beenden);
         EXPECT_EQ(platz(w->Kalender), kalender);
         EXPECT_EQ(platz(w->Messnam), liste);
+    }
+}
+
+} // namespace
+
+namespace {
+
+// The tips of the first start name the size the interface has, and the start screen is gone
+// before they come up.
+TEST_F(Bedienung, FirstStartTipsNameTheSizeInUseAndTheStartScreenIsClosed)
+{
+    struct Case {
+        std::optional<int> gespeichert;
+        int prozent;
+    };
+    for (const Case c : {Case{std::nullopt, 100}, Case{90, 90}}) {
+        SCOPED_TRACE(c.prozent);
+        {
+            IniFile ini(work.filePath(QStringLiteral("TAROLOG.INI")));
+            ini.writeString(QStringLiteral("Programm"), QStringLiteral("Tips"), QStringLiteral("Ja"));
+            ini.deleteKey(QStringLiteral("Security"), QStringLiteral("PASS1"));
+            if (c.gespeichert)
+                ini.writeInteger(QStringLiteral("Programm"), QStringLiteral("Formprozent"), *c.gespeichert);
+        }
+        TAboutBox about;
+        about.show();
+        bool startSichtbar = true;
+        QString tips;
+        amDialog<TFo_Tips>([&](TFo_Tips* t) {
+            startSichtbar = about.isVisible();
+            tips = t->lbText->text();
+            t->accept();
+        });
+        prompt.messages.clear();
+        auto w = open(&about);
+        ASSERT_TRUE(w->started());
+        EXPECT_FALSE(startSichtbar) << "the start screen stayed behind the tips";
+        EXPECT_TRUE(tips.contains(QStringLiteral("zurzeit sind es %1 %.").arg(c.prozent))) << tips.toStdString();
+        EXPECT_FALSE(tips.contains(QStringLiteral("beim ersten Start sind es 80 %"))) << tips.toStdString();
+        // What the size question proposes.
+        IniFile ini(work.filePath(QStringLiteral("TAROLOG.INI")));
+        EXPECT_EQ(ini.readInteger(QStringLiteral("Programm"), QStringLiteral("Formprozent"), 100), c.prozent);
+        EXPECT_TRUE(prompt.messages.isEmpty()) << prompt.messages.join('|').toStdString();
     }
 }
 

@@ -387,7 +387,11 @@ void TForm1::FormShow()
         }
     }
     if (m_settings.programm.tips == QLatin1String("Ja")) {
-        TFo_Tips tips(this);
+        // The main window is ready: the start screen would otherwise wait behind the tips until
+        // they are closed.
+        if (m_opt.aboutBox && m_opt.aboutBox->isVisible())
+            m_opt.aboutBox->close();
+        TFo_Tips tips(this, m_tarologIni->readInteger(QStringLiteral("Programm"), QStringLiteral("Formprozent"), 100));
         tips.exec();
         m_tarologIni->reload();
     }
