@@ -452,3 +452,37 @@ TEST_F(Bedienung, FirstStartTipsNameTheSizeInUseAndTheStartScreenIsClosed)
 }
 
 } // namespace
+
+namespace {
+
+// The day list shows whole rows at any window height, never the upper half of one.
+TEST_F(Bedienung, DayListShowsWholeRowsOnly)
+{
+    auto w = open();
+    ASSERT_TRUE(w->started());
+    for (int hoehe : {0, 740, 700, 655, 610, 577, 540}) {
+        SCOPED_TRACE(hoehe);
+        if (hoehe > 0)
+            w->resize(w->width(), hoehe);
+        QCoreApplication::processEvents();
+        const QRect sicht = w->Messnam->viewport()->rect();
+        int ganz = 0;
+        for (int r = 0; r < w->Messnam->count(); ++r) {
+            const QRect zeile = w->Messnam->visualItemRect(w->Messnam->item(r));
+            if (!zeile.intersects(sicht))
+                continue;
+            EXPECT_TRUE(sicht.contains(zeile)) << "row " << r << " is cut: " << zeile.top() << ".." << zeile.bottom()
+                                               << " of " << sicht.height();
+            ++ganz;
+        }
+        EXPECT_GT(ganz, 5);
+        // Each of those rows can be reached with the keys without the list moving half a row.
+        w->Messnam->setFocus();
+        w->selectRow(0);
+        for (int i = 1; i < ganz; ++i)
+            taste(Qt::Key_Down);
+        EXPECT_EQ(w->Messnam->visualItemRect(w->Messnam->item(0)).top(), 0) << "the list scrolled before its last whole row";
+    }
+}
+
+} // namespace

@@ -4,6 +4,7 @@
 #include <QAction>
 #include <QCalendarWidget>
 #include <QComboBox>
+#include <QEvent>
 #include <QFontDatabase>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -33,6 +34,57 @@ void MessnamDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
     painter->setFont(option.font);
     painter->drawText(option.rect.adjusted(2, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, index.data().toString());
 }
+
+namespace {
+
+// The day list shows whole rows only: the strip a row cut in half would take stays empty below
+// the last one (the list's height follows the window).
+class GanzeZeilenListe : public QListWidget {
+public:
+    using QListWidget::QListWidget;
+
+protected:
+    void resizeEvent(QResizeEvent* e) override
+    {
+        QListWidget::resizeEvent(e);
+        anpassen();
+    }
+    bool viewportEvent(QEvent* e) override
+    {
+        const bool r = QListWidget::viewportEvent(e);
+        // A scroll bar coming or going changes the viewport without resizing the list.
+        if (e->type() == QEvent::Resize)
+            anpassen();
+        return r;
+    }
+    void rowsInserted(const QModelIndex& parent, int start, int end) override
+    {
+        QListWidget::rowsInserted(parent, start, end);
+        anpassen();
+    }
+    void changeEvent(QEvent* e) override
+    {
+        QListWidget::changeEvent(e);
+        if (e->type() == QEvent::FontChange || e->type() == QEvent::StyleChange)
+            anpassen();
+    }
+
+private:
+    void anpassen()
+    {
+        const int zeile = count() > 0 ? sizeHintForRow(0) : 0;
+        if (zeile <= 0)
+            return;
+        const int rest = (viewport()->height() + m_rest) % zeile;
+        if (rest == m_rest)
+            return;
+        m_rest = rest;
+        setViewportMargins(0, 0, 0, rest);
+    }
+    int m_rest = 0;
+};
+
+} // namespace
 
 TForm1Layout::TForm1Layout(QWidget* parent) : QMainWindow(parent)
 {
@@ -180,7 +232,7 @@ void TForm1Layout::buildLayout()
     Panel_Date->setObjectName(QStringLiteral("Panel_Date"));
     Panel_Satz = new QLabel(Panel5);
     Panel_Satz->setObjectName(QStringLiteral("Panel_Satz"));
-    Messnam = new QListWidget(Panel5);
+    Messnam = new GanzeZeilenListe(Panel5);
     Messnam->setObjectName(QStringLiteral("Messnam"));
     QFont mono(QStringLiteral("Courier New"));
     mono.setStyleHint(QFont::Monospace);
