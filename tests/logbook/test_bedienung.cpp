@@ -17,6 +17,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QToolButton>
 #include <QScreen>
 #include <QStatusBar>
 #include <QTemporaryDir>
@@ -162,16 +163,18 @@ TEST_F(Bedienung, KeyboardWorksAcrossDayChanges)
         const char* name;
         bool lesenZuerst;       // walk the days in read mode, then " Ändern"
         bool offeneAenderung;   // a value is pending when the day is left ("Änderungen speichern ?" Ja)
-        bool perKalender;       // days changed in the calendar (←, Enter) instead of the list
+        enum { Liste, Kalender, Knoepfe } weg; // days changed by keys in the list, in the calendar (← and
+                                               // Enter) or by clicks on "<" and ">"
         QList<Qt::Key> tage;    // day keys
         int verschiebung;       // resulting day relative to the start day
     };
     const Case cases[] = {
-        {"change mode, one day back", false, false, false, {Qt::Key_Left}, -1},
-        {"change mode, pending value saved on the day change", false, true, false, {Qt::Key_Left}, -1},
-        {"change mode, several day changes", false, false, false, {Qt::Key_Left, Qt::Key_Right, Qt::Key_Left, Qt::Key_Left}, -2},
-        {"read mode, then change mode", true, false, false, {Qt::Key_Left, Qt::Key_Right, Qt::Key_Left}, -1},
-        {"calendar", false, false, true, {Qt::Key_Left, Qt::Key_Left}, -2},
+        {"change mode, one day back", false, false, Case::Liste, {Qt::Key_Left}, -1},
+        {"change mode, pending value saved on the day change", false, true, Case::Liste, {Qt::Key_Left}, -1},
+        {"change mode, several day changes", false, false, Case::Liste, {Qt::Key_Left, Qt::Key_Right, Qt::Key_Left, Qt::Key_Left}, -2},
+        {"read mode, then change mode", true, false, Case::Liste, {Qt::Key_Left, Qt::Key_Right, Qt::Key_Left}, -1},
+        {"buttons < and >", false, false, Case::Knoepfe, {Qt::Key_Left, Qt::Key_Left, Qt::Key_Right}, -1},
+        {"calendar", false, false, Case::Kalender, {Qt::Key_Left, Qt::Key_Left}, -2},
     };
     QDate start = w->link().lastDay().addDays(-30);
     int n = 0;
@@ -203,7 +206,7 @@ TEST_F(Bedienung, KeyboardWorksAcrossDayChanges)
             taste(Qt::Key_Down);
             prompt.yesNoAnswers = {true};
         }
-        if (c.perKalender) {
+        if (c.weg == Case::Kalender) {
             auto* tage = w->Kalender->findChild<QAbstractItemView*>();
             ASSERT_NE(tage, nullptr);
             tage->setFocus(Qt::MouseFocusReason);
@@ -215,7 +218,10 @@ TEST_F(Bedienung, KeyboardWorksAcrossDayChanges)
             clickRow(*w, ziel + 2);
         } else {
             for (Qt::Key k : c.tage) {
-                taste(k);
+                if (c.weg == Case::Knoepfe)
+                    QTest::mouseClick(k == Qt::Key_Left ? w->SpeedButton1 : w->SpeedButton2, Qt::LeftButton);
+                else
+                    taste(k);
                 // The list still takes ↓ and ↑ after the day was loaded.
                 const int row = w->currentRow();
                 taste(Qt::Key_Down);
@@ -265,6 +271,7 @@ TEST_F(Bedienung, LeavingTheFieldTakesTheTypedValue)
         std::function<void()> verlassen;
         bool genommen;
         QStringList meldungen;
+        bool verlaesstTag = false; // the day (or the mode) changes with it, offering to save
     };
     const Case cases[] = {
         {"Tab", QStringLiteral("9,9"), [] { taste(Qt::Key_Tab); }, true, {}},
@@ -281,6 +288,11 @@ TEST_F(Bedienung, LeavingTheFieldTakesTheTypedValue)
         {"Tab with a value beyond the limits", QStringLiteral("99"), [] { taste(Qt::Key_Tab); }, false,
          {QStringLiteral("Wert liegt nicht innerhalb der Grenzen\r\n    von 0 bis 35  !")}},
         {"Tab with no number", QStringLiteral("9,9,9"), [] { taste(Qt::Key_Tab); }, false, {QStringLiteral("Ungültiger Wert !")}},
+        // Buttons and menu items that leave the focus in the field.
+        {"the button >", QStringLiteral("9,5"), [&] { QTest::mouseClick(w->SpeedButton2, Qt::LeftButton); }, true, {}, true},
+        {"the menu item Lesen", QStringLiteral("9,4"), [&] { w->action(QStringLiteral("Tagebuch/Lesen"))->trigger(); }, true, {}, true},
+        {"the button > with no number", QStringLiteral("9,9,9"), [&] { QTest::mouseClick(w->SpeedButton2, Qt::LeftButton); },
+         false, {QStringLiteral("Ungültiger Wert !")}},
     };
     QDate tag = w->link().lastDay().addDays(-70);
     for (const Case& c : cases) {
@@ -288,6 +300,8 @@ TEST_F(Bedienung, LeavingTheFieldTakesTheTypedValue)
         tag = tag.addDays(-3);
         prompt.yesNoAnswers = {true};
         goTo(*w, tag);
+        if (w->modus() == Modus::Lesen)
+            QTest::mouseClick(w->bt_Aendern, Qt::LeftButton);
         const double vorher = w->link().currentRecord.param(kTempZulBio);
         clickRow(*w, rowOf(*w, kTempZulBio));
         taste(Qt::Key_Return);
@@ -295,15 +309,23 @@ TEST_F(Bedienung, LeavingTheFieldTakesTheTypedValue)
         w->T_Messwert->selectAll();
         tippen(c.text);
         prompt.messages.clear();
+        prompt.questions.clear();
+        prompt.yesNoAnswers = {true};
         c.verlassen();
         EXPECT_EQ(prompt.messages.join('|').toStdString(), c.meldungen.join('|').toStdString());
-        if (c.genommen) {
-            EXPECT_DOUBLE_EQ(w->link().currentRecord.param(kTempZulBio), QString(c.text).replace(',', '.').toDouble());
+        const double genommen = QString(c.text).replace(',', '.').toDouble();
+        if (c.verlaesstTag) {
+            EXPECT_EQ(prompt.questions, QStringList{QStringLiteral("Änderungen speichern ?")});
+            EXPECT_FALSE(w->changed());
+            EXPECT_DOUBLE_EQ(serverValue(tag, kTempZulBio), genommen);
+        } else if (c.genommen) {
+            EXPECT_DOUBLE_EQ(w->link().currentRecord.param(kTempZulBio), genommen);
             EXPECT_TRUE(w->changed());
             prompt.yesNoAnswers = {true};
             QTest::mouseClick(w->BitBt_Spei, Qt::LeftButton);
-            EXPECT_DOUBLE_EQ(serverValue(tag, kTempZulBio), QString(c.text).replace(',', '.').toDouble());
+            EXPECT_DOUBLE_EQ(serverValue(tag, kTempZulBio), genommen);
         } else {
+            EXPECT_EQ(w->workingDate(), tag);
             EXPECT_EQ(w->link().currentRecord.param(kTempZulBio), vorher);
             EXPECT_FALSE(w->changed());
         }

@@ -138,6 +138,9 @@ void TForm1Layout::buildLayout()
     area->setObjectName(QStringLiteral("Laufleisten"));
     area->setWidgetResizable(true);
     area->setFrameShape(QFrame::NoFrame);
+    // A click on a button that takes no focus ("<", ">") or on a free spot would otherwise give
+    // the focus to the area itself, away from the control the keyboard was working in.
+    area->setFocusPolicy(Qt::NoFocus);
     auto* central = new QWidget(area);
     area->setWidget(central);
     setCentralWidget(area);

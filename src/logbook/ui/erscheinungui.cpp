@@ -215,6 +215,7 @@ void ErscheinungMenue::Laufleisten1Click()
             area->setObjectName(QStringLiteral("Laufleisten"));
             area->setWidgetResizable(true);
             area->setFrameShape(QFrame::NoFrame);
+            area->setFocusPolicy(Qt::NoFocus);
             if (inner)
                 area->setWidget(inner);
             m_w.setCentralWidget(area);

@@ -190,6 +190,9 @@ private:
     // Takes the entry field's text into the current row as Enter does. When the operator left
     // the field (Tab, a click elsewhere) the focus stays where it went and the row stays.
     void wertUebernehmen(bool beimVerlassen);
+    // Takes a value typed but not confirmed before the day or the mode changes; false when it
+    // was refused and is still in the field.
+    bool getipptenWertNehmen();
     void schluesselwerteZeigen();
     void feldZurZeile();
     // Rows the day list shows at its present height (the stored count while it is not shown).

@@ -234,6 +234,10 @@ void TForm1::Lesen1Click()
 {
     try {
         TabbedNotebook1->setEnabled(true);
+        // Chosen from the menu the field keeps the focus: a value typed there is taken first.
+        // Not by the inactivity switch: nobody is there to read a refusal.
+        if (!m_autoSwitch && !getipptenWertNehmen())
+            return;
         if (m_changed) {
             // A save the server refused keeps the mode and the values; the operator (or the next
             // timer round) tries again instead of the day being fetched anew over them.
@@ -399,6 +403,13 @@ void TForm1::SpeedButton2Click()
 void TForm1::KalenderClick()
 {
     try {
+        // "<", ">" and the menu take no focus from the entry field: a value typed there and not
+        // confirmed goes with its day instead of being emptied away.
+        if (Kalender->selectedDate() != m_date && !getipptenWertNehmen()) {
+            const QSignalBlocker block(Kalender);
+            Kalender->setSelectedDate(m_date);
+            return;
+        }
         T_Messwert->clear();
         T_Messwert->setModified(false);
         QDate d = Kalender->selectedDate();
@@ -625,6 +636,14 @@ void TForm1::T_MesswertKeyPress(int key)
     } catch (...) {
         MeldungInfo(QStringLiteral("Fehler ! T_MesswertKeyPress"));
     }
+}
+
+bool TForm1::getipptenWertNehmen()
+{
+    if (!T_Messwert->isModified() || !T_Messwert->isEnabled() || m_modus == Modus::Lesen || m_locked)
+        return true;
+    wertUebernehmen(true);
+    return !T_Messwert->isModified();
 }
 
 void TForm1::wertUebernehmen(bool beimVerlassen)
