@@ -418,7 +418,12 @@ TEST_F(Bedienung, LayoutStaysWhereItIs)
                             taste(Qt::Key_Return);
                             ASSERT_EQ(w->workingDate(), vorher.addMonths(-1));
                         }});
-        alle.push_back({"calendar left for the day list", [&] { clickRow(*w, 5); }});
+        alle.push_back({"calendar left for the day list", [&] {
+                            clickRow(*w, 5);
+                            // The highlight follows the focus without a pixel moving.
+                            EXPECT_TRUE(TForm1Layout::markiert(w->Panel5));
+                            EXPECT_FALSE(TForm1Layout::markiert(w->Panel2));
+                        }});
     }
     for (const Case& c : alle) {
         SCOPED_TRACE(c.name);

@@ -464,23 +464,20 @@ void TForm1Layout::markieren(QWidget* w, QPalette::ColorRole rolle, const QColor
 {
     if (!w || !farbe.isValid())
         return;
+    if (!markiert(w))
+        w->setProperty("vorMarkierung", QVariant::fromValue(w->palette()));
+    // A disabled control keeps its greyed look.
     QPalette p = w->palette();
-    if (!w->property("vorMarkierung").isValid())
-        w->setProperty("vorMarkierung", p.color(rolle));
-    p.setColor(rolle, farbe);
+    p.setColor(QPalette::Active, rolle, farbe);
+    p.setColor(QPalette::Inactive, rolle, farbe);
     w->setPalette(p);
 }
 
-void TForm1Layout::entmarkieren(QWidget* w, QPalette::ColorRole rolle)
+void TForm1Layout::entmarkieren(QWidget* w)
 {
-    if (!w)
+    if (!markiert(w))
         return;
-    const QVariant vorher = w->property("vorMarkierung");
-    if (!vorher.isValid())
-        return;
-    QPalette p = w->palette();
-    p.setColor(rolle, vorher.value<QColor>());
-    w->setPalette(p);
+    w->setPalette(w->property("vorMarkierung").value<QPalette>());
     w->setProperty("vorMarkierung", QVariant());
 }
 

@@ -57,7 +57,7 @@ public:
     // controls anew, and their sizes would shift under the mouse); unmarking gives back the
     // colour it had before.
     static void markieren(QWidget* w, QPalette::ColorRole rolle, const QColor& farbe);
-    static void entmarkieren(QWidget* w, QPalette::ColorRole rolle);
+    static void entmarkieren(QWidget* w);
     static bool markiert(const QWidget* w);
 
     // Enables a menu item and connects its handler; items never connected stay disabled.

@@ -630,11 +630,11 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event)
     } else if (event->type() == QEvent::FocusIn && watched == Messnam) {
         markieren(Panel5, QPalette::Window, colorFromRef(quint32(m_settings.hauptform.farbeP5)));
     } else if (event->type() == QEvent::FocusOut && watched == Messnam) {
-        entmarkieren(Panel5, QPalette::Window);
+        entmarkieren(Panel5);
     } else if (event->type() == QEvent::FocusIn && watched == T_Messwert) {
         schluesselwerteZeigen();
     } else if (event->type() == QEvent::FocusOut && watched == T_Messwert) {
-        entmarkieren(T_Messwert, QPalette::Base);
+        entmarkieren(T_Messwert);
         // A value typed but not confirmed would be gone with the field's next filling. Leaving
         // the field by hand takes it as Enter does; focus moved by the program (Esc, a request,
         // another window, a menu) leaves it alone.

@@ -443,7 +443,7 @@ void TForm1::KalenderClick()
 
 void TForm1::KalenderExit()
 {
-    entmarkieren(Panel2, QPalette::Window);
+    entmarkieren(Panel2);
     KalenderClick();
     // A day the operator did not leave (unsaved values kept) must not stay selected beside them.
     if (Kalender->selectedDate() != m_date) {
@@ -623,7 +623,7 @@ void TForm1::T_MesswertKeyPress(int key)
 {
     try {
         if (key == Qt::Key_Escape) {
-            entmarkieren(T_Messwert, QPalette::Base);
+            entmarkieren(T_Messwert);
             T_Messwert->setModified(false);
             Messnam->setFocus();
             return;
@@ -722,7 +722,7 @@ void TForm1::wertUebernehmen(bool beimVerlassen)
             nextRowForEntry();
         } else {
             selectRow(m_row);
-            entmarkieren(T_Messwert, QPalette::Base);
+            entmarkieren(T_Messwert);
             Messnam->setFocus();
         }
     } catch (...) {
