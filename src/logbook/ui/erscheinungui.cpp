@@ -56,7 +56,9 @@ void fensterSkalieren(QWidget& w, double faktor)
     if (!(faktor > 0.0) || faktor == 1.0)
         return;
     // Controls with a font of their own do not follow the window's; each is scaled by itself.
-    const QList<QWidget*> teile = w.findChildren<QWidget*>();
+    // Dialogs owned by the window are windows of their own and keep their size.
+    QList<QWidget*> teile = w.findChildren<QWidget*>();
+    teile.removeIf([&w](const QWidget* c) { return c->window() != &w; });
     QList<QPair<QWidget*, QFont>> eigene;
     for (QWidget* c : teile)
         if (c->testAttribute(Qt::WA_SetFont))
