@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QToolButton>
 #include <QScreen>
@@ -71,14 +72,15 @@ protected:
         ini.writeString(QStringLiteral("Security"), QStringLiteral("PASS1"), QStringLiteral("OK"));
     }
 
-    std::unique_ptr<TForm1> open(TAboutBox* about = nullptr)
+    // With `boxen` the questions come up as the message boxes the operator answers.
+    std::unique_ptr<TForm1> open(TAboutBox* about = nullptr, bool boxen = false)
     {
         TForm1Options o;
         o.workDir = work.path();
         o.server = QStringLiteral("127.0.0.1");
         o.port = server->port();
         o.startServer = false;
-        o.prompt = &prompt;
+        o.prompt = boxen ? nullptr : &prompt;
         o.linkTickMs = 100;
         o.aboutBox = about;
         o.logonInput = [](QString& u, QString& p, QString&) {
@@ -510,6 +512,67 @@ TEST_F(Bedienung, DayListShowsWholeRowsOnly)
             taste(Qt::Key_Down);
         EXPECT_EQ(w->Messnam->visualItemRect(w->Messnam->item(0)).top(), 0) << "the list scrolled before its last whole row";
     }
+}
+
+} // namespace
+
+namespace {
+
+// The same with the real question box: answered with Ja, the day is saved, the next one loaded,
+// and the keyboard goes on in the day list.
+TEST_F(Bedienung, KeyboardWorksAfterTheSaveQuestionBox)
+{
+    auto w = open(nullptr, true);
+    ASSERT_TRUE(w->started());
+    const int ziel = rowOf(*w, kBsbZulauf);
+    const QDate tag = w->link().lastDay().addDays(-90);
+    goTo(*w, tag);
+    QTest::mouseClick(w->bt_Aendern, Qt::LeftButton);
+    ASSERT_EQ(w->modus(), Modus::Aendern);
+    const auto eingeben = [&](const QString& text) {
+        clickRow(*w, ziel + 2);
+        taste(Qt::Key_Up);
+        taste(Qt::Key_Up);
+        ASSERT_EQ(w->currentIndex(), kBsbZulauf);
+        taste(Qt::Key_Return);
+        ASSERT_TRUE(w->T_Messwert->hasFocus());
+        w->T_Messwert->selectAll();
+        tippen(text);
+        taste(Qt::Key_Return);
+        ASSERT_TRUE(w->changed());
+    };
+    const auto ja = [] {
+        amDialog<QMessageBox>([](QMessageBox* box) {
+            EXPECT_EQ(box->text(), QStringLiteral("Änderungen speichern ?"));
+            box->button(QMessageBox::Yes)->click();
+        });
+    };
+    eingeben(QStringLiteral("444"));
+    ja();
+    taste(Qt::Key_Left);
+    ASSERT_EQ(w->workingDate(), tag.addDays(-1));
+    // The window system hands the activation back when the box has gone; the offscreen one
+    // leaves that to the program.
+    w->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+    // Without a click: the list has the keys again.
+    ASSERT_EQ(w->currentIndex(), kBsbZulauf);
+    taste(Qt::Key_Down);
+    EXPECT_NE(w->currentIndex(), kBsbZulauf);
+    taste(Qt::Key_Up);
+    ASSERT_EQ(w->currentIndex(), kBsbZulauf);
+    taste(Qt::Key_Return);
+    ASSERT_TRUE(w->T_Messwert->hasFocus());
+    w->T_Messwert->selectAll();
+    tippen(QStringLiteral("445"));
+    taste(Qt::Key_Return);
+    ja();
+    QTest::mouseClick(w->BitBt_Spei, Qt::LeftButton);
+    EXPECT_FALSE(w->changed());
+    EXPECT_DOUBLE_EQ(serverValue(tag, kBsbZulauf), 444.0);
+    EXPECT_DOUBLE_EQ(serverValue(tag.addDays(-1), kBsbZulauf), 445.0);
+    // Back to read mode without changes: no question.
+    w->Lesen1Click();
 }
 
 } // namespace
