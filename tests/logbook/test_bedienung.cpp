@@ -334,9 +334,6 @@ TEST_F(Bedienung, LeavingTheFieldTakesTheTypedValue)
     }
 }
 
-} // namespace
-
-namespace {
 
 // "Größe der Bedieneroberfläche" scales the whole window: fonts and the day list's rows, also
 // when the window's place and size are restored from the last run.
@@ -378,9 +375,6 @@ TEST_F(Bedienung, FormprozentScalesFontsAndRows)
     }
 }
 
-} // namespace
-
-namespace {
 
 // Nothing moves under the mouse: the status bar is there from the start, and days of months with
 // longer or shorter names leave the right column where it is. " Abmelden / Beenden" is clicked
@@ -437,9 +431,6 @@ TEST_F(Bedienung, LayoutStaysWhereItIs)
     }
 }
 
-} // namespace
-
-namespace {
 
 // The tips of the first start name the size the interface has, and the start screen is gone
 // before they come up.
@@ -480,9 +471,6 @@ TEST_F(Bedienung, FirstStartTipsNameTheSizeInUseAndTheStartScreenIsClosed)
     }
 }
 
-} // namespace
-
-namespace {
 
 // The day list shows whole rows at any window height, never the upper half of one.
 TEST_F(Bedienung, DayListShowsWholeRowsOnly)
@@ -514,9 +502,6 @@ TEST_F(Bedienung, DayListShowsWholeRowsOnly)
     }
 }
 
-} // namespace
-
-namespace {
 
 // The same with the real question box: answered with Ja, the day is saved, the next one loaded,
 // and the keyboard goes on in the day list.
