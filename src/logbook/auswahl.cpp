@@ -295,7 +295,7 @@ bool Auswahl::nameZulaessig(const QString& name)
     return true;
 }
 
-QStringList Auswahl::gespeicherteNamen(Art art)
+QStringList Auswahl::gespeicherteNamenHolen(Art art)
 {
     const bool report = art == Art::Berichte;
     const QString list = report ? kReportList : kGraphicList;
@@ -317,7 +317,7 @@ QString Auswahl::findName(const QStringList& names, const QString& name)
 
 bool Auswahl::ersetzenErlaubt(Art art, const QString& name, const QString& edited)
 {
-    const QString stored = findName(gespeicherteNamen(art), name);
+    const QString stored = findName(gespeicherteNamenHolen(art), name);
     if (stored.isEmpty() || (!edited.isEmpty() && stored.compare(edited, Qt::CaseInsensitive) == 0))
         return true;
     return m_prompt.question(QStringLiteral("Auswahl %1 ersetzen ?").arg(stored));
@@ -336,7 +336,7 @@ bool Auswahl::angemeldet()
 bool Auswahl::loeschen(Art art, const QString& name)
 {
     try {
-        const QString stored = isReserved(art, name) ? QString() : findName(gespeicherteNamen(art), name);
+        const QString stored = isReserved(art, name) ? QString() : findName(gespeicherteNamenHolen(art), name);
         if (stored.isEmpty()) {
             m_prompt.message(QStringLiteral("Wählen Sie zuerst eine gespeicherte Auswahl !"));
             return false;
@@ -362,7 +362,7 @@ bool Auswahl::loeschen(Art art, const QString& name)
 bool Auswahl::umbenennen(Art art, const QString& name)
 {
     try {
-        const QStringList names = isReserved(art, name) ? QStringList() : gespeicherteNamen(art);
+        const QStringList names = isReserved(art, name) ? QStringList() : gespeicherteNamenHolen(art);
         const QString stored = findName(names, name);
         if (stored.isEmpty()) {
             m_prompt.message(QStringLiteral("Wählen Sie zuerst eine gespeicherte Auswahl !"));

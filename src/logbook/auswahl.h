@@ -118,7 +118,7 @@ private:
     // Says that a name is too long to be stored and returns false then.
     bool nameZulaessig(const QString& name);
     // The names stored on the server for the kind, fetched afresh (the local list when that fails).
-    QStringList gespeicherteNamen(Art art);
+    QStringList gespeicherteNamenHolen(Art art);
     static QString findName(const QStringList& names, const QString& name);
     bool ersetzenErlaubt(Art art, const QString& name, const QString& edited);
     bool angemeldet();

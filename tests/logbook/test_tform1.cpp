@@ -903,7 +903,7 @@ TEST_F(TForm1Test, LeavingTheCalendarTakesItsDayOver)
         QTest::mouseClick(tage->viewport(), Qt::LeftButton, {}, QPoint(1, 1)); // the focus, not a day
         tage->setFocus(Qt::MouseFocusReason);
         ASSERT_TRUE(tage->hasFocus());
-        EXPECT_FALSE(w->Panel2->styleSheet().isEmpty()) << "the calendar panel shows where the focus is";
+        EXPECT_TRUE(TForm1Layout::markiert(w->Panel2)) << "the calendar panel shows where the focus is";
         QTest::keyClick(tage, Qt::Key_Left);
         ASSERT_EQ(w->Kalender->selectedDate(), day.addDays(-1));
         c.leave();
@@ -913,7 +913,7 @@ TEST_F(TForm1Test, LeavingTheCalendarTakesItsDayOver)
         EXPECT_EQ(w->workingDate(), day);
         EXPECT_EQ(w->link().currentRecord.date(), day);
         EXPECT_EQ(w->Panel_Date->text(), de.toString(day, QStringLiteral("dd. MMMM yyyy")));
-        EXPECT_TRUE(w->Panel2->styleSheet().isEmpty());
+        EXPECT_FALSE(TForm1Layout::markiert(w->Panel2));
         QApplication::closeAllWindows(); // a popup the group box opened
         w->show();
         w->activateWindow();

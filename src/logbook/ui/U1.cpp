@@ -4,6 +4,7 @@
 #include <QAction>
 #include <QCalendarWidget>
 #include <QComboBox>
+#include <QEvent>
 #include <QFontDatabase>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -15,6 +16,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QStatusBar>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -32,6 +34,57 @@ void MessnamDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
     painter->setFont(option.font);
     painter->drawText(option.rect.adjusted(2, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, index.data().toString());
 }
+
+namespace {
+
+// The day list shows whole rows only: the strip a row cut in half would take stays empty below
+// the last one (the list's height follows the window).
+class GanzeZeilenListe : public QListWidget {
+public:
+    using QListWidget::QListWidget;
+
+protected:
+    void resizeEvent(QResizeEvent* e) override
+    {
+        QListWidget::resizeEvent(e);
+        anpassen();
+    }
+    bool viewportEvent(QEvent* e) override
+    {
+        const bool r = QListWidget::viewportEvent(e);
+        // A scroll bar coming or going changes the viewport without resizing the list.
+        if (e->type() == QEvent::Resize)
+            anpassen();
+        return r;
+    }
+    void rowsInserted(const QModelIndex& parent, int start, int end) override
+    {
+        QListWidget::rowsInserted(parent, start, end);
+        anpassen();
+    }
+    void changeEvent(QEvent* e) override
+    {
+        QListWidget::changeEvent(e);
+        if (e->type() == QEvent::FontChange || e->type() == QEvent::StyleChange)
+            anpassen();
+    }
+
+private:
+    void anpassen()
+    {
+        const int zeile = count() > 0 ? sizeHintForRow(0) : 0;
+        if (zeile <= 0)
+            return;
+        const int rest = (viewport()->height() + m_rest) % zeile;
+        if (rest == m_rest)
+            return;
+        m_rest = rest;
+        setViewportMargins(0, 0, 0, rest);
+    }
+    int m_rest = 0;
+};
+
+} // namespace
 
 TForm1Layout::TForm1Layout(QWidget* parent) : QMainWindow(parent)
 {
@@ -85,6 +138,9 @@ void TForm1Layout::buildLayout()
     area->setObjectName(QStringLiteral("Laufleisten"));
     area->setWidgetResizable(true);
     area->setFrameShape(QFrame::NoFrame);
+    // A click on a button that takes no focus ("<", ">") or on a free spot would otherwise give
+    // the focus to the area itself, away from the control the keyboard was working in.
+    area->setFocusPolicy(Qt::NoFocus);
     auto* central = new QWidget(area);
     area->setWidget(central);
     setCentralWidget(area);
@@ -179,7 +235,7 @@ void TForm1Layout::buildLayout()
     Panel_Date->setObjectName(QStringLiteral("Panel_Date"));
     Panel_Satz = new QLabel(Panel5);
     Panel_Satz->setObjectName(QStringLiteral("Panel_Satz"));
-    Messnam = new QListWidget(Panel5);
+    Messnam = new GanzeZeilenListe(Panel5);
     Messnam->setObjectName(QStringLiteral("Messnam"));
     QFont mono(QStringLiteral("Courier New"));
     mono.setStyleHint(QFont::Monospace);
@@ -267,6 +323,9 @@ void TForm1Layout::buildLayout()
         b->setEnabled(false);
 
     setModusLabel(modusText(Modus::Lesen), modusColor(Modus::Lesen));
+    // Made at once: a status bar that appears with its first message pushes the whole work area
+    // up under the mouse.
+    statusBar()->setSizeGripEnabled(false);
 }
 
 QMenu* TForm1Layout::addMenu(const QString& parentPath, const QString& caption)
@@ -399,6 +458,32 @@ void TForm1Layout::buildMenus()
     QAction* schl = PopupEingabe->addAction(QStringLiteral("Schlüsselwerte anzeigen"));
     schl->setEnabled(false);
     m_actions.insert(QStringLiteral("PopupEingabe/Schlüsselwerte anzeigen"), schl);
+}
+
+void TForm1Layout::markieren(QWidget* w, QPalette::ColorRole rolle, const QColor& farbe)
+{
+    if (!w || !farbe.isValid())
+        return;
+    if (!markiert(w))
+        w->setProperty("vorMarkierung", QVariant::fromValue(w->palette()));
+    // A disabled control keeps its greyed look.
+    QPalette p = w->palette();
+    p.setColor(QPalette::Active, rolle, farbe);
+    p.setColor(QPalette::Inactive, rolle, farbe);
+    w->setPalette(p);
+}
+
+void TForm1Layout::entmarkieren(QWidget* w)
+{
+    if (!markiert(w))
+        return;
+    w->setPalette(w->property("vorMarkierung").value<QPalette>());
+    w->setProperty("vorMarkierung", QVariant());
+}
+
+bool TForm1Layout::markiert(const QWidget* w)
+{
+    return w && w->property("vorMarkierung").isValid();
 }
 
 void TForm1Layout::setEditState(bool editing)

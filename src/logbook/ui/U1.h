@@ -4,6 +4,7 @@
 #include "output/pagewriter.h"
 
 #include <QColor>
+#include <QPalette>
 #include <QPushButton>
 #include <QHash>
 #include <QMainWindow>
@@ -52,6 +53,12 @@ public:
     static QColor modusColor(Modus m);
     // Everything that must not be used while a day is being edited.
     void setEditState(bool editing);
+    // Shows where the input is by a colour of the area's palette (a style sheet would polish its
+    // controls anew, and their sizes would shift under the mouse); unmarking gives back the
+    // colour it had before.
+    static void markieren(QWidget* w, QPalette::ColorRole rolle, const QColor& farbe);
+    static void entmarkieren(QWidget* w);
+    static bool markiert(const QWidget* w);
 
     // Enables a menu item and connects its handler; items never connected stay disabled.
     template <typename F>

@@ -35,7 +35,51 @@ void schriftFarbe(QWidget* w, const QColor& c)
     w->setPalette(p);
 }
 
+QFont skaliert(QFont f, double faktor)
+{
+    if (f.pointSizeF() > 0)
+        f.setPointSizeF(f.pointSizeF() * faktor);
+    else if (f.pixelSize() > 0)
+        f.setPixelSize(std::max(1, qRound(f.pixelSize() * faktor)));
+    return f;
+}
+
+int skaliert(int pixel, double faktor)
+{
+    return std::max(1, qRound(pixel * faktor));
+}
+
 } // namespace
+
+void fensterSkalieren(QWidget& w, double faktor)
+{
+    if (!(faktor > 0.0) || faktor == 1.0)
+        return;
+    // Controls with a font of their own do not follow the window's; each is scaled by itself.
+    // Dialogs owned by the window are windows of their own and keep their size.
+    QList<QWidget*> teile = w.findChildren<QWidget*>();
+    teile.removeIf([&w](const QWidget* c) { return c->window() != &w; });
+    QList<QPair<QWidget*, QFont>> eigene;
+    for (QWidget* c : teile)
+        if (c->testAttribute(Qt::WA_SetFont))
+            eigene.append({c, skaliert(c->font(), faktor)});
+    w.setFont(skaliert(w.font(), faktor));
+    for (const auto& [c, f] : eigene)
+        c->setFont(f);
+    for (QWidget* c : teile) {
+        // Qt's own parts size themselves from their fonts.
+        if (c->objectName().isEmpty() || c->objectName().startsWith(QLatin1String("qt_")))
+            continue;
+        const QSize min = c->minimumSize();
+        if (min.width() > 0 || min.height() > 0)
+            c->setMinimumSize(min.width() > 0 ? skaliert(min.width(), faktor) : 0,
+                              min.height() > 0 ? skaliert(min.height(), faktor) : 0);
+        const QSize max = c->maximumSize();
+        if (max.width() < QWIDGETSIZE_MAX || max.height() < QWIDGETSIZE_MAX)
+            c->setMaximumSize(max.width() < QWIDGETSIZE_MAX ? skaliert(max.width(), faktor) : QWIDGETSIZE_MAX,
+                              max.height() < QWIDGETSIZE_MAX ? skaliert(max.height(), faktor) : QWIDGETSIZE_MAX);
+    }
+}
 
 QColor gespeicherteFarbe(int tcolor)
 {
@@ -52,8 +96,10 @@ void Erscheinung_anwenden(TForm1Layout& w, const Erscheinung& e, int screenWidth
             f.setFamily(e.schriftart);
         f.setPointSizeF(settings::schriftPunkte(f.pointSizeF(), e.schriftgroesse));
         w.setFont(f);
-        if (e.formprozent != 100)
+        if (e.formprozent != 100 && e.formprozent > 0) {
+            fensterSkalieren(w, e.formprozent / 100.0);
             w.resize(skalierteGroesse(w.size(), e.formprozent, screenWidth));
+        }
         faerben(&w, gespeicherteFarbe(e.farbe));
         faerben(w.Panel4, gespeicherteFarbe(e.farbeP4));
         faerben(w.Panel3, gespeicherteFarbe(e.farbeP3));
@@ -171,6 +217,7 @@ void ErscheinungMenue::Laufleisten1Click()
             area->setObjectName(QStringLiteral("Laufleisten"));
             area->setWidgetResizable(true);
             area->setFrameShape(QFrame::NoFrame);
+            area->setFocusPolicy(Qt::NoFocus);
             if (inner)
                 area->setWidget(inner);
             m_w.setCentralWidget(area);

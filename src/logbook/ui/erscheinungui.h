@@ -15,6 +15,10 @@ class TForm1Layout;
 // colour, which leaves the area in the style's own colour.
 QColor gespeicherteFarbe(int tcolor);
 
+// Scales a whole window by `faktor`: its font, the fonts its controls set for themselves (the day
+// list, the plant bar) and the pixel sizes given to named controls.
+void fensterSkalieren(QWidget& w, double faktor);
+
 // Font, size and colours of Init_Vars_3 applied to the window; the screen factor is shown in
 // `scaleLabel` when given.
 void Erscheinung_anwenden(TForm1Layout& w, const Erscheinung& e, int screenWidth);

@@ -91,18 +91,21 @@ void TFo_Hilfe::themaGewaehlt(int row)
         viewer->setPlainText(text);
 }
 
-TFo_Tips::TFo_Tips(QWidget* parent) : QDialog(parent)
+TFo_Tips::TFo_Tips(QWidget* parent, int formprozent) : QDialog(parent)
 {
     setWindowTitle(QStringLiteral("Wichtige Tips zum ersten Start !"));
-    auto* text = new QLabel(this);
+    auto* text = lbText = new QLabel(this);
     text->setWordWrap(true);
+    // The size named is the one in use: only a screen smaller than 1024 x 768 starts at 80 %.
     text->setText(QStringLiteral(
         "<p><b>Willkommen bei TAROLOG.</b></p>"
         "<p>Ändern Sie zuerst Ihr Kennwort: Menü <i>Einstellungen / Grundeinstellungen / Passwort ändern</i>.</p>"
         "<p>Die Größe der Bedieneroberfläche stellen Sie unter <i>Einstellungen / Grundeinstellungen / Größe der "
-        "Bedieneroberfläche</i> ein; beim ersten Start sind es 80 %.</p>"
+        "Bedieneroberfläche</i> ein; zurzeit sind es %1 %. Auf einem Bildschirm kleiner als 1024 × 768 Punkte "
+        "wird sie beim ersten Start auf 80 % verkleinert.</p>"
         "<p>Die Farben wählen Sie unter <i>Einstellungen / Darstellung / Farbe</i>.</p>"
-        "<p>Größe und Lage der Fenster werden automatisch gespeichert.</p>"));
+        "<p>Größe und Lage der Fenster werden automatisch gespeichert.</p>")
+                      .arg(formprozent));
     cbGenug = new QCheckBox(QStringLiteral("  Es reicht jetzt ! Diese Meldung nicht mehr anzeigen."), this);
     auto* ok = new QPushButton(QStringLiteral("Ok"), this);
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);

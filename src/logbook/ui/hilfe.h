@@ -4,6 +4,7 @@
 #include <QDialog>
 
 class QCheckBox;
+class QLabel;
 class QListWidget;
 class QTextBrowser;
 class Prompt;
@@ -31,7 +32,9 @@ private:
 class TFo_Tips : public QDialog {
     Q_OBJECT
 public:
-    explicit TFo_Tips(QWidget* parent = nullptr);
+    // `formprozent`: the size of the interface this start uses ([Programm] Formprozent).
+    explicit TFo_Tips(QWidget* parent = nullptr, int formprozent = 100);
+    QLabel* lbText = nullptr;
     QCheckBox* cbGenug = nullptr;
 
 protected:

@@ -387,7 +387,11 @@ void TForm1::FormShow()
         }
     }
     if (IniFile::parseBool(m_settings.programm.tips).value_or(false)) {
-        TFo_Tips tips(this);
+        // The main window is ready: the start screen would otherwise wait behind the tips until
+        // they are closed.
+        if (m_opt.aboutBox && m_opt.aboutBox->isVisible())
+            m_opt.aboutBox->close();
+        TFo_Tips tips(this, m_tarologIni->readInteger(QStringLiteral("Programm"), QStringLiteral("Formprozent"), 100));
         tips.exec();
         m_tarologIni->reload();
     }
@@ -529,8 +533,7 @@ void TForm1::connectHandlers()
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget* alt, QWidget* neu) {
         const auto imKalender = [this](QWidget* w) { return w && (w == Kalender || Kalender->isAncestorOf(w)); };
         if (imKalender(neu) && !imKalender(alt)) {
-            Panel2->setStyleSheet(QStringLiteral("#Panel2 { background: %1; }")
-                                      .arg(colorFromRef(quint32(m_settings.hauptform.farbeP5)).name()));
+            markieren(Panel2, QPalette::Window, colorFromRef(quint32(m_settings.hauptform.farbeP5)));
         } else if (imKalender(alt) && neu && !imKalender(neu) && neu->window() == this && !m_link.busy()) {
             KalenderExit();
         }
@@ -545,9 +548,20 @@ void TForm1::connectHandlers()
             [this](const QPoint& p) { PopupEingabe->popup(T_Messwert->mapToGlobal(p)); });
 
     connect(&m_link, &ServerLink::busyChanged, this, [this](bool busy) {
+        // Disabling the work area takes the keyboard focus from the control in use (the day list
+        // after ←, the calendar, the entry field) and nothing would give it back: the keyboard
+        // would be dead after every day change. It is handed back when the reply is in.
+        if (busy)
+            m_fokusVorAnfrage = focusWidget();
         centralWidget()->setEnabled(!busy);
         // A command chosen from the menu while a request waits would be refused halfway.
         menuBar()->setEnabled(!busy);
+        if (!busy) {
+            QWidget* vorher = m_fokusVorAnfrage;
+            m_fokusVorAnfrage = nullptr;
+            if (vorher && vorher != focusWidget() && vorher->isEnabled() && vorher->isVisible())
+                vorher->setFocus(Qt::OtherFocusReason);
+        }
         if (busy)
             QApplication::setOverrideCursor(Qt::WaitCursor);
         else
@@ -614,18 +628,23 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event)
             m_count = 0;
         }
     } else if (event->type() == QEvent::FocusIn && watched == Messnam) {
-        Panel5->setStyleSheet(QStringLiteral("#Panel5 { background: %1; }")
-                                  .arg(colorFromRef(quint32(m_settings.hauptform.farbeP5)).name()));
+        markieren(Panel5, QPalette::Window, colorFromRef(quint32(m_settings.hauptform.farbeP5)));
     } else if (event->type() == QEvent::FocusOut && watched == Messnam) {
-        Panel5->setStyleSheet(QString());
+        entmarkieren(Panel5);
     } else if (event->type() == QEvent::FocusIn && watched == T_Messwert) {
         schluesselwerteZeigen();
     } else if (event->type() == QEvent::FocusOut && watched == T_Messwert) {
-        T_Messwert->setStyleSheet(QString());
+        entmarkieren(T_Messwert);
+        // A value typed but not confirmed would be gone with the field's next filling. Leaving
+        // the field by hand takes it as Enter does; focus moved by the program (Esc, a request,
+        // another window, a menu) leaves it alone.
+        const Qt::FocusReason grund = static_cast<QFocusEvent*>(event)->reason();
+        if (T_Messwert->isModified() && (grund == Qt::TabFocusReason || grund == Qt::BacktabFocusReason ||
+                                         grund == Qt::MouseFocusReason || grund == Qt::ShortcutFocusReason))
+            wertUebernehmen(true);
     } else if (event->type() == QEvent::MouseButtonPress && watched == T_Messwert) {
         m_count = 0;
-        T_Messwert->setStyleSheet(
-            QStringLiteral("QLineEdit { background: %1; }").arg(colorFromRef(quint32(m_settings.hauptform.farbeP5)).name()));
+        markieren(T_Messwert, QPalette::Base, colorFromRef(quint32(m_settings.hauptform.farbeP5)));
     }
     return TForm1Layout::eventFilter(watched, event);
 }

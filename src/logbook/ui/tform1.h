@@ -15,6 +15,7 @@
 #include "serverlink/serverlink.h"
 
 #include <QDate>
+#include <QPointer>
 #include <QStringList>
 #include <functional>
 #include <memory>
@@ -190,6 +191,12 @@ private:
     void setModus(Modus m);
     void setEnabledForMode();
     void openRowForEditing();
+    // Takes the entry field's text into the current row as Enter does. When the operator left
+    // the field (Tab, a click elsewhere) the focus stays where it went and the row stays.
+    void wertUebernehmen(bool beimVerlassen);
+    // Takes a value typed but not confirmed before the day or the mode changes; false when it
+    // was refused and is still in the field.
+    bool getipptenWertNehmen();
     void schluesselwerteZeigen();
     void feldZurZeile();
     // Rows the day list shows at its present height (the stored count while it is not shown).
@@ -243,4 +250,6 @@ private:
     int m_position = 1;
     QString m_modusText;
     QColor m_modusColor;
+    // The control that had the keyboard focus when the running request disabled the window.
+    QPointer<QWidget> m_fokusVorAnfrage;
 };

@@ -14,6 +14,7 @@
 #include <QListWidget>
 #include <QLocale>
 #include <QMenu>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolButton>
@@ -141,6 +142,9 @@ void TForm1::Display_New()
 {
     try {
         const int row = m_row;
+        // The rows stay where the operator sees them: a click that took a typed value over lands
+        // on the row it was aimed at.
+        const int oben = Messnam->verticalScrollBar()->value();
         Messnam->clear();
         DayRecord& heute = m_link.currentRecord;
         const bool rechnen = m_modus != Modus::Lesen;
@@ -156,6 +160,8 @@ void TForm1::Display_New()
             item->setData(MessnamDelegate::BlockRole, k < 0 ? 1 : k + 1);
             Messnam->addItem(item);
         }
+        Messnam->doItemsLayout();
+        Messnam->verticalScrollBar()->setValue(oben);
         selectRow(row);
     } catch (...) {
         MeldungInfo(QStringLiteral("Fehler ! Display_New"));
@@ -228,6 +234,10 @@ void TForm1::Lesen1Click()
 {
     try {
         TabbedNotebook1->setEnabled(true);
+        // Chosen from the menu the field keeps the focus: a value typed there is taken first.
+        // Not by the inactivity switch: nobody is there to read a refusal.
+        if (!m_autoSwitch && !getipptenWertNehmen())
+            return;
         if (m_changed) {
             // A save the server refused keeps the mode and the values; the operator (or the next
             // timer round) tries again instead of the day being fetched anew over them.
@@ -393,7 +403,15 @@ void TForm1::SpeedButton2Click()
 void TForm1::KalenderClick()
 {
     try {
+        // "<", ">" and the menu take no focus from the entry field: a value typed there and not
+        // confirmed goes with its day instead of being emptied away.
+        if (Kalender->selectedDate() != m_date && !getipptenWertNehmen()) {
+            const QSignalBlocker block(Kalender);
+            Kalender->setSelectedDate(m_date);
+            return;
+        }
         T_Messwert->clear();
+        T_Messwert->setModified(false);
         QDate d = Kalender->selectedDate();
         if (d == m_date)
             return;
@@ -425,7 +443,7 @@ void TForm1::KalenderClick()
 
 void TForm1::KalenderExit()
 {
-    Panel2->setStyleSheet(QString());
+    entmarkieren(Panel2);
     KalenderClick();
     // A day the operator did not leave (unsaved values kept) must not stay selected beside them.
     if (Kalender->selectedDate() != m_date) {
@@ -582,8 +600,7 @@ void TForm1::openRowForEditing()
     lb_Alias->setVisible(false);
     T_Messwert->setText(m_catalogue.displayValue(m_index, m_link.currentRecord.param(m_index)));
     T_Messwert->setFocus();
-    T_Messwert->setStyleSheet(
-        QStringLiteral("QLineEdit { background: %1; }").arg(colorFromRef(quint32(m_settings.hauptform.farbeP5)).name()));
+    markieren(T_Messwert, QPalette::Base, colorFromRef(quint32(m_settings.hauptform.farbeP5)));
     T_Messwert->selectAll();
     schluesselwerteZeigen();
 }
@@ -606,7 +623,8 @@ void TForm1::T_MesswertKeyPress(int key)
 {
     try {
         if (key == Qt::Key_Escape) {
-            T_Messwert->setStyleSheet(QString());
+            entmarkieren(T_Messwert);
+            T_Messwert->setModified(false);
             Messnam->setFocus();
             return;
         }
@@ -614,11 +632,32 @@ void TForm1::T_MesswertKeyPress(int key)
             return;
         if ((key != Qt::Key_Return && key != Qt::Key_Enter) || m_row < 0 || Messnam->count() == 0)
             return;
+        wertUebernehmen(false);
+    } catch (...) {
+        MeldungInfo(QStringLiteral("Fehler ! T_MesswertKeyPress"));
+    }
+}
+
+bool TForm1::getipptenWertNehmen()
+{
+    if (!T_Messwert->isModified() || !T_Messwert->isEnabled() || m_modus == Modus::Lesen || m_locked)
+        return true;
+    wertUebernehmen(true);
+    return !T_Messwert->isModified();
+}
+
+void TForm1::wertUebernehmen(bool beimVerlassen)
+{
+    try {
+        if (m_modus == Modus::Lesen || m_locked || m_row < 0 || Messnam->count() == 0)
+            return;
         m_count = 0;
         const int index = m_index;
         if (m_formeln.hatFormel(index)) {
+            T_Messwert->setModified(false);
             if (m_modus == Modus::Neueingabe) {
-                nextRowForEntry();
+                if (!beimVerlassen)
+                    nextRowForEntry();
             } else {
                 m_prompt->message(QStringLiteral("Dieser Wert wird berechnet .\r\nKeine Eingabe erlaubt !"));
                 if (!m_prompt->question(QStringLiteral("Eingabe weiterhin blockieren ?"), QString(), Prompt::Icon::Warning)) {
@@ -636,6 +675,9 @@ void TForm1::T_MesswertKeyPress(int key)
             const std::optional<double> v = numtext::parseDecimal(text);
             if (!v) {
                 m_prompt->message(QStringLiteral("Ungültiger Wert !"), QStringLiteral("Dateneingabe"), Prompt::Icon::Warning);
+                // The text stays for correcting; leaving the field again asks again.
+                if (beimVerlassen)
+                    T_Messwert->setFocus();
                 return;
             }
             value = *v;
@@ -644,12 +686,17 @@ void TForm1::T_MesswertKeyPress(int key)
             if (!isMissing(m_link.currentRecord.param(index)))
                 m_changed = true;
             m_link.currentRecord.setParam(index, kMissing);
+            T_Messwert->setModified(false);
             Display_New();
-            nextRowForEntry();
+            if (!beimVerlassen)
+                nextRowForEntry();
             return;
         } else {
             if (!m_prompt->question(QStringLiteral("Wert wirklich löschen ?"))) {
-                openRowForEditing();
+                if (beimVerlassen)
+                    feldZurZeile();
+                else
+                    openRowForEditing();
                 return;
             }
             loeschen = true;
@@ -667,12 +714,15 @@ void TForm1::T_MesswertKeyPress(int key)
                               QString(), Prompt::Icon::Warning);
         m_changed = true;
         m_link.currentRecord.setParam(index, value);
+        T_Messwert->setModified(false);
         Display_New();
-        if (m_modus == Modus::Neueingabe) {
+        if (beimVerlassen) {
+            selectRow(m_row);
+        } else if (m_modus == Modus::Neueingabe) {
             nextRowForEntry();
         } else {
             selectRow(m_row);
-            T_Messwert->setStyleSheet(QString());
+            entmarkieren(T_Messwert);
             Messnam->setFocus();
         }
     } catch (...) {
