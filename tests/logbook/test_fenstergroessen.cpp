@@ -211,7 +211,7 @@ QSize ersteGroesse(const std::function<void()>& oeffnen)
 
 // Controls of a tool row or tool bar of `fenster` that do not show their whole text, and tool
 // bars that hide actions behind their overflow arrow.
-QStringList abgeschnitten(QWidget& fenster)
+QStringList werkzeugzeilenAbgeschnitten(QWidget& fenster)
 {
     QStringList out;
     QList<QWidget*> zeilen;
@@ -313,10 +313,10 @@ TEST(Fenstergroessen, ToolRowsShowEveryControlWhole)
         // As it opens, and on a 1024 x 768 screen.
         w->show();
         QCoreApplication::processEvents();
-        EXPECT_EQ(abgeschnitten(*w).join(QStringLiteral(" | ")).toStdString(), "") << f.name << " at " << w->width() << " px";
+        EXPECT_EQ(werkzeugzeilenAbgeschnitten(*w).join(QStringLiteral(" | ")).toStdString(), "") << f.name << " at " << w->width() << " px";
         w->resize(1024, 768);
         QCoreApplication::processEvents();
-        EXPECT_EQ(abgeschnitten(*w).join(QStringLiteral(" | ")).toStdString(), "") << f.name << " at 1024 px";
+        EXPECT_EQ(werkzeugzeilenAbgeschnitten(*w).join(QStringLiteral(" | ")).toStdString(), "") << f.name << " at 1024 px";
         w->close();
     }
 }
