@@ -12,8 +12,10 @@
 
 #include <QCalendarWidget>
 #include <QComboBox>
+#include <QPushButton>
 #include <QStandardPaths>
 #include <QTest>
+#include <functional>
 
 namespace {
 
@@ -145,9 +147,34 @@ TEST_F(MoPrtTest, ButtonOpensPagesByKeysSavesPdfAndStoresOnEscape)
     prompt.yesNoAnswers = {true}; // "Wollen Sie die alte Übersicht anzeigen ?"
     amDialog<TFo_MoPrt>([&](TFo_MoPrt* d) {
         EXPECT_TRUE(d->auswertung().nurUebersicht) << prompt.log.join('|').toStdString();
-        QTest::keyClick(d, Qt::Key_PageDown);
-        EXPECT_EQ(d->seite(), 0);
-        EXPECT_TRUE(prompt.messages.contains(QStringLiteral("Sie können nur die Übersicht anschauen !")));
+        const auto knopf = [d](const char* name) {
+            auto* b = d->findChild<QPushButton*>(QString::fromLatin1(name));
+            EXPECT_NE(b, nullptr) << name;
+            if (b)
+                QTest::mouseClick(b, Qt::LeftButton);
+        };
+        const std::pair<const char*, std::function<void()>> wege[] = {
+            {"Page Down", [d] { QTest::keyClick(d, Qt::Key_PageDown); }},
+            {"Page Up", [d] { QTest::keyClick(d, Qt::Key_PageUp); }},
+            {"Statistik", [&] { knopf("btStatistik"); }},
+            {"Einzelwerte", [&] { knopf("btEinzelwerte"); }},
+            {"page box, last page", [d] {
+                 d->seitenwahl()->setFocus();
+                 QTest::keyClick(d->seitenwahl(), Qt::Key_End);
+             }},
+            {"page box, Alle", [d] {
+                 d->seitenwahl()->setFocus();
+                 QTest::keyClick(d->seitenwahl(), Qt::Key_Down);
+             }},
+        };
+        for (const auto& [name, weg] : wege) {
+            SCOPED_TRACE(name);
+            prompt.messages.clear();
+            weg();
+            EXPECT_EQ(d->seite(), 0);
+            EXPECT_EQ(d->seitenwahl()->currentText(), QStringLiteral("Übersicht"));
+            EXPECT_EQ(prompt.messages, QStringList{QStringLiteral("Sie können nur die Übersicht anschauen !")});
+        }
         QTest::keyClick(d, Qt::Key_Escape);
     });
     w->action(QStringLiteral("Berichte/Monatsbericht/Einzelner Monat"))->trigger();

@@ -5,6 +5,7 @@
 #include "model/prompt.h"
 #include "model/settings.h"
 #include "output/reportengine.h"
+#include "output/ui/reportwindow.h"
 #include "reports/annual/jahresseite.h"
 #include "serverlink/serverlink.h"
 
@@ -33,6 +34,7 @@ TFo_JahrDruckLL::TFo_JahrDruckLL(Arbeitsstand& stand, ReportEngine& engine, QWid
     connect(btDrucken, &QPushButton::clicked, this, &TFo_JahrDruckLL::drucken);
     connect(btAnpassen, &QPushButton::clicked, this, &TFo_JahrDruckLL::anpassen);
     connect(zurueck, &QPushButton::clicked, this, &QDialog::reject);
+    keineStandardknoepfe(this); // Enter starts nothing here
 }
 
 void TFo_JahrDruckLL::showEvent(QShowEvent* e)

@@ -41,6 +41,7 @@ TFo_Stat::TFo_Stat(Arbeitsstand& stand, StatistikErgebnis ergebnis, const Statis
     addToolButton(Bt_Ansicht);
     addToolButton(Bt_Drucken);
     addToolButton(Button1);
+    closeButton()->hide(); // "Zurück" is this window's one close button
     connect(CB_Seite, &QComboBox::activated, this, &TFo_Stat::CB_SeiteChange);
     connect(Bt_Ansicht, &QPushButton::clicked, this, [this] { setCurrentPage(currentPage()); });
     connect(Bt_Drucken, &QPushButton::clicked, this, &TFo_Stat::Bt_DruckenClick);
