@@ -216,6 +216,7 @@ struct PlantSettingsForm {
     // temperature option switches the form back to the month option.
     std::optional<QString> check(const std::function<bool(int)>& parameterExists);
     void save(IniFile& limits, IniFile& tarolog) const;
+    bool operator==(const PlantSettingsForm&) const = default;
 };
 
 // Print/screen format of one self-drawn report ([Tagesprotokoll], [Statistik], [Monatsbericht],

@@ -16,6 +16,8 @@
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QTemporaryDir>
+#include <QTest>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -109,4 +111,61 @@ TEST_F(SettingsDialogTest, Ini2FillsConvertsAndChecks)
     EXPECT_EQ(back.readInteger("Jahresbericht", "UebEnde", 0), 9);
     EXPECT_TRUE(back.readBool("Jahresbericht", "UeberZeit", false));
     EXPECT_EQ(back.readInteger("Monatsbericht", "Fremdwassertage", -1), 0);
+}
+
+// Escape and the frame's close box ask before dropping a change; the button that says it drops
+// them does not ask, and an unchanged dialog closes without a question.
+TEST_F(SettingsDialogTest, Ini2AsksBeforeDroppingChanges)
+{
+    struct Case {
+        const char* name;
+        bool edit;
+        std::function<void(TFo_ini2&)> leave;
+        bool answer;
+        QStringList questions;
+        QString einwohner; // in LIMITS.INI afterwards
+    };
+    const auto escape = [](TFo_ini2& d) { QTest::keyClick(d.focusWidget() ? d.focusWidget() : &d, Qt::Key_Escape); };
+    const auto closeBox = [](TFo_ini2& d) { d.close(); };
+    const auto beenden = [](TFo_ini2& d) { QTest::mouseClick(d.btBeenden, Qt::LeftButton); };
+    const QStringList frage{QStringLiteral("Änderungen speichern ?")};
+    const Case cases[] = {
+        {"escape, yes", true, escape, true, frage, "7000"},
+        {"escape, no", true, escape, false, frage, "5000"},
+        {"close box, yes", true, closeBox, true, frage, "7000"},
+        {"unchanged escape", false, escape, true, {}, "5000"},
+        {"Beenden ohne Sichern", true, beenden, true, {}, "5000"},
+    };
+    const ParameterCatalogue cat = temperatureCatalogue();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        write("LIMITS.INI", "[Anlage]\r\nEinwohner=5000\r\nAusbaugroesse=9000\r\n");
+        write("TAROLOG.INI", "");
+        ScriptedPrompt prompt;
+        prompt.defaultYes = c.answer;
+        TFo_ini2 dlg(cat, nullptr, &prompt);
+        dlg.show();
+        dlg.edEinwohner->setFocus();
+        if (c.edit)
+            dlg.edEinwohner->setText(QStringLiteral("7000"));
+        c.leave(dlg);
+        EXPECT_EQ(prompt.questions, c.questions);
+        EXPECT_FALSE(dlg.isVisible()) << prompt.log.join('|').toStdString();
+        EXPECT_EQ(ini("LIMITS.INI").readString("Anlage", "Einwohner"), c.einwohner);
+    }
+}
+
+TEST_F(SettingsDialogTest, Ini2RefusedSaveOnEscapeKeepsTheEdits)
+{
+    write("LIMITS.INI", "[Anlage]\r\nEinwohner=5000\r\nAusbaugroesse=9000\r\n");
+    const ParameterCatalogue cat = temperatureCatalogue();
+    ScriptedPrompt prompt;
+    prompt.defaultYes = true;
+    TFo_ini2 dlg(cat, nullptr, &prompt);
+    dlg.show();
+    dlg.edEinwohner->setText(QStringLiteral("0"));
+    QTest::keyClick(&dlg, Qt::Key_Escape);
+    EXPECT_EQ(prompt.messages.last(), QStringLiteral("Einwohnerzahl fehlerhaft !"));
+    EXPECT_TRUE(dlg.isVisible());
+    EXPECT_EQ(dlg.edEinwohner->text(), QStringLiteral("0"));
 }
