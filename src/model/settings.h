@@ -230,6 +230,7 @@ struct ReportFormat {
     int druckspalten = 1;
     int druckzeilen = 1;
     QString skalierung = QStringLiteral("1,0");
+    bool operator==(const ReportFormat&) const = default;
 
     static ReportFormat read(const IniFile& tarolog, const QString& section);
     void write(IniFile& tarolog, const QString& section) const;

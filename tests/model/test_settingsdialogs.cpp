@@ -76,6 +76,39 @@ TEST_F(SettingsDialogTest, FormateLoadsSectionAndWritesAllKeys)
     EXPECT_FALSE(back.hasSection("Tagesprotokoll"));
 }
 
+// Changed fields are offered for saving before they would be lost: on "Schließen", Escape,
+// the close box, and on choosing another report; Yes writes them to the report they came from.
+TEST_F(SettingsDialogTest, FormateAsksBeforeDroppingChanges)
+{
+    struct Case {
+        const char* name;
+        std::function<void(TFo_Formate&)> weg;
+        bool answer;
+        int statistik; // Schriftgroesse of [Statistik] afterwards (0: not written)
+    };
+    const Case cases[] = {
+        {"Schließen, yes", [](TFo_Formate& d) { QTest::mouseClick(d.btSchliessen, Qt::LeftButton); }, true, 9},
+        {"Escape, no", [](TFo_Formate& d) { QTest::keyClick(&d, Qt::Key_Escape); }, false, 0},
+        {"close box, yes", [](TFo_Formate& d) { d.close(); }, true, 9},
+        {"other report, yes", [](TFo_Formate& d) { d.rgAuswahl->button(2)->click(); }, true, 9},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        write("TAROLOG.INI", "");
+        ScriptedPrompt prompt;
+        prompt.defaultYes = c.answer;
+        TFo_Formate dlg(nullptr, &prompt);
+        dlg.show();
+        dlg.rgAuswahl->button(1)->click(); // Statistik
+        EXPECT_TRUE(prompt.questions.isEmpty());
+        dlg.spSchrift->setValue(9);
+        c.weg(dlg);
+        EXPECT_EQ(prompt.questions, QStringList{QStringLiteral("Änderungen speichern ?")});
+        EXPECT_EQ(ini("TAROLOG.INI").readInteger("Statistik", "Schriftgroesse", 0), c.statistik);
+        EXPECT_FALSE(ini("TAROLOG.INI").hasSection("Monatsbericht"));
+    }
+}
+
 TEST_F(SettingsDialogTest, Ini2FillsConvertsAndChecks)
 {
     write("LIMITS.INI", "[Jahresbericht]\r\nP-Limit*10=15\r\nUeberZeit=0\r\nTempIndex=5\r\n"
