@@ -113,6 +113,11 @@ TEST_F(MoPrtTest, ButtonOpensPagesByKeysSavesPdfAndStoresOnEscape)
         d->seitenwahl()->setFocus();
         QTest::keyClick(d->seitenwahl(), Qt::Key_Home);
         EXPECT_EQ(d->seite(), 0);
+        // Enter takes the page the box shows (and starts no print).
+        d->seitenwahl()->setCurrentIndex(d->seitenwahl()->findText(QStringLiteral("2")));
+        QTest::keyClick(d->seitenwahl(), Qt::Key_Return);
+        EXPECT_EQ(d->seite(), 2);
+        QTest::keyClick(d->seitenwahl(), Qt::Key_Home);
         d->statistik();
         EXPECT_EQ(d->modus(), DetailModus::Statistik);
         // "Alles drucken" asks first; with 13 columns a printed page the count includes the overview.
