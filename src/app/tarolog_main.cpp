@@ -3,6 +3,7 @@
 #include "logbook/ui/tform1.h"
 #include "model/meldungen.h"
 #include "model/settings.h"
+#include "model/programmstart.h"
 #include "model/ui/fo_meldungen.h"
 #include "model/workdir.h"
 #include "output/pagewriter.h"
@@ -159,14 +160,12 @@ int main(int argc, char** argv)
 {
     QElapsedTimer seitStart;
     seitStart.start();
+    laufzeitVerzeichnisVorbereiten();
     QApplication app(argc, argv);
     app.setApplicationName(QStringLiteral("tarolog"));
     app.setWindowIcon(QIcon(QStringLiteral(":/tarolog.xpm")));
-    // Qt's own texts (edit menus, standard buttons) in German where the translations are installed.
-    QTranslator qtGerman;
-    if (qtGerman.load(QLocale(QLocale::German, QLocale::Germany), QStringLiteral("qtbase"), QStringLiteral("_"),
-                      QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-        app.installTranslator(&qtGerman);
+    if (!qtDeutschLaden(app))
+        std::fputs("Qt-Übersetzungen (qt6-translations-l10n) fehlen: Standarddialoge bleiben englisch.\n", stderr);
     const QStringList args = app.arguments();
     if (args.contains(QStringLiteral("--help")) || args.contains(QStringLiteral("-h"))) {
         std::fputs("tarolog [--workdir DIR] [--server ADRESSE] [--port N]\n"

@@ -3,6 +3,7 @@
 // evaluations ask with fixed answers that it prints to stderr.
 #include "app/report/cli.h"
 #include "model/meldungen.h"
+#include "model/programmstart.h"
 #include "output/pagewriter.h"
 
 #include <QGuiApplication>
@@ -44,8 +45,11 @@ int main(int argc, char** argv)
     // PDFs are drawn with Qt's painter and fonts; no display is needed or wanted.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    laufzeitVerzeichnisVorbereiten();
     QGuiApplication app(argc, argv);
     app.setApplicationName(QStringLiteral("tarolog-report"));
+    // Its stderr carries only its own lines; without the translations Qt's few texts stay English.
+    qtDeutschLaden(app);
     installFaceSubstitutions();
     QStringList args = app.arguments().mid(1);
     if (args.isEmpty() || args.contains(QStringLiteral("--help")) || args.contains(QStringLiteral("-h"))) {

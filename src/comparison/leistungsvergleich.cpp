@@ -1,11 +1,13 @@
 #include "comparison/leistungsvergleich.h"
 
+#include "logbook/arbeitsstand.h"
 #include "model/catalogue.h"
 #include "model/cp1252.h"
 #include "model/helpers.h"
 #include "model/inifile.h"
 #include "model/prompt.h"
 #include "model/roleindices.h"
+#include "model/settings.h"
 #include "output/fontslots.h"
 #include "output/pagewriter.h"
 #include "output/reportengine.h"
@@ -545,6 +547,33 @@ void auswahlSpeichern(IniFile& limits, int rg7, int rg8)
 {
     limits.writeInteger(QStringLiteral("Leistungsgrenzen"), QStringLiteral("RG7"), rg7);
     limits.writeInteger(QStringLiteral("Leistungsgrenzen"), QStringLiteral("RG8"), rg8);
+}
+
+void anlageEintragen(LeistungsBericht& b, Arbeitsstand& stand)
+{
+    const ServerLink& link = stand.link();
+    const QStringList anlagen = link.plantList();
+    bool ok = false;
+    const int nr = link.plant().mid(QStringLiteral("@_ANL").size()).toInt(&ok);
+    b.anlage = ok && nr >= 1 && nr <= anlagen.size() ? anlagen[nr - 1].trimmed() : QString();
+    if (b.anlage.isEmpty())
+        b.anlage = stand.serverEinstellungen().klaerwerk.trimmed();
+    b.kreis = stand.serverEinstellungen().landkreisText().trimmed();
+    b.teilanlage = stand.limitsIni().readString(QStringLiteral("Anlage"), QStringLiteral("Teilanlage")).trimmed();
+    b.einwohner = stand.anlagenwerte().einwohner;
+}
+
+Grid zulaufTextHolen(ServerLink& link, int month, int year, Prompt& prompt)
+{
+    const QString name = monatsbericht::motxtName(month, year);
+    const QString pfad = ServerLink::localPath(name);
+    // Removed first: a file left from an earlier request must not pass for the server's answer.
+    QFile::remove(pfad);
+    link.setTransferFile(name);
+    Grid g;
+    if (link.ServerBefehl(QStringLiteral("CX"), link.plant(), link.currentDay()) && QFile::exists(pfad))
+        Grid_laden_quer(g, pfad, QLatin1Char('\t'), false, 0, 0, prompt);
+    return g;
 }
 
 PlantText anlagenText(const IniFile& limits)

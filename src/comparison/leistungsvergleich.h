@@ -15,6 +15,7 @@
 // there, filled with the period's figure.
 #include "comparison/stufen.h"
 #include "output/pagewriter.h"
+#include "export/grid.h"
 #include "reports/monthly/monthresult.h"
 
 #include <QByteArray>
@@ -26,6 +27,7 @@
 #include <vector>
 
 class Arbeitsstand;
+class ServerLink;
 class IniFile;
 class PageCanvas;
 class QObject;
@@ -173,6 +175,14 @@ QList<std::pair<QString, QString>> berichtsVariablen(const LeistungsBericht& b, 
 QStringList feldNamen();
 QList<QList<std::pair<QString, QString>>> berichtsFelder(const LeistungsBericht& b);
 PlantText anlagenText(const IniFile& limits);
+// The plant line of the page: the current plant's name as the server lists it (SERVER.INI's
+// plant name when the list has none), its district unless "----", the sub-plant of LIMITS.INI
+// and the inhabitants. The window and tarolog-report both fill it here.
+void anlageEintragen(LeistungsBericht& b, Arbeitsstand& stand);
+// The inflow figures of a month as the monthly evaluation stored them beside its result
+// ("MOTXT_{m}_{y}.txt", fetched afresh with "CX"): one grid row per line. Empty when the server
+// has none for that month.
+Grid zulaufTextHolen(ServerLink& link, int month, int year, Prompt& prompt);
 
 // Hands the figures to the report engine with the project "Leistungsvergleich.lst" (written with
 // its default layout when missing): preview, or the designer when `einrichten` is set. Empty

@@ -233,6 +233,7 @@ struct PlantSettingsForm {
     // temperature option switches the form back to the month option.
     std::optional<QString> check(const std::function<bool(int)>& parameterExists);
     void save(IniFile& limits, IniFile& tarolog) const;
+    bool operator==(const PlantSettingsForm&) const = default;
 };
 
 // Print/screen format of one self-drawn report ([Tagesprotokoll], [Statistik], [Monatsbericht],
@@ -246,6 +247,7 @@ struct ReportFormat {
     int druckspalten = 1;
     int druckzeilen = 1;
     QString skalierung = QStringLiteral("1,0");
+    bool operator==(const ReportFormat&) const = default;
 
     static ReportFormat read(const IniFile& tarolog, const QString& section);
     void write(IniFile& tarolog, const QString& section) const;

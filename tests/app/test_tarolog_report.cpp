@@ -3,6 +3,8 @@
 #include "support/report_process.h"
 #include "support/server_process.h"
 
+#include <QDate>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace {
@@ -78,6 +80,27 @@ TEST_F(TarologReport, GivenWorkdirReceivesThePlantFiles)
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
     EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("XNAM32.VMR"))));
     EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("LIMITS.INI"))));
+}
+
+// A run from cron or ssh has no XDG_RUNTIME_DIR; stderr then still carries only the program's
+// own lines, not Qt's complaint about the missing directory.
+TEST_F(TarologReport, QuietWithoutRuntimeDirectory)
+{
+    const QByteArray alt = qgetenv("XDG_RUNTIME_DIR");
+    qunsetenv("XDG_RUNTIME_DIR");
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("t.pdf"));
+    const QString heute = QDate::currentDate().addDays(-3).toString(QStringLiteral("dd.MM.yyyy"));
+    const QList<QStringList> runs = {at({QStringLiteral("info")}),
+                                     at({QStringLiteral("statistik"), heute, heute, QStringLiteral("--pdf"), pdf})};
+    for (const QStringList& args : runs) {
+        const ReportResult r = runReport(args);
+        EXPECT_EQ(r.exitCode, 0) << args.join(' ').toStdString() << "\n" << r.err.toStdString();
+        EXPECT_FALSE(r.err.contains(QStringLiteral("QStandardPaths"))) << r.err.toStdString();
+        EXPECT_FALSE(r.err.contains(QStringLiteral("XDG_RUNTIME_DIR"))) << r.err.toStdString();
+    }
+    if (!alt.isEmpty())
+        qputenv("XDG_RUNTIME_DIR", alt);
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "support/report_process.h"
 #include "support/server_process.h"
 
+#include "model/helpers.h"
 #include "reports/monthly/monthresult.h"
 
 #include <QFile>
@@ -63,7 +64,11 @@ TEST_F(ReportMonat, EvaluateStoreAndReadBack)
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
     const QByteArray erst = lies(r1);
     ASSERT_EQ(erst.size(), MonthResult::kSize);
-    EXPECT_TRUE(r.err.contains(QStringLiteral("Frage: Geschätzt.Nachtzufluß(EW+Ind.) l/s ? → 16"))) << r.err.toStdString();
+    // The question names the month it is about.
+    EXPECT_TRUE(r.err.contains(QStringLiteral("Frage: %1 %2: Geschätzt.Nachtzufluß(EW+Ind.) l/s ? → 16")
+                                   .arg(helpers::monthName(m.month()))
+                                   .arg(m.year())))
+        << r.err.toStdString();
     EXPECT_TRUE(r.err.contains(QStringLiteral("Wollen Sie diesen Wert beibehalten ? → Ja")));
     EXPECT_TRUE(r.out.contains(QStringLiteral("Tage gelesen: %1").arg(m.daysInMonth()))) << r.out.toStdString();
     const auto res = MonthResult::fromBytes(erst);

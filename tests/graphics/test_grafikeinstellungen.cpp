@@ -153,3 +153,23 @@ TEST_F(GrafikDialog, ClosesOnlyWithAUsableName)
     EXPECT_FALSE(dlg->isVisible());
     EXPECT_EQ(dlg->groupName(), QStringLiteral("Zulauf"));
 }
+
+// An entry still being edited when the window is left with Escape is offered for saving.
+TEST_F(GrafikDialog, EscapeOffersTheOpenEdit)
+{
+    for (const bool ja : {false, true}) {
+        SCOPED_TRACE(ja ? "yes" : "no");
+        g[5] = {0, 0, 0, 0};
+        dlg->vorbereiten(params, QStringLiteral("Alt"));
+        dlg->show();
+        choose(0); // "Regen", mode 0
+        dlg->rbModus[1]->click();
+        ASSERT_TRUE(dlg->editing());
+        prompt.questions.clear();
+        prompt.defaultYes = ja;
+        QTest::keyClick(dlg.get(), Qt::Key_Escape);
+        EXPECT_EQ(prompt.questions, QStringList{QStringLiteral("Änderungen speichern ?")});
+        EXPECT_FALSE(dlg->isVisible());
+        EXPECT_EQ(g[5].mode, ja ? 1 : 0);
+    }
+}

@@ -1,8 +1,13 @@
 // The message boxes the operator answers: German captions, and the answer that reaches the logic.
+#include "model/programmstart.h"
 #include "model/ui/widgetprompt.h"
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QTimer>
 #include <QWidget>
 #include <gtest/gtest.h>
@@ -85,6 +90,66 @@ TEST(WidgetPrompt, BoxesSpeakGermanAndReturnTheChosenAnswer)
         EXPECT_EQ(watcher.captions.join(QLatin1Char('|')).toStdString(), c.captions.join(QLatin1Char('|')).toStdString())
             << c.name;
     }
+}
+
+} // namespace
+
+namespace {
+
+// A number question whose text came only as the caption still shows it in the dialog body, and
+// the field takes a long number without scrolling; Qt's own buttons speak German once the
+// translations are loaded as the programs load them.
+TEST(WidgetPrompt, NumberQuestionInTheBodyWithARoomyField)
+{
+    struct Case {
+        const char* name;
+        QString question;
+        QString title;
+        QString body;
+    };
+    const Case cases[] = {
+        {"caption only", QString(), QStringLiteral("Geschätzt.Nachtzufluß(EW+Ind.) l/s  ?"),
+         QStringLiteral("Geschätzt.Nachtzufluß(EW+Ind.) l/s  ?")},
+        {"question with its month", QStringLiteral("Januar 2026:\r\nGeschätzter min. TW-Zulauf [l/s]  ?"),
+         QStringLiteral("Kein TW-Tag gefunden"), QStringLiteral("Januar 2026:\r\nGeschätzter min. TW-Zulauf [l/s]  ?")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QString body;
+        int fieldWidth = 0;
+        int numberWidth = 0;
+        QTimer t;
+        t.setInterval(10);
+        QObject::connect(&t, &QTimer::timeout, [&] {
+            QWidget* box = QApplication::activeModalWidget();
+            if (!box)
+                return;
+            t.stop();
+            for (QLabel* l : box->findChildren<QLabel*>())
+                if (l->isVisible() && !l->text().isEmpty())
+                    body = l->text();
+            if (auto* e = box->findChild<QLineEdit*>()) {
+                fieldWidth = e->width();
+                numberWidth = e->fontMetrics().horizontalAdvance(QStringLiteral("-1234567,890"));
+            }
+            box->close();
+        });
+        t.start();
+        WidgetPrompt prompt;
+        prompt.inputText(c.question, QStringLiteral("16,0"), c.title);
+        EXPECT_EQ(body, c.body);
+        EXPECT_GT(fieldWidth, numberWidth);
+    }
+}
+
+TEST(WidgetPrompt, QtStandardButtonsInGerman)
+{
+    ASSERT_TRUE(qtDeutschLaden(*QCoreApplication::instance()))
+        << "Qt-Übersetzungen fehlen (Debian-Paket qt6-translations-l10n, scripts/setup.sh)";
+    QDialogButtonBox box(QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::Save);
+    // The mnemonic marks depend on the platform theme.
+    EXPECT_EQ(box.button(QDialogButtonBox::Cancel)->text().remove(QLatin1Char('&')), QStringLiteral("Abbrechen"));
+    EXPECT_EQ(box.button(QDialogButtonBox::Save)->text().remove(QLatin1Char('&')), QStringLiteral("Speichern"));
 }
 
 } // namespace

@@ -8,10 +8,15 @@
 #include "model/inifile.h"
 #include "regulatory/ui/eigenueberwachung.h"
 #include "regulatory/ui/ekvo.h"
+#include "reports/monthly/monthresult.h"
 
 #include <QAction>
+#include <QComboBox>
+#include <QSpinBox>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QTest>
+#include <functional>
 
 class Berichtsfenster : public WorkstationTest {
 protected:
@@ -97,6 +102,110 @@ TEST_F(Berichtsfenster, OnlineWindowStartsTheYearFromTheTemplate)
     EXPECT_EQ(dlg.tabelle().bindung[1].variable, 6);
     EXPECT_TRUE(dlg.tabelle().geaendert);
     prompt.defaultYes = false;
+}
+
+// Escape reaches the same question as the close box: the mapping and the online table are not
+// dropped silently.
+TEST_F(Berichtsfenster, EscapeAsksBeforeDroppingEdits)
+{
+    auto w = open();
+    ASSERT_TRUE(w->started());
+    const QString frage = QStringLiteral("Änderungen speichern ?");
+    const QString mapping = ServerLink::localPath(QStringLiteral("EKVO_Hessen.VMR"));
+    for (const bool ja : {false, true}) {
+        SCOPED_TRACE(ja ? "yes" : "no");
+        QFile::remove(mapping);
+        TFo_EKVO_Hessen dlg(*w, w.get());
+        dlg.show();
+        auto* t = dlg.findChild<QTableWidget*>();
+        ASSERT_NE(t, nullptr);
+        t->item(2, 2)->setText(QStringLiteral("42"));
+        prompt.questions.clear();
+        prompt.defaultYes = ja;
+        QTest::keyClick(t, Qt::Key_Escape);
+        EXPECT_EQ(prompt.questions, QStringList{frage});
+        EXPECT_FALSE(dlg.isVisible());
+        EXPECT_EQ(QFile::exists(mapping), ja);
+    }
+
+    prompt.defaultYes = true; // "Datei neu erzeugen ?"
+    TFo_Eigenueberwachung online(*w, w.get());
+    online.show();
+    ASSERT_TRUE(online.tabelle().geaendert);
+    prompt.questions.clear();
+    prompt.defaultYes = false;
+    QTest::keyClick(&online, Qt::Key_Escape);
+    EXPECT_EQ(prompt.questions, QStringList{frage});
+    EXPECT_FALSE(online.isVisible());
+}
+
+// Both comparison windows open at a real size and say what they miss only once they stand; the
+// new one shows the first month's stored inflow figures; the page names the plant as the server
+// lists it.
+TEST_F(Berichtsfenster, ComparisonOpensThenTellsAndShowsTheFirstMonth)
+{
+    auto w = open();
+    ASSERT_TRUE(w->started());
+    const QDate monat(QDate::currentDate().year() - 1, 3, 1);
+    {
+        // A month text as the monthly report stores it, put on the server by an administrator.
+        Workstation& admin = workstation();
+        ASSERT_TRUE(logon(admin, QStringLiteral("agrclrv"), QStringLiteral("kiwam")));
+        const QString name = monatsbericht::motxtName(monat.month(), monat.year());
+        QFile f(WorkDir::file(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("Zulauf-Mittel_[mg/l]\t310,5\t620,0\r\nZulauf-Messungen\t31\r\n");
+        f.close();
+        admin.link.setTransferFile(name);
+        ASSERT_TRUE(admin.link.ServerBefehl(QStringLiteral("WX"), admin.link.plant(), monat));
+        ASSERT_FALSE(admin.link.lastReplyRefused());
+    }
+    WorkDir::set(work.path());
+
+    struct Fall {
+        const char* name;
+        std::function<std::unique_ptr<LeistungsDialog>()> bauen;
+    };
+    const Fall faelle[] = {
+        {"alt", [&] { return std::make_unique<TFo_Leist>(*w, w.get()); }},
+        {"neu", [&] { return std::make_unique<TFo_Leistung_LL>(*w, w.get()); }},
+    };
+    for (const Fall& fall : faelle) {
+        SCOPED_TRACE(fall.name);
+        prompt.messages.clear();
+        auto dlg = fall.bauen();
+        dlg->show();
+        EXPECT_TRUE(prompt.messages.isEmpty()) << "message while showing: " << prompt.messages.join('|').toStdString();
+        for (int i = 0; i < 100 && prompt.messages.isEmpty(); ++i)
+            QTest::qWait(20);
+        EXPECT_TRUE(prompt.messages.contains(QStringLiteral("Bitte stellen Sie noch Ihre Grenzwerte ein !")))
+            << prompt.messages.join('|').toStdString();
+        EXPECT_GE(dlg->width(), 400);
+        EXPECT_GE(dlg->height(), 300);
+        if (QTableWidget* g = dlg->zulaufGrid()) {
+            auto* start = dlg->findChildren<QComboBox*>().value(0);
+            auto* jahr = dlg->findChildren<QSpinBox*>().value(0);
+            ASSERT_TRUE(start && jahr);
+            jahr->setValue(monat.year());
+            start->setCurrentIndex(monat.month() - 1);
+            ASSERT_GE(g->rowCount(), 2);
+            ASSERT_NE(g->item(0, 1), nullptr);
+            EXPECT_EQ(g->item(0, 0)->text(), QStringLiteral("Zulauf-Mittel_[mg/l]"));
+            EXPECT_EQ(g->item(0, 1)->text(), QStringLiteral("310,5"));
+            EXPECT_EQ(g->item(1, 1)->text(), QStringLiteral("31"));
+            start->setCurrentIndex(monat.month() % 12); // a month without stored figures
+            EXPECT_EQ(g->rowCount(), 0);
+        } else {
+            EXPECT_STREQ(fall.name, "alt");
+        }
+        dlg->close();
+    }
+
+    leistung::LeistungsBericht b;
+    leistung::anlageEintragen(b, *w);
+    ASSERT_FALSE(w->link().plantList().isEmpty());
+    EXPECT_EQ(b.anlage, w->link().plantList().first().trimmed());
+    EXPECT_FALSE(b.anlage.isEmpty());
 }
 
 TEST_F(Berichtsfenster, ComparisonNamesTheFirstMissingMonth)

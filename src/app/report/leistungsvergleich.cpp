@@ -68,8 +68,7 @@ int leistungsvergleich(const report::CommonOptions& opt, QStringList args)
 
     b.eingaben = e;
     b.ergebnis = *erg;
-    const QStringList anlagen = s.link().plantList();
-    b.anlage = opt.plant >= 1 && opt.plant <= anlagen.size() ? anlagen[opt.plant - 1] : s.plantId();
+    leistung::anlageEintragen(b, s);
     QFile texte(WorkDir::file(QString::fromLatin1(leistung::kTextDatei)));
     if (!texte.exists())
         report::writeFileAtomically(texte.fileName(), leistung::standardTexte(), error);

@@ -7,7 +7,9 @@
 #include "model/prompt.h"
 #include "model/roleindices.h"
 #include "model/settings.h"
+#include "model/ui/formpos.h"
 #include "model/workdir.h"
+#include "export/ui/gridtable.h"
 #include "output/ui/reporthost.h"
 #include "serverlink/serverlink.h"
 
@@ -25,9 +27,11 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSaveFile>
+#include <QSignalBlocker>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -96,6 +100,16 @@ LeistungsDialog::LeistungsDialog(Arbeitsstand& stand, bool neu, QWidget* parent)
     cbN = new QCheckBox(QStringLiteral(" N-Verbindungen nur von 1.Mai - 31.Oktober"), seite);
     sl->addWidget(cbN);
     if (neu) {
+        // The first month's inflow figures as the monthly report stored them.
+        sl->addWidget(new QLabel(QStringLiteral("Zulaufwerte des ersten Monats :"), seite));
+        grZulauf = new QTableWidget(seite);
+        grZulauf->setObjectName(QStringLiteral("grZulauf"));
+        grZulauf->setEditTriggers(QAbstractItemView::NoEditTriggers);
+        grZulauf->horizontalHeader()->hide();
+        grZulauf->verticalHeader()->hide();
+        sl->addWidget(grZulauf);
+        connect(cb_Start, &QComboBox::currentIndexChanged, this, [this] { cb_StartChange(); });
+        connect(sp_Jahr1, &QSpinBox::valueChanged, this, [this] { cb_StartChange(); });
         cbDesign = new QCheckBox(QStringLiteral("Einrichten"), seite);
         cbDesign->setToolTip(QStringLiteral("Nur für Experten ! Undokumentiert."));
         sl->addWidget(cbDesign);
@@ -145,6 +159,18 @@ LeistungsDialog::LeistungsDialog(Arbeitsstand& stand, bool neu, QWidget* parent)
     haupt->addLayout(knoepfe);
     connect(bt_Erstellen, &QPushButton::clicked, this, [this] { bt_ErstellenClick(); });
     connect(zurueck, &QPushButton::clicked, this, &QDialog::reject);
+
+    // Opens at the place it had last time, else at the size its contents ask for.
+    setObjectName(neu ? QStringLiteral("Fo_Leistung_LL") : QStringLiteral("Fo_Leist"));
+    adjustSize();
+    restoreFormPosition(this, objectName());
+    anBildschirmAnpassen(this);
+}
+
+void LeistungsDialog::done(int r)
+{
+    saveFormPosition(this, objectName());
+    QDialog::done(r);
 }
 
 QButtonGroup* LeistungsDialog::radioGruppe(const QString& titel, const QStringList& items, QWidget* parent, QLayout* layout)
@@ -168,12 +194,35 @@ void LeistungsDialog::showEvent(QShowEvent* e)
     FormShow();
 }
 
+void LeistungsDialog::meldenNachDemZeigen(const QString& text, Prompt::Icon icon)
+{
+    // A message box opened while the window is still being shown leaves it without its size (a
+    // sliver behind the box); it comes once the window stands.
+    QTimer::singleShot(0, this, [this, text, icon] { m_stand.prompt().message(text, QString(), icon); });
+}
+
+void LeistungsDialog::cb_StartChange()
+{
+    if (!grZulauf)
+        return;
+    const Grid g = leistung::zulaufTextHolen(m_stand.link(), cb_Start->currentIndex() + 1, sp_Jahr1->value(),
+                                             m_stand.prompt());
+    gridToTable(g, *grZulauf);
+    grZulauf->resizeColumnsToContents();
+}
+
 void LeistungsDialog::FormShow()
 {
     const int jahr = QDate::currentDate().year();
     const LeistungsEingaben vorgabe = LeistungsEingaben::standard(jahr);
-    cb_Start->setCurrentIndex(vorgabe.startMonat - 1);
-    sp_Jahr1->setValue(vorgabe.startJahr);
+    {
+        // One fetch for the first month, after both fields are set.
+        const QSignalBlocker b1(cb_Start);
+        const QSignalBlocker b2(sp_Jahr1);
+        cb_Start->setCurrentIndex(vorgabe.startMonat - 1);
+        sp_Jahr1->setValue(vorgabe.startJahr);
+    }
+    cb_StartChange();
     cb_Ende->setCurrentIndex(vorgabe.endMonat - 1);
     sp_Jahr2->setValue(vorgabe.endJahr);
     cbN->setChecked(true);
@@ -202,12 +251,12 @@ void LeistungsDialog::FormShow()
     rg7->button(e.rg7)->setChecked(true);
     rg8->button(e.rg8)->setChecked(true);
     if (!vollstaendig)
-        prompt.message(leistung::kOhneGrenzwerte);
+        meldenNachDemZeigen(leistung::kOhneGrenzwerte);
     int rg9Wert = 1;
     const QString rollen = leistung::rollenFehler(m_stand.rollen(), &rg9Wert);
     if (!rollen.isEmpty()) {
         bt_Erstellen->setEnabled(false);
-        prompt.message(rollen, QString(), Prompt::Icon::Warning);
+        meldenNachDemZeigen(rollen, Prompt::Icon::Warning);
     } else {
         rg9->button(rg9Wert)->setChecked(true);
         const RoleIndices& r = m_stand.rollen();
@@ -255,10 +304,7 @@ std::optional<leistung::LeistungsBericht> LeistungsDialog::berichtErstellen()
         return std::nullopt;
     leistung::umrechnungenFragen(b.eingaben, *erg, prompt);
     b.ergebnis = *erg;
-    const IniFile& limits = m_stand.limitsIni();
-    b.anlage = limits.readString(QStringLiteral("Anlage"), QStringLiteral("Klaerwerk"), QString());
-    b.kreis = limits.readString(QStringLiteral("Anlage"), QStringLiteral("Landkreis"), QString());
-    b.einwohner = m_stand.anlagenwerte().einwohner;
+    leistung::anlageEintragen(b, m_stand);
     QFile texte(WorkDir::file(QString::fromLatin1(leistung::kTextDatei)));
     if (!texte.exists()) {
         QSaveFile neu(texte.fileName());

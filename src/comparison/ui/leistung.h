@@ -3,6 +3,7 @@
 // old one prints the self-drawn page (preview, print, PDF through the report window), the new one
 // hands the same figures to the report engine. They share the dialog and every check.
 #include "comparison/leistungsvergleich.h"
+#include "model/prompt.h"
 #include "output/ui/reportwindow.h"
 
 #include <QDialog>
@@ -24,9 +25,15 @@ public:
     // The dialog's choices as the aggregation takes them.
     LeistungsEingaben eingaben() const;
     QPushButton* erstellenKnopf() const { return bt_Erstellen; }
+    // The new window's grid of the first month's inflow figures (null in the old window).
+    QTableWidget* zulaufGrid() const { return grZulauf; }
+    // Fetches the first month's text file and fills the grid with it.
+    void cb_StartChange();
 
 protected:
     void showEvent(QShowEvent* e) override;
+    // Every way of closing keeps the window's place.
+    void done(int r) override;
     // Aggregates, writes the record and asks the conversions; nullopt after a message.
     std::optional<leistung::LeistungsBericht> berichtErstellen();
     virtual void ausgeben(const leistung::LeistungsBericht& b) = 0;
@@ -35,6 +42,7 @@ protected:
 
 private:
     void FormShow();
+    void meldenNachDemZeigen(const QString& text, Prompt::Icon icon = Prompt::Icon::Information);
     void bt_ErstellenClick();
     void stufenSpeichern(bool sb);
     void grenzenSpeichern();
@@ -50,6 +58,7 @@ private:
     QTableWidget *Gr_Sauer, *Gr_Naehr;
     QCheckBox* cbN;
     QPushButton* bt_Erstellen;
+    QTableWidget* grZulauf = nullptr;
 };
 
 class TFo_Leist : public LeistungsDialog {

@@ -211,13 +211,20 @@ void TFo_Grafikeinstellungen::speichern()
 void TFo_Grafikeinstellungen::done(int r)
 {
     // Every way out (button, window close, Escape) needs a name the selection can be stored
-    // under; an edit still open is dropped.
+    // under; an entry still being edited is offered for saving first.
     if (const auto problem = grafikeinstellungen::checkGroupName(groupName())) {
         if (m_prompt)
             m_prompt->message(*problem);
         else
             QMessageBox::information(this, windowTitle(), *problem);
         return;
+    }
+    if (m_editing) {
+        const QString frage = QStringLiteral("Änderungen speichern ?");
+        const bool ja = m_prompt ? m_prompt->question(frage)
+                                 : QMessageBox::question(this, windowTitle(), frage) == QMessageBox::Yes;
+        if (ja)
+            speichern();
     }
     endEdit();
     m_accepted = true;

@@ -5,6 +5,7 @@
 #include "model/settings.h"
 #include "model/workdir.h"
 #include "output/ui/reporthost.h"
+#include "output/ui/reportwindow.h"
 
 #include <QComboBox>
 #include <QFileDialog>
@@ -82,6 +83,7 @@ TFo_Summenhauf::TFo_Summenhauf(Arbeitsstand& stand, QWidget* parent) : QDialog(p
     connect(btLL7, &QPushButton::clicked, this, [this] { btLL7Click(); });
     connect(bt_Export, &QPushButton::clicked, this, [this] { bt_ExportClick(); });
     connect(btZurueck, &QPushButton::clicked, this, &QDialog::close);
+    keineStandardknoepfe(this); // Enter starts nothing here
 }
 
 void TFo_Summenhauf::anzeigen(const summenhaeufigkeit::Tabellen& t)

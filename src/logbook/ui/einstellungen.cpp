@@ -248,7 +248,7 @@ void Einstellungen::anlagenwerte(int page)
 void Einstellungen::berichtsformate()
 {
     try {
-        TFo_Formate dlg(&m_w);
+        TFo_Formate dlg(&m_w, &m_ctx.prompt);
         dlg.exec();
         m_ctx.tarolog.reload();
         if (m_ctx.einstellungenGeaendert)

@@ -1,6 +1,8 @@
 #include "model/ui/formate.h"
 #include "model/inifile.h"
+#include "model/prompt.h"
 #include "model/settings.h"
+#include "model/ui/widgetprompt.h"
 
 #include <QButtonGroup>
 #include <QFormLayout>
@@ -24,8 +26,12 @@ QSpinBox* spin(QWidget* parent, const char* name, int lo, int hi)
 
 } // namespace
 
-TFo_Formate::TFo_Formate(QWidget* parent) : QDialog(parent)
+TFo_Formate::TFo_Formate(QWidget* parent, Prompt* prompt) : QDialog(parent), m_prompt(prompt)
 {
+    if (!m_prompt) {
+        m_ownPrompt = std::make_unique<WidgetPrompt>(this);
+        m_prompt = m_ownPrompt.get();
+    }
     setObjectName(QStringLiteral("Fo_Formate"));
     setWindowTitle(QStringLiteral(" Berichtsformate einstellen"));
     setModal(true);
@@ -82,10 +88,40 @@ TFo_Formate::TFo_Formate(QWidget* parent) : QDialog(parent)
     connect(btSchliessen, &QPushButton::clicked, this, &QDialog::accept);
 }
 
+TFo_Formate::~TFo_Formate() = default;
+
+void TFo_Formate::done(int r)
+{
+    aenderungenFragen();
+    QDialog::done(r);
+}
+
+void TFo_Formate::aenderungenFragen()
+{
+    if (m_geladen >= 0 && !(ausFeldern() == m_gezeigt) && m_prompt->question(QStringLiteral("Änderungen speichern ?")))
+        uebernehmen();
+}
+
+ReportFormat TFo_Formate::ausFeldern() const
+{
+    ReportFormat f;
+    f.schriftgroesse = spSchrift->value();
+    f.schriftgroesse2 = spSchrift2->value();
+    f.bildspalten = spBildspalten->value();
+    f.bildzeilen = spBildzeilen->value();
+    f.druckgroesse = spDruckgroesse->value();
+    f.druckspalten = spDruckspalten->value();
+    f.druckzeilen = spDruckzeilen->value();
+    f.skalierung = edSkalierung->text().trimmed();
+    return f;
+}
+
 void TFo_Formate::load(int id)
 {
     if (id < 0 || id >= kReportFormatSections.size())
         return;
+    // The fields of the section shown so far are not dropped by choosing another one.
+    aenderungenFragen();
     const IniFile& ini = settings::tarologIni();
     const ReportFormat f = ReportFormat::read(ini, kReportFormatSections[id]);
     spSchrift->setValue(f.schriftgroesse);
@@ -97,22 +133,18 @@ void TFo_Formate::load(int id)
     spDruckzeilen->setValue(f.druckzeilen);
     edSkalierung->setText(f.skalierung);
     btUebernehmen->setEnabled(true);
+    m_geladen = id;
+    m_gezeigt = ausFeldern();
 }
 
 void TFo_Formate::uebernehmen()
 {
-    const int id = rgAuswahl->checkedId();
+    // The section the fields were loaded from, even while the choice already moved on.
+    const int id = m_geladen;
     if (id < 0 || id >= kReportFormatSections.size())
         return;
-    ReportFormat f;
-    f.schriftgroesse = spSchrift->value();
-    f.schriftgroesse2 = spSchrift2->value();
-    f.bildspalten = spBildspalten->value();
-    f.bildzeilen = spBildzeilen->value();
-    f.druckgroesse = spDruckgroesse->value();
-    f.druckspalten = spDruckspalten->value();
-    f.druckzeilen = spDruckzeilen->value();
-    f.skalierung = edSkalierung->text().trimmed();
+    const ReportFormat f = ausFeldern();
     IniFile& ini = settings::tarologIni();
     f.write(ini, kReportFormatSections[id]);
+    m_gezeigt = f;
 }

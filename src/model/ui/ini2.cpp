@@ -131,7 +131,8 @@ TFo_ini2::TFo_ini2(const ParameterCatalogue& catalogue, QWidget* parent, Prompt*
     connect(rbZeit, &QRadioButton::toggled, this, &TFo_ini2::updatePanels);
     connect(spTempIndex, &QSpinBox::valueChanged, this, &TFo_ini2::showTempName);
     connect(btSpeichern, &QPushButton::clicked, this, &TFo_ini2::speichern);
-    connect(btBeenden, &QPushButton::clicked, this, &QDialog::reject);
+    // The button drops the changes by its name; only the other ways out ask.
+    connect(btBeenden, &QPushButton::clicked, this, [this] { QDialog::reject(); });
 }
 
 TFo_ini2::~TFo_ini2() = default;
@@ -143,6 +144,7 @@ void TFo_ini2::showEvent(QShowEvent* e)
     IniFile limits(settings::limitsIniPath());
     const IniFile& tarolog = settings::tarologIni();
     fieldsFromForm(PlantSettingsForm::load(limits, tarolog));
+    m_gezeigt = formFromFields();
     pages->setCurrentIndex(0);
     QDialog::showEvent(e);
 }
@@ -210,6 +212,15 @@ void TFo_ini2::updatePanels()
 {
     m_monthPanel->setEnabled(rbZeit->isChecked());
     m_tempPanel->setEnabled(!rbZeit->isChecked());
+}
+
+void TFo_ini2::reject()
+{
+    if (!(formFromFields() == m_gezeigt) && m_prompt->question(QStringLiteral("Änderungen speichern ?"))) {
+        speichern(); // closes, or stays open with the reason
+        return;
+    }
+    QDialog::reject();
 }
 
 void TFo_ini2::speichern()

@@ -56,6 +56,8 @@ public:
 
 protected:
     void showEvent(QShowEvent* e) override;
+    // Escape and the frame's close box: asks "Änderungen speichern ?" when a field changed.
+    void reject() override;
 
 private:
     PlantSettingsForm formFromFields() const;
@@ -70,4 +72,5 @@ private:
     std::unique_ptr<Prompt> m_ownPrompt;
     QWidget* m_monthPanel = nullptr;
     QWidget* m_tempPanel = nullptr;
+    PlantSettingsForm m_gezeigt; // the fields as the dialog showed them
 };

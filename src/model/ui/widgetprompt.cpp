@@ -2,8 +2,11 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QFontMetrics>
 #include <QInputDialog>
+#include <QLineEdit>
 #include <QMessageBox>
+#include <algorithm>
 #include <utility>
 
 namespace {
@@ -74,9 +77,17 @@ std::optional<QString> WidgetPrompt::inputText(const QString& question, const QS
 {
     QInputDialog dlg(m_parent);
     dlg.setWindowTitle(titleOr(title));
-    dlg.setLabelText(question);
+    // The title bar is easily overlooked (and cut by some window managers): the body always
+    // carries the question.
+    dlg.setLabelText(question.trimmed().isEmpty() ? title : question);
     dlg.setTextEchoMode(password ? QLineEdit::Password : QLineEdit::Normal);
     dlg.setTextValue(proposal);
+    if (auto* edit = dlg.findChild<QLineEdit*>()) {
+        // Wide enough for a long number or the proposal, whichever is longer.
+        const QFontMetrics fm(edit->font());
+        const int text = std::max(fm.horizontalAdvance(QStringLiteral("-0000000000,000")), fm.horizontalAdvance(proposal));
+        edit->setMinimumWidth(text + 24);
+    }
     dlg.setOkButtonText(QStringLiteral("OK"));
     dlg.setCancelButtonText(QStringLiteral("Abbrechen"));
     if (dlg.exec() != QDialog::Accepted)

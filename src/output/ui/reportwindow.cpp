@@ -8,9 +8,11 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QComboBox>
 #include <QDir>
 #include <QFileDialog>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -68,6 +70,8 @@ ReportWindowBase::ReportWindowBase(const QString& reportName, QWidget* parent)
     m_prev->setFixedWidth(40);
     m_next->setFixedWidth(40);
     auto* close = new QPushButton(QStringLiteral("Schließen"), m_panel);
+    close->setObjectName(QStringLiteral("btSchliessen"));
+    m_close = close;
     row->addWidget(druck);
     row->addWidget(pdf);
     row->addSpacing(12);
@@ -123,6 +127,7 @@ QWidget* ReportWindowBase::secondToolPanel()
 
 void ReportWindowBase::addToolButton(QPushButton* button)
 {
+    button->setAutoDefault(false);
     auto* row = static_cast<QHBoxLayout*>(m_panel->layout());
     row->insertWidget(row->count() - 2, button);
 }
@@ -139,12 +144,24 @@ void ReportWindowBase::setCurrentPage(int page)
 void ReportWindowBase::nextPage() { setCurrentPage(m_page + 1); }
 void ReportWindowBase::previousPage() { setCurrentPage(m_page - 1); }
 
+void ReportWindowBase::setOwnPaging(bool on, bool showLabel)
+{
+    m_ownPaging = on;
+    m_ownPagingLabel = showLabel;
+    updatePageLabel();
+}
+
 void ReportWindowBase::updatePageLabel()
 {
     const int n = std::max(1, pageCount());
     m_pageLabel->setText(QStringLiteral("Seite %1 von %2").arg(m_page).arg(n));
     m_prev->setEnabled(m_page > 1);
     m_next->setEnabled(m_page < n);
+    // A one-page report has nothing to page; the room goes to the report's own controls.
+    const bool knoepfe = !m_ownPaging && n > 1;
+    m_prev->setVisible(knoepfe);
+    m_next->setVisible(knoepfe);
+    m_pageLabel->setVisible(m_ownPaging ? m_ownPagingLabel && n > 1 : n > 1);
 }
 
 void ReportWindowBase::layoutChrome()
@@ -177,6 +194,7 @@ void ReportWindowBase::FitPreviewSheet()
 
 void ReportWindowBase::showEvent(QShowEvent* e)
 {
+    keineStandardknoepfe(this);
     QDialog::showEvent(e);
     try {
         if (!m_sheet) {
@@ -194,6 +212,26 @@ void ReportWindowBase::showEvent(QShowEvent* e)
     } catch (...) {
         MeldungInfo(QStringLiteral("Fehler ! %1 FormShow").arg(m_reportName));
     }
+}
+
+void keineStandardknoepfe(QWidget* window)
+{
+    for (QPushButton* b : window->findChildren<QPushButton*>()) {
+        b->setAutoDefault(false);
+        b->setDefault(false);
+    }
+}
+
+void ReportWindowBase::keyPressEvent(QKeyEvent* e)
+{
+    if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
+        // Enter in a page box takes the page shown in it; anywhere else it does nothing.
+        if (auto* box = qobject_cast<QComboBox*>(focusWidget()); box && box->currentIndex() >= 0)
+            emit box->activated(box->currentIndex());
+        e->accept();
+        return;
+    }
+    QDialog::keyPressEvent(e);
 }
 
 void ReportWindowBase::done(int result)

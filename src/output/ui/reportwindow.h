@@ -19,6 +19,11 @@ class QWidget;
 
 class ReportWindowBase;
 
+// A report window has no default action: no push button of `window` takes Enter, so Enter never
+// starts a print, a save or an evaluation. Report windows of their own making call it last in
+// their constructor; ReportWindowBase does it itself.
+void keineStandardknoepfe(QWidget* window);
+
 // The sheet the preview is drawn on; a child of the report window.
 class PreviewSheet : public QWidget {
     Q_OBJECT
@@ -51,6 +56,9 @@ public:
     bool whiteBackground() const { return m_white; }
     // The annual report window keeps a narrower margin around its sheet.
     void setNarrowMargin(bool on) { m_narrow = on; }
+    // A report that pages with controls of its own hides the panel's page buttons, and the page
+    // label unless showLabel.
+    void setOwnPaging(bool on, bool showLabel = false);
     // Where the page's drawing errors are shown to the operator; may stay null.
     void setPrompt(Prompt* prompt) { m_prompt = prompt; }
 
@@ -72,6 +80,8 @@ public:
     // A second row of controls below the tool panel, made on first use, for a report whose
     // controls would not fit beside the standard buttons at 1024 pixels.
     QWidget* secondToolPanel();
+    // "Schließen" of the tool panel; a report with a close button of its own hides this one.
+    QPushButton* closeButton() const { return m_close; }
     FontSlotTable& fontTable() { return m_fonts; }
 
     // Places the preview sheet for the current window size and paper.
@@ -120,6 +130,8 @@ protected:
     bool printingCurrentPage() const { return m_currentOnly; }
 
     void showEvent(QShowEvent*) override;
+    // Enter selects the page of a focused page box and otherwise does nothing.
+    void keyPressEvent(QKeyEvent* e) override;
     // Every way of closing (button, frame, Escape) ends here: the sheet and the fonts go.
     void done(int result) override;
     void resizeEvent(QResizeEvent*) override;
@@ -140,6 +152,8 @@ private:
     QString m_face = QStringLiteral("Arial");
     bool m_white = true;
     bool m_narrow = false;
+    bool m_ownPaging = false;
+    bool m_ownPagingLabel = false;
     Prompt* m_prompt = nullptr;
     int m_page = 1;
     bool m_currentOnly = false;
@@ -151,5 +165,6 @@ private:
     QLabel* m_pageLabel = nullptr;
     QPushButton* m_prev = nullptr;
     QPushButton* m_next = nullptr;
+    QPushButton* m_close = nullptr;
     QPointer<PreviewSheet> m_sheet;
 };

@@ -291,13 +291,13 @@ void TFo_Eigenueberwachung::dateiOeffnen()
     }
 }
 
-void TFo_Eigenueberwachung::closeEvent(QCloseEvent* e)
+// Escape and the frame's close box both end here (QDialog::closeEvent rejects); a refused save
+// keeps the window open with the edits.
+void TFo_Eigenueberwachung::reject()
 {
-    if (m_t.geaendert && m_stand.prompt().question(QStringLiteral("Änderungen speichern ?")) && !speichern()) {
-        e->ignore();
+    if (m_t.geaendert && m_stand.prompt().question(QStringLiteral("Änderungen speichern ?")) && !speichern())
         return;
-    }
-    QDialog::closeEvent(e);
+    QDialog::reject();
 }
 
 void eigenueberwachungZeigen(Arbeitsstand& stand, QWidget* parent)

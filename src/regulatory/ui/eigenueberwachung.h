@@ -27,7 +27,7 @@ public:
     const EigenTabelle& tabelle() const { return m_t; }
 
 protected:
-    void closeEvent(QCloseEvent* e) override;
+    void reject() override;
 
 private:
     void jahrLaden(int jahr);

@@ -10,6 +10,7 @@
 #include "model/ui/formpos.h"
 #include "model/settings.h"
 #include "model/workdir.h"
+#include "output/ui/reportwindow.h"
 #include "serverlink/serverlink.h"
 
 #include <QCheckBox>
@@ -157,13 +158,13 @@ bool TFo_EKVO_Hessen::btSpeichernClick()
     return true;
 }
 
-void TFo_EKVO_Hessen::closeEvent(QCloseEvent* e)
+// Escape, the frame's close box and "Zurück" all end here (QDialog::closeEvent rejects), so the
+// question comes on every way out; a refused save keeps the window open with the edits.
+void TFo_EKVO_Hessen::reject()
 {
-    if (m_geaendert && m_stand.prompt().question(QStringLiteral("Änderungen speichern ?")) && !btSpeichernClick()) {
-        e->ignore();
+    if (m_geaendert && m_stand.prompt().question(QStringLiteral("Änderungen speichern ?")) && !btSpeichernClick())
         return;
-    }
-    QDialog::closeEvent(e);
+    QDialog::reject();
 }
 
 TFo_EKVO1ber::TFo_EKVO1ber(Arbeitsstand& stand, const QString& anlage, QWidget* parent)
@@ -192,6 +193,7 @@ TFo_EKVO1ber::TFo_EKVO1ber(Arbeitsstand& stand, const QString& anlage, QWidget* 
     connect(erstellen, &QPushButton::clicked, this, [this] { BitBtn1Click(); });
     connect(exportieren, &QPushButton::clicked, this, [this] { bt_ExportClick(); });
     connect(zurueck, &QPushButton::clicked, this, &QDialog::accept);
+    keineStandardknoepfe(this); // Enter starts nothing here
 }
 
 void TFo_EKVO1ber::showEvent(QShowEvent* e)

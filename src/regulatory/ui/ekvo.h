@@ -21,7 +21,7 @@ public:
 
 protected:
     void showEvent(QShowEvent* e) override;
-    void closeEvent(QCloseEvent* e) override;
+    void reject() override;
 
 private:
     void FormShow();

@@ -175,12 +175,13 @@ void tagAuswerten(const DayRecord& tag, int tagNr, int monat, const JahresEingab
             z.twMax = std::max(z.twMax, v);
         }
         ++p.count;
-        if (v < p.minimum) {
+        // The first value sets minimum and maximum: the empty markers are no bounds.
+        if (p.count == 1 || v < p.minimum) {
             p.minimum = v;
             p.minDay = static_cast<uint8_t>(tagNr);
             p.minMonth = static_cast<uint8_t>(monat);
         }
-        if (v > p.maximum) {
+        if (p.count == 1 || v > p.maximum) {
             p.maximum = v;
             p.maxDay = static_cast<uint8_t>(tagNr);
             p.maxMonth = static_cast<uint8_t>(monat);
@@ -436,9 +437,14 @@ void Jahr_kumulieren(JahresAuswertung& a, const RoleIndices& rollen)
             default: {
                 const ParamStat& q = ms.stat.slot(j);
                 p.exceedances += q.exceedances;
+                // Only months with values bound the year, the first of them from its own figures:
+                // the empty markers would cut off readings beyond 99999.
+                if (q.count > 0) {
+                    const bool erster = p.count == 0;
+                    p.maximum = erster ? q.maximum : std::max(p.maximum, q.maximum);
+                    p.minimum = erster ? q.minimum : std::min(p.minimum, q.minimum);
+                }
                 p.count += q.count;
-                p.maximum = std::max(p.maximum, q.maximum);
-                p.minimum = std::min(p.minimum, q.minimum);
                 p.sum += q.sum;
             }
             }
@@ -487,7 +493,7 @@ Vorbereitung Jahresbericht_vorbereiten(Arbeitsstand& stand, int jahr, Prompt& pr
         if (link.lastSubCommand() == QLatin1String("RJ")) {
             v.speichernErlaubt = false;
             if (prompt.question(QStringLiteral("Eine Jahresauswertung existiert bereits.\r\nJahresdatei mit dieser Berechnung aktualisieren ?")))
-                v.speichernErlaubt = stand.rechtPruefen(rechte::JahresberichtSpeichern);
+                v.speichernErlaubt = v.speichernBestaetigt = stand.rechtPruefen(rechte::JahresberichtSpeichern);
         }
 
         const QDate erster = link.firstDay(), letzter = link.lastDay();

@@ -111,6 +111,8 @@ bool jahresdateiLesen(const QString& path, QVector<DayRecord>& out, QString& err
 struct Vorbereitung {
     bool vorjahrVorhanden = false;
     bool speichernErlaubt = true;
+    // The operator already agreed to replace a stored year and passed the rights check.
+    bool speichernBestaetigt = false;
     bool jahresdateiOk = false;
     std::optional<YearStatistics> vorjahr;
 };

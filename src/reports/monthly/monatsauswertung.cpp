@@ -7,6 +7,7 @@
 #include "model/numtext.h"
 #include "model/prompt.h"
 #include "model/settings.h"
+#include "reports/monthly/monatsoptionen.h"
 #include "serverlink/serverlink.h"
 
 #include <QFile>
@@ -23,11 +24,10 @@ MonatsEinstellungen MonatsEinstellungen::lesen(const IniFile& limits)
     e.fremdwassertage = limits.readInteger(s, QStringLiteral("Fremdwassertage"), 0);
     if (e.fremdwassertage < 0 || e.fremdwassertage > 2)
         e.fremdwassertage = 0;
-    e.rg14 = limits.readInteger(s, QStringLiteral("RG14"), 2);
-    // Junk or an unknown choice falls back to the evaluation's own default: all measurements.
-    if (e.rg14 < 0 || e.rg14 > 2)
-        e.rg14 = 2;
-    e.cb16 = limits.readBool(s, QStringLiteral("CB16"), false);
+    // The overview labels its concentrations with the same choice: one reader, one default.
+    const MonatsOptionen o = MonatsOptionen::lesen(limits);
+    e.rg14 = o.rg14;
+    e.cb16 = o.cb16;
     e.nachtzufluss = limits.readString(s, QStringLiteral("Nachtzufluss"), QStringLiteral("16"));
     return e;
 }
@@ -178,12 +178,14 @@ Lauf::Lesen Lauf::leseMonat(const QString& routine, const std::function<void(int
 void zaehle(ParamStat& s, double v, const QDate& d)
 {
     ++s.count;
-    if (v < s.minimum) {
+    // The empty record's markers (99999 / −99999) are no values: meter readings and other large
+    // figures lie beyond them, so the first value sets both.
+    if (s.count == 1 || v < s.minimum) {
         s.minimum = v;
         s.minDay = static_cast<uint8_t>(d.day());
         s.minMonth = static_cast<uint8_t>(d.month());
     }
-    if (v > s.maximum) {
+    if (s.count == 1 || v > s.maximum) {
         s.maximum = v;
         s.maxDay = static_cast<uint8_t>(d.day());
         s.maxMonth = static_cast<uint8_t>(d.month());
@@ -207,11 +209,12 @@ void ungueltigeMelden(Lauf& l, const QString& routine)
                      .arg(l.ungueltigeWerte));
 }
 
-// Asks a number until one comes; cancel gives 0. "," and "." both separate decimals.
+// Asks a number until one comes; cancel gives 0. "," and "." both separate decimals. The
+// question names the month: the caption alone is easily overlooked.
 double schaetzwertFragen(Lauf& l, const QString& caption, const QString& frage, double preset)
 {
     for (;;) {
-        const auto answer = l.prompt.inputText(frage, zahl(preset, 8, 1), caption);
+        const auto answer = l.prompt.inputText(monatsFrage(l.in.month, l.in.year, frage), zahl(preset, 8, 1), caption);
         if (!answer)
             return 0.0;
         const auto v = numtext::parseDecimal(*answer);
@@ -311,7 +314,14 @@ void uebersichtAusErgebnis(MonatsAuswertung& a, const MonthResult& r, const Role
 
 // ---------------------------------------------------------------------------------------------
 
-double nachtzuflussFragen(const IniFile* limits, Prompt& prompt, QStringList* meldungen)
+QString monatsFrage(int month, int year, const QString& frage)
+{
+    if (month < 1 || month > 12)
+        return frage;
+    return QStringLiteral("%1 %2:\r\n%3").arg(helpers::monthName(month)).arg(year).arg(frage);
+}
+
+double nachtzuflussFragen(const IniFile* limits, Prompt& prompt, QStringList* meldungen, int month, int year)
 {
     const auto melden = [&](const QString& t) {
         if (meldungen)
@@ -326,7 +336,8 @@ double nachtzuflussFragen(const IniFile* limits, Prompt& prompt, QStringList* me
     if (!presetValue || !std::isfinite(*presetValue))
         melden(QStringLiteral("Wert für Nachtzufluss in LIMITS.INI fehlerhaft !"));
     for (;;) {
-        const auto answer = prompt.inputText(QString(), preset, QStringLiteral("Geschätzt.Nachtzufluß(EW+Ind.) l/s  ?"));
+        const QString frage = QStringLiteral("Geschätzt.Nachtzufluß(EW+Ind.) l/s  ?");
+        const auto answer = prompt.inputText(monatsFrage(month, year, frage), preset, frage);
         if (!answer)
             return -1.0;
         const auto v = numtext::parseDecimal(*answer);
@@ -548,7 +559,7 @@ MonatsAuswertung Monat_Auswerten(const MonatsEingaben& in, Prompt& prompt)
             if (in.abbrechen && in.abbrechen())
                 return a;
             pct = 101.0;
-            double night = nachtzuflussFragen(in.limits, prompt, &a.meldungen);
+            double night = nachtzuflussFragen(in.limits, prompt, &a.meldungen, in.month, in.year);
             if (night < -0.001) {
                 a.fehler = true;
                 l.melden(QStringLiteral("Sie haben die Eingabe abgebrochen. \r\nGeschätzter Nachtzufluß wird auf 0 gesetzt !"));

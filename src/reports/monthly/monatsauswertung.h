@@ -147,4 +147,7 @@ MonatsAuswertung Pumpe_Auswerten(const MonatsEingaben& in, Prompt& prompt);
 
 // The night-inflow question: the preset from LIMITS.INI, asked until a number comes back.
 // −1 when cancelled.
-double nachtzuflussFragen(const IniFile* limits, Prompt& prompt, QStringList* meldungen = nullptr);
+double nachtzuflussFragen(const IniFile* limits, Prompt& prompt, QStringList* meldungen = nullptr, int month = 0,
+                          int year = 0);
+// The text of a number question about a month: "{month name} {year}:" above the question.
+QString monatsFrage(int month, int year, const QString& frage);

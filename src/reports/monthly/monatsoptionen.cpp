@@ -37,7 +37,7 @@ MonatsOptionen MonatsOptionen::lesen(const IniFile& limits)
     o.pgesAbbau = limits.readBool(kSection, key("CB12"), true);
     o.ngesAbbau = limits.readBool(kSection, key("CB13"), true);
     o.csbAbbau = limits.readBool(kSection, key("CB15"), false);
-    o.rg14 = auswahl(limits, key("RG14"), 1, 2);
+    o.rg14 = auswahl(limits, key("RG14"), MonatsOptionen{}.rg14, 2);
     o.cb16 = limits.readBool(kSection, key("CB16"), false);
     const std::array<int, 4> def{0, 1, 1, 1};
     for (int i = 0; i < 4; ++i)

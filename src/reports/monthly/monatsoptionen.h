@@ -27,7 +27,9 @@ struct MonatsOptionen {
     bool pgesAbbau = true;                     // "CB12"
     bool ngesAbbau = true;                     // "CB13"
     bool csbAbbau = false;                     // "CB15"
-    int rg14 = 1;                              // "RG14": 0 dry weather only, 1 if any, 2 all
+    // "RG14": 0 dry weather only, 1 if any, 2 all. A missing key means all measurements, as the
+    // evaluation has always computed it; the overview and the dialog show that same choice.
+    int rg14 = 2;
     bool cb16 = false;                         // "CB16"
     std::array<int, 4> messungen{0, 1, 1, 1};  // "RGM1" … "RGM4" (BSB, CSB, Nges, Pges): 0 Zulauf, 1 Zul.Biol.
 

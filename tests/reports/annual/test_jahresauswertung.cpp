@@ -90,6 +90,25 @@ TEST(Jahresauswertung, EqualMinimumAndMaximumKeepTheFirstDay)
     EXPECT_EQ(a.monate[1].stat.slot(50), ParamStat{});
 }
 
+// Meter readings lie far above the empty record's 99999: month and year take them as they are.
+TEST(Jahresauswertung, LargeValuesBoundMonthAndYear)
+{
+    AnnualPlant plant;
+    ScriptedPrompt prompt;
+    auto in = plant.eingaben(kJahr, AnnualPlant::tage(kJan1, kDec31, [&](const QDate& d, DayRecord& r) {
+        if (d.month() <= 2)
+            r.setParam(50, 2000000.0 + d.dayOfYear() * 100.0);
+    }));
+    const JahresAuswertung a = jahresbericht::Jahr_berechnen(in, prompt);
+    const ParamStat& jan = a.monate[0].stat.slot(50);
+    EXPECT_DOUBLE_EQ(jan.minimum, 2000100.0);
+    EXPECT_EQ(jan.minDay, 1);
+    EXPECT_DOUBLE_EQ(jan.maximum, 2003100.0);
+    EXPECT_DOUBLE_EQ(a.summen.slot(50).minimum, 2000100.0);
+    EXPECT_DOUBLE_EQ(a.summen.slot(50).maximum, 2000000.0 + QDate(kJahr, 2, 28).dayOfYear() * 100.0); // 2025: no 29th
+    EXPECT_EQ(a.summen.slot(50).count, a.monate[0].stat.slot(50).count + a.monate[1].stat.slot(50).count);
+}
+
 TEST(Jahresauswertung, RunningYearStopsAtTheLastDataDay)
 {
     AnnualPlant plant;

@@ -21,6 +21,7 @@
 #include <QSpinBox>
 #include <QTableWidget>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -66,14 +67,16 @@ protected:
         ini.writeString(QStringLiteral("Programm"), QStringLiteral("Exportverzeichnis"), work.filePath(QStringLiteral("export")));
         ini.writeString(QStringLiteral("Programm"), QStringLiteral("LL7Designer"), QStringLiteral("1"));
     }
-    std::unique_ptr<TForm1> open(QStringList logon = {})
+    std::unique_ptr<TForm1> open(QStringList logon = {}, int* anmeldungen = nullptr)
     {
         TForm1Options o;
         o.workDir = work.path();
         o.server = QStringLiteral("127.0.0.1");
         o.port = server->port();
         o.prompt = &prompt;
-        o.logonInput = [logon](QString& u, QString& p, QString&) mutable {
+        o.logonInput = [logon, anmeldungen](QString& u, QString& p, QString&) mutable {
+            if (anmeldungen)
+                ++*anmeldungen;
             if (logon.size() < 2)
                 return false;
             u = logon.takeFirst();
@@ -119,6 +122,7 @@ TEST_F(Jahresfenster, ReportWindowShowsAndStoresTheYear)
     ASSERT_FALSE(stored(*w, year));
     QByteArray shown;
     int pages = 0;
+    prompt.yesNoAnswers = {true}; // "Bericht jetzt speichern?"
     amDialog<TFo_PRT4>([&](TFo_PRT4* dlg) {
         EXPECT_TRUE(dlg->ausgewertet());
         EXPECT_EQ(dlg->windowTitle(), QStringLiteral("Jahresbericht für %1").arg(year));
@@ -151,6 +155,28 @@ TEST_F(Jahresfenster, ReportWindowShowsAndStoresTheYear)
     EXPECT_EQ(pages, 3); // 21 columns at 8 per screen page
     ASSERT_TRUE(stored(*w, year)) << prompt.log.join('\n').toStdString();
     EXPECT_EQ(w->link().annualRecord, shown);
+}
+
+// A reader closing the report is asked before anything wants a log-on; No leaves it at that.
+TEST_F(Jahresfenster, ClosingAsReaderAsksBeforeTheLogOn)
+{
+    for (const bool ja : {false, true}) {
+        SCOPED_TRACE(ja ? "yes" : "no");
+        int anmeldungen = 0;
+        auto w = open({}, &anmeldungen);
+        // The running year: never stored in these tests, so no question comes before the window.
+        w->Kalender->setSelectedDate(QDate(QDate::currentDate().year(), 1, 1));
+        w->KalenderClick();
+        prompt.questions.clear();
+        prompt.messages.clear();
+        prompt.yesNoAnswers = {ja};
+        amDialog<TFo_PRT4>([&](TFo_PRT4* dlg) { QTest::keyClick(dlg, Qt::Key_Escape); });
+        w->bt_Jahresbericht->click();
+        EXPECT_EQ(prompt.questions, QStringList{QStringLiteral("Bericht jetzt speichern?")});
+        EXPECT_EQ(anmeldungen, ja ? 1 : 0);
+        EXPECT_EQ(prompt.messages.contains(QStringLiteral("Sie haben keine ausreichenden Rechte !")), ja)
+            << prompt.messages.join('|').toStdString();
+    }
 }
 
 TEST_F(Jahresfenster, ExportWindowBuildsTheGridAndSavesTheSpreadsheet)

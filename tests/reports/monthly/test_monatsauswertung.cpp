@@ -217,6 +217,9 @@ TEST(MonatAuswerten, NightInflowQuestionAndItsOutcomes)
         EXPECT_NEAR(a.fremdwasserProzent, c.percent, 1e-12) << c.name;
         EXPECT_EQ(a.fehler, c.fehler) << c.name;
         EXPECT_TRUE(p.messages.contains(c.message)) << c.name << "\n" << p.messages.join(QLatin1Char('\n')).toStdString();
+        // The question itself names the month, not only the caption.
+        ASSERT_FALSE(p.inputs.isEmpty()) << c.name;
+        EXPECT_EQ(p.inputs.first(), QStringLiteral("Januar 2026:\r\nGeschätzt.Nachtzufluß(EW+Ind.) l/s  ?")) << c.name;
     }
     // The monthly tables word the same message shorter.
     MonatFixture f;
@@ -274,7 +277,7 @@ TEST(MonatAuswerten, RainOnlyMonthWithAndWithoutEstimates)
         EXPECT_EQ(p.messages.count(QStringLiteral("Falsche Eingabe !")), 1);
         EXPECT_FALSE(p.messages.contains(QStringLiteral("Übersicht des Vormonats konnte nicht gelesen werden !")));
         // The preset of the first estimate came from December.
-        EXPECT_EQ(p.inputs.first(), QStringLiteral("Geschätzter min. TW-Zulauf [l/s]  ?"));
+        EXPECT_EQ(p.inputs.first(), QStringLiteral("Januar 2026:\r\nGeschätzter min. TW-Zulauf [l/s]  ?"));
     }
 }
 
@@ -525,4 +528,37 @@ TEST(PumpeAuswerten, StatisticsOnlyAndAMissingDayIsNoFault)
     const MonatsAuswertung b = Pumpe_Auswerten(f.eingaben(), q);
     EXPECT_FALSE(b.beendet);
     EXPECT_EQ(q.messages, QStringList{QStringLiteral("Pumpe_Auswerten : Monatsdaten sind nicht vollständig !")});
+}
+
+// Minimum and maximum come from the month's values whatever their size: meter readings lie far
+// above the empty record's 99999, and values below −99999 are possible in principle too.
+TEST(PumpeAuswerten, MinimumAndMaximumOfLargeAndNegativeValues)
+{
+    struct Case {
+        const char* name;
+        double first, step; // day d holds first + (d − 1) × step
+        double minimum, maximum;
+        int minDay, maxDay;
+    };
+    const Case cases[] = {
+        {"meter readings", 2000000.0, 150.0, 2000000.0, 2000000.0 + 30 * 150.0, 1, 31},
+        {"falling readings", 1500000.0, -10.0, 1500000.0 - 300.0, 1500000.0, 31, 1},
+        {"far below zero", -200000.0, -1.0, -200030.0, -200000.0, 31, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MonatFixture f;
+        for (int d = 1; d <= 31; ++d)
+            f.tag(d).setParam(Zulauf3, c.first + (d - 1) * c.step);
+        f.schreiben();
+        ScriptedPrompt p;
+        for (const MonatsAuswertung& a : {Pumpe_Auswerten(f.eingaben(), p), Monat_Auswerten(f.eingaben(), p)}) {
+            const ParamStat& s = a.stat[Zulauf3 - 1];
+            EXPECT_EQ(s.count, 31);
+            EXPECT_DOUBLE_EQ(s.minimum, c.minimum);
+            EXPECT_DOUBLE_EQ(s.maximum, c.maximum);
+            EXPECT_EQ(s.minDay, c.minDay);
+            EXPECT_EQ(s.maxDay, c.maxDay);
+        }
+    }
 }

@@ -4,6 +4,8 @@
 #include "logbook/ui/tform1.h"
 #include "logbook/workstation_fixture.h"
 #include "calc/InterneVariablen.h"
+#include "editors/rtf.h"
+#include "model/cp1252.h"
 #include "model/workdir.h"
 #include "reports/monthly/ui/monatsberichte.h"
 
@@ -79,8 +81,19 @@ TEST_F(MonatsberichteTest, TwoMonthsIntoTheirColumnsSavedAndReadBack)
 
     const QString table = work.filePath(QStringLiteral("Monatstabelle_%1.TXT").arg(first.year()));
     ASSERT_TRUE(dlg.tabelleSpeichern(table));
-    ASSERT_TRUE(dlg.textSpeichern(work.filePath(QStringLiteral("log.RTF"))));
-    EXPECT_GT(QFileInfo(work.filePath(QStringLiteral("log.RTF"))).size(), 0);
+    // ".RTF" gets RTF that reads back to the log; any other name plain text with CR LF.
+    for (const char* name : {"log.RTF", "log.TXT"}) {
+        SCOPED_TRACE(name);
+        const QString path = work.filePath(QString::fromLatin1(name));
+        ASSERT_TRUE(dlg.textSpeichern(path));
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        const QByteArray bytes = f.readAll();
+        const bool alsRtf = path.endsWith(QStringLiteral(".RTF"));
+        EXPECT_EQ(rtf::istRtf(bytes), alsRtf);
+        const QString text = alsRtf ? rtf::lesen(bytes).text() : cp1252::decode(bytes).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+        EXPECT_EQ(text, dlg.log()->toPlainText());
+    }
 
     // A fresh window reads the year back; evaluating another month adds its column to it.
     TFo_Monatsberichte again(*w, w.get());

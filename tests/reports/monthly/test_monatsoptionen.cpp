@@ -9,6 +9,7 @@
 #include "model/prompt.h"
 #include "model/roleindices.h"
 #include "model/workdir.h"
+#include "reports/monthly/monatsauswertung.h"
 #include "reports/monthly/monatsoptionen.h"
 #include "reports/monthly/ui/monbereinstell.h"
 #include "serverlink/serverlink.h"
@@ -66,7 +67,7 @@ TEST_F(Optionen, KeysWithTheirDefaultsAndJunk)
 {
     const MonatsOptionen leer = MonatsOptionen::lesen(*limits);
     EXPECT_EQ(leer, MonatsOptionen{});
-    EXPECT_EQ(leer.rg14, 1); // the dialog's default, unlike the evaluation's
+    EXPECT_EQ(leer.rg14, 2); // all measurements, as the evaluation uses them
     EXPECT_EQ(leer.messungen, (std::array<int, 4>{0, 1, 1, 1}));
 
     for (const char* k : {"RG14", "RGM1", "RGM2", "CB1", "CB15"})
@@ -85,6 +86,30 @@ TEST_F(Optionen, KeysWithTheirDefaultsAndJunk)
     IniFile wieder(limits->path());
     EXPECT_EQ(MonatsOptionen::lesen(wieder), o);
     EXPECT_EQ(wieder.readString(QStringLiteral("Monatsbericht"), QStringLiteral("RG14")), QStringLiteral("0"));
+}
+
+// The overview labels its concentrations ("<mg/l> (TW u.A.)" …) with the options the dialog
+// reads; the evaluation must have used the very same choice.
+TEST_F(Optionen, OverviewAndEvaluationAgreeOnTheMeasurementChoice)
+{
+    struct Case {
+        const char* name;
+        const char* rg14; // nullptr: no key
+        int expected;
+    };
+    const Case cases[] = {
+        {"no key", nullptr, 2}, {"dry weather only", "0", 0}, {"if any", "1", 1},
+        {"all", "2", 2},        {"junk", "x7", 2},           {"out of range", "5", 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(limits->path());
+        IniFile ini(limits->path());
+        if (c.rg14)
+            ini.writeString(QStringLiteral("Monatsbericht"), QStringLiteral("RG14"), QString::fromLatin1(c.rg14));
+        EXPECT_EQ(MonatsOptionen::lesen(ini).rg14, c.expected);
+        EXPECT_EQ(MonatsEinstellungen::lesen(ini).rg14, c.expected);
+    }
 }
 
 TEST_F(Optionen, ListFileEntriesAndFaults)
@@ -155,7 +180,7 @@ TEST_F(Optionen, ListRulesOfTheDialog)
     EXPECT_EQ(lies(liste()), QByteArray("7=BSB Ablauf;1\r\n"));
     EXPECT_TRUE(m.speichernUndEnde(*limits, p));
     EXPECT_TRUE(p.messages.last().startsWith(QStringLiteral("Achtung bei Veränderungen in <Tagesfrachten>")));
-    EXPECT_EQ(limits->readString(QStringLiteral("Monatsbericht"), QStringLiteral("RG14")), QStringLiteral("1"));
+    EXPECT_EQ(limits->readString(QStringLiteral("Monatsbericht"), QStringLiteral("RG14")), QStringLiteral("2"));
 
     // Removing every entry and saving deletes the file.
     m.eintragGewaehlt(0);
@@ -173,7 +198,7 @@ TEST_F(Optionen, DialogWithMouseAndKeyboard)
     TFo_MonBerEinstell dlg(katalog, rollen, *limits, nullptr, &p);
     dlg.show();
     EXPECT_EQ(dlg.windowTitle(), QStringLiteral(" Monatsbericht einstellen"));
-    EXPECT_EQ(dlg.rg14->checkedId(), 1); // no key: the middle item
+    EXPECT_EQ(dlg.rg14->checkedId(), 2); // no key: all measurements, as the evaluation uses them
     EXPECT_TRUE(dlg.cb[0]->isChecked());
     EXPECT_FALSE(dlg.cb15->isChecked());
     EXPECT_EQ(dlg.parameterName->text(), QStringLiteral("Zulauf"));
@@ -212,6 +237,51 @@ TEST_F(Optionen, DialogWithMouseAndKeyboard)
     zwei.cb16->setChecked(false);
     QTest::mouseClick(zwei.btBeenden, Qt::LeftButton);
     EXPECT_TRUE(MonatsOptionen::lesen(IniFile(limits->path())).cb16);
+}
+
+// Escape and the frame's close box ask "Änderungen speichern ?" when an option or the list
+// changed; Yes saves as "Speichern und Ende" does (refused while the list is unsaved).
+TEST_F(Optionen, LeavingWithChangesAsks)
+{
+    RoleIndices rollen;
+    struct Case {
+        const char* name;
+        bool changeOption;
+        bool changeList;
+        bool closeBox; // else Escape
+        bool answer;
+        bool asked;
+        bool saved;   // CB16 in LIMITS.INI afterwards
+        bool visible; // still open afterwards
+    };
+    const Case cases[] = {
+        {"option, escape, yes", true, false, false, true, true, true, false},
+        {"option, escape, no", true, false, false, false, true, false, false},
+        {"option, close box, yes", true, false, true, true, true, true, false},
+        {"list unsaved, escape, yes", false, true, false, true, true, false, true},
+        {"nothing changed", false, false, false, true, false, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(limits->path());
+        QFile::remove(liste());
+        limits = std::make_unique<IniFile>(dir.filePath(QStringLiteral("LIMITS.INI")));
+        ScriptedPrompt p;
+        p.defaultYes = c.answer;
+        TFo_MonBerEinstell dlg(katalog, rollen, *limits, nullptr, &p);
+        dlg.show();
+        if (c.changeOption)
+            dlg.cb16->setChecked(true);
+        if (c.changeList)
+            QTest::mouseClick(dlg.btUebernehmen, Qt::LeftButton);
+        if (c.closeBox)
+            dlg.close();
+        else
+            QTest::keyClick(&dlg, Qt::Key_Escape);
+        EXPECT_EQ(p.questions.contains(QStringLiteral("Änderungen speichern ?")), c.asked);
+        EXPECT_EQ(MonatsOptionen::lesen(IniFile(limits->path())).cb16, c.saved);
+        EXPECT_EQ(dlg.isVisible(), c.visible);
+    }
 }
 
 TEST_F(Optionen, ListTravelsToAndFromTheServer)

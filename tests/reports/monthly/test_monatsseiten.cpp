@@ -12,6 +12,7 @@
 #include "output/pdftext.h"
 #include "reports/monthly/monatsseiten.h"
 #include "reports/monthly/monatstabelle.h"
+#include "reports/monthly/monatsvariablen.h"
 
 #include <QDir>
 #include <QImage>
@@ -307,6 +308,15 @@ TEST(Monatstabelle, FiguresIntoVariablesAndMonthColumns)
     EXPECT_EQ(t.zellen[44][2], QStringLiteral("8,0"));
     EXPECT_TRUE(t.zellen[12][2].isEmpty()); // a variable without a name is not shown
     EXPECT_EQ(log, (QStringList{QStringLiteral("TW-Tage : 3"), QStringLiteral("BSB[max] : 8,0")}));
+
+    // The online self-monitoring file takes the same figures from the stored result: after the
+    // trip through the stored record every variable the tables window wrote is the same.
+    const auto gespeichert = MonthResult::fromBytes(a.ergebnis.toBytes());
+    ASSERT_TRUE(gespeichert);
+    const MonatsVariablen online = monatsVariablen(*gespeichert, f.rollen, 30000.0);
+    ASSERT_TRUE(online[44] && online[92]);
+    for (int n = 1; n <= InterneVariablen::kAnzahl; ++n)
+        EXPECT_EQ(v[n].value, online[n] ? *online[n] : (n == 74 ? 123.0 : InterneVariable{}.value)) << n;
 }
 
 TEST_F(UebersichtPdf, FailedEvaluationPrintsNoFiguresOnTheOverview)

@@ -14,8 +14,10 @@
 
 #include <QCalendarWidget>
 #include <QComboBox>
+#include <QPushButton>
 #include <QStandardPaths>
 #include <QTest>
+#include <functional>
 
 namespace {
 
@@ -133,6 +135,11 @@ TEST_F(MoPrtTest, ButtonOpensPagesByKeysSavesPdfAndStoresOnEscape)
         d->seitenwahl()->setFocus();
         QTest::keyClick(d->seitenwahl(), Qt::Key_Home);
         EXPECT_EQ(d->seite(), 0);
+        // Enter takes the page the box shows (and starts no print).
+        d->seitenwahl()->setCurrentIndex(d->seitenwahl()->findText(QStringLiteral("2")));
+        QTest::keyClick(d->seitenwahl(), Qt::Key_Return);
+        EXPECT_EQ(d->seite(), 2);
+        QTest::keyClick(d->seitenwahl(), Qt::Key_Home);
         d->statistik();
         EXPECT_EQ(d->modus(), DetailModus::Statistik);
         // "Drucken" prints the page on screen: screen page 2 from its own first column (not from
@@ -185,9 +192,34 @@ TEST_F(MoPrtTest, ButtonOpensPagesByKeysSavesPdfAndStoresOnEscape)
     prompt.yesNoAnswers = {true}; // "Wollen Sie die alte Übersicht anzeigen ?"
     amDialog<TFo_MoPrt>([&](TFo_MoPrt* d) {
         EXPECT_TRUE(d->auswertung().nurUebersicht) << prompt.log.join('|').toStdString();
-        QTest::keyClick(d, Qt::Key_PageDown);
-        EXPECT_EQ(d->seite(), 0);
-        EXPECT_TRUE(prompt.messages.contains(QStringLiteral("Sie können nur die Übersicht anschauen !")));
+        const auto knopf = [d](const char* name) {
+            auto* b = d->findChild<QPushButton*>(QString::fromLatin1(name));
+            EXPECT_NE(b, nullptr) << name;
+            if (b)
+                QTest::mouseClick(b, Qt::LeftButton);
+        };
+        const std::pair<const char*, std::function<void()>> wege[] = {
+            {"Page Down", [d] { QTest::keyClick(d, Qt::Key_PageDown); }},
+            {"Page Up", [d] { QTest::keyClick(d, Qt::Key_PageUp); }},
+            {"Statistik", [&] { knopf("btStatistik"); }},
+            {"Einzelwerte", [&] { knopf("btEinzelwerte"); }},
+            {"page box, last page", [d] {
+                 d->seitenwahl()->setFocus();
+                 QTest::keyClick(d->seitenwahl(), Qt::Key_End);
+             }},
+            {"page box, Alle", [d] {
+                 d->seitenwahl()->setFocus();
+                 QTest::keyClick(d->seitenwahl(), Qt::Key_Down);
+             }},
+        };
+        for (const auto& [name, weg] : wege) {
+            SCOPED_TRACE(name);
+            prompt.messages.clear();
+            weg();
+            EXPECT_EQ(d->seite(), 0);
+            EXPECT_EQ(d->seitenwahl()->currentText(), QStringLiteral("Übersicht"));
+            EXPECT_EQ(prompt.messages, QStringList{QStringLiteral("Sie können nur die Übersicht anschauen !")});
+        }
         QTest::keyClick(d, Qt::Key_Escape);
     });
     w->action(QStringLiteral("Berichte/Monatsbericht/Einzelner Monat"))->trigger();

@@ -5,6 +5,7 @@
 #include "model/prompt.h"
 #include "model/settings.h"
 #include "output/reportengine.h"
+#include "output/ui/reportwindow.h"
 #include "reports/annual/jahresseite.h"
 #include "serverlink/serverlink.h"
 
@@ -63,6 +64,7 @@ TFo_JahrDruckLL::TFo_JahrDruckLL(Arbeitsstand& stand, ReportEngine& engine, QWid
     connect(zurueck, &QPushButton::clicked, this, &QDialog::reject);
     // Room for the title and the three buttons side by side.
     resize(sizeHint().expandedTo(QSize(fontMetrics().horizontalAdvance(windowTitle()) + 160, 80)));
+    keineStandardknoepfe(this); // Enter starts nothing here
 }
 
 void TFo_JahrDruckLL::showEvent(QShowEvent* e)

@@ -36,7 +36,11 @@ void berichtOeffnen(Arbeitsstand& stand, QWidget* parent)
         dlg.setFaceName(stand.einstellungen().programm.schriftart);
         const bool ok = dlg.vorbereiten(jahr, v);
         dlg.exec();
-        if (ok && v.speichernErlaubt)
+        // Storing a new year may need a log-on: the operator is asked first, as in the export
+        // window, instead of meeting the log-on dialog unannounced. Replacing a stored year was
+        // agreed (with the log-on) before the window opened.
+        if (ok && v.speichernErlaubt
+            && (v.speichernBestaetigt || stand.prompt().question(QStringLiteral("Bericht jetzt speichern?"))))
             speichernMitMeldung(stand, jahr, dlg.auswertung().summen);
     } catch (...) {
         helpers::busyCursorOff();

@@ -1,6 +1,7 @@
 #include "reports/monthly/ui/monatsberichte.h"
 
 #include "calc/InterneVariablen.h"
+#include "editors/rtf.h"
 #include "export/grid.h"
 #include "logbook/arbeitsstand.h"
 #include "model/cp1252.h"
@@ -8,6 +9,7 @@
 #include "model/prompt.h"
 #include "model/ui/formpos.h"
 #include "model/settings.h"
+#include "output/ui/reportwindow.h"
 #include "reports/monthly/monatsauswertung.h"
 #include "reports/monthly/monatsluecken.h"
 #include "reports/monthly/ui/fremd.h"
@@ -83,10 +85,12 @@ TFo_Monatsberichte::TFo_Monatsberichte(Arbeitsstand& stand, QWidget* parent) : Q
     });
     connect(textBt, &QPushButton::clicked, this, [this, dir] {
         const QString first = M1->toPlainText().section(QLatin1Char('\n'), 0, 0).trimmed();
-        const QString p = QFileDialog::getSaveFileName(this, QStringLiteral("Text speichern"), dir + first + QStringLiteral(".RTF"));
+        const QString p = QFileDialog::getSaveFileName(this, QStringLiteral("Text speichern"), dir + first + QStringLiteral(".RTF"),
+                                                       QStringLiteral("RTF-Dateien (*.RTF);;Textdateien (*.TXT)"));
         if (!p.isEmpty())
             textSpeichern(p);
     });
+    keineStandardknoepfe(this); // Enter starts nothing here
 }
 
 void TFo_Monatsberichte::setMonat(int month, int year)
@@ -193,9 +197,22 @@ bool TFo_Monatsberichte::tabelleLesen(const QString& path)
 
 bool TFo_Monatsberichte::textSpeichern(const QString& path)
 {
+    // A word processor opening a ".RTF" expects RTF; any other name gets plain text.
+    QByteArray bytes;
+    const QString text = M1->toPlainText();
+    if (path.endsWith(QStringLiteral(".rtf"), Qt::CaseInsensitive)) {
+        rtf::Dokument doc;
+        for (const QString& zeile : text.split(QLatin1Char('\n'))) {
+            rtf::Absatz a;
+            a.laeufe.append(rtf::Lauf{zeile, {}});
+            doc.absaetze.append(a);
+        }
+        bytes = rtf::schreiben(doc);
+    } else {
+        bytes = cp1252::encode(QString(text).replace(QLatin1Char('\n'), QStringLiteral("\r\n")));
+    }
     QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly) || f.write(cp1252::encode(M1->toPlainText().replace(QLatin1Char('\n'), QStringLiteral("\r\n")))) < 0 ||
-        !f.commit()) {
+    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) < 0 || !f.commit()) {
         m_stand.prompt().message(QStringLiteral("Kann Daten nicht in >%1< speichern !").arg(path));
         return false;
     }

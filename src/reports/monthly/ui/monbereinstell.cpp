@@ -218,15 +218,31 @@ TFo_MonBerEinstell::TFo_MonBerEinstell(const ParameterCatalogue& katalog, const 
         if (m_modell.speichernUndEnde(m_limits, *m_prompt))
             accept();
     });
-    connect(btBeenden, &QPushButton::clicked, this, &QDialog::reject);
+    // The button says it drops the changes; only the other ways out ask.
+    connect(btBeenden, &QPushButton::clicked, this, [this] { QDialog::reject(); });
 }
 
 TFo_MonBerEinstell::~TFo_MonBerEinstell() = default;
+
+void TFo_MonBerEinstell::reject()
+{
+    optionenUebernehmen();
+    if (m_modell.optionen != m_gezeigt || m_modell.listeGeaendert()) {
+        if (m_prompt->question(QStringLiteral("Änderungen speichern ?"))) {
+            // A refused save (list not saved yet) keeps the dialog open with its message.
+            if (m_modell.speichernUndEnde(m_limits, *m_prompt))
+                accept();
+            return;
+        }
+    }
+    QDialog::reject();
+}
 
 void TFo_MonBerEinstell::showEvent(QShowEvent* e)
 {
     QStringList meldungen;
     m_modell.zeigen(m_limits, &meldungen);
+    m_gezeigt = m_modell.optionen;
     optionenZeigen();
     listeZeigen();
     {

@@ -55,6 +55,8 @@ public:
 
 protected:
     void showEvent(QShowEvent* e) override;
+    // Escape and the frame's close box: asks "Änderungen speichern ?" when something changed.
+    void reject() override;
 
 private:
     void optionenZeigen();
@@ -65,6 +67,7 @@ private:
     MonBerEinstellModell m_modell;
     const RoleIndices& m_rollen;
     IniFile& m_limits;
+    MonatsOptionen m_gezeigt; // the options as the dialog showed them
     Prompt* m_prompt;
     std::unique_ptr<Prompt> m_eigenerPrompt;
 };

@@ -30,11 +30,7 @@ TFo_MoPrt::TFo_MoPrt(Arbeitsstand& stand, int month, int year, QWidget* parent)
     m_pumpe = stand.anlagenwerte().pumpstation;
 
     // This window pages with its own combo box; the base's page buttons count printed pages.
-    for (QPushButton* b : toolPanel()->findChildren<QPushButton*>())
-        if (b->text() == QStringLiteral("<") || b->text() == QStringLiteral(">"))
-            b->hide();
-    for (QLabel* l : toolPanel()->findChildren<QLabel*>())
-        l->hide();
+    setOwnPaging(true);
     for (QAction* a : menuBar()->actions())
         if (a->menu() && a->text() == QStringLiteral("&Seite"))
             for (QAction* sub : a->menu()->actions())
@@ -50,8 +46,13 @@ TFo_MoPrt::TFo_MoPrt(Arbeitsstand& stand, int month, int year, QWidget* parent)
         b->setObjectName(QString::fromLatin1(name));
         return b;
     };
-    QPushButton* vor = mk(QStringLiteral("Vorherige Seite"), "btVorherige");
-    QPushButton* nach = mk(QStringLiteral("Nächste Seite"), "btNaechste");
+    // Speed buttons: the arrow on the button, the name in the tooltip, so the panel fits 1024 px.
+    QPushButton* vor = mk(QStringLiteral("<"), "btVorherige");
+    vor->setToolTip(QStringLiteral("Vorherige Seite"));
+    QPushButton* nach = mk(QStringLiteral(">"), "btNaechste");
+    nach->setToolTip(QStringLiteral("Nächste Seite"));
+    for (QPushButton* b : {vor, nach})
+        b->setFixedWidth(40);
     QPushButton* stat = mk(QStringLiteral("Statistik"), "btStatistik");
     QPushButton* einz = mk(QStringLiteral("Einzelwerte"), "btEinzelwerte");
     bt_Ansicht = mk(QStringLiteral("Ansicht"), "btAnsicht");
@@ -63,6 +64,7 @@ TFo_MoPrt::TFo_MoPrt(Arbeitsstand& stand, int month, int year, QWidget* parent)
             row->insertWidget(at++, w);
         row->addWidget(zurueck);
     }
+    closeButton()->hide(); // " &Zurück" is this window's one close button
     connect(CB_Gruppe, &QComboBox::activated, this, &TFo_MoPrt::CB_GruppeChange);
     connect(vor, &QPushButton::clicked, this, &TFo_MoPrt::vorherigeSeite);
     connect(nach, &QPushButton::clicked, this, &TFo_MoPrt::naechsteSeite);
@@ -135,14 +137,27 @@ bool TFo_MoPrt::keineParameter()
     return true;
 }
 
+bool TFo_MoPrt::nurUebersicht()
+{
+    if (!m_a.nurUebersicht)
+        return false;
+    m_stand.prompt().message(QStringLiteral("Sie können nur die Übersicht anschauen !"));
+    return true;
+}
+
+void TFo_MoPrt::zeigeSeitenEintrag()
+{
+    const QString item = m_seite == 0 ? QStringLiteral("Übersicht") : QString::number(m_seite);
+    const int i = CB_Gruppe->findText(item);
+    if (i >= 0)
+        CB_Gruppe->setCurrentIndex(i);
+}
+
 void TFo_MoPrt::zeigeSeite(int k)
 {
     m_seite = k;
     m_modus = DetailModus::Einzelwerte;
-    const QString item = k == 0 ? QStringLiteral("Übersicht") : QString::number(k);
-    const int i = CB_Gruppe->findText(item);
-    if (i >= 0)
-        CB_Gruppe->setCurrentIndex(i);
+    zeigeSeitenEintrag();
     ansicht();
 }
 
@@ -154,8 +169,9 @@ void TFo_MoPrt::CB_GruppeChange(int item)
         ansicht();
         return;
     }
-    if (m_a.nurUebersicht) {
-        m_stand.prompt().message(QStringLiteral("Sie können nur die Übersicht anschauen !"));
+    if (nurUebersicht()) {
+        // The box goes back to the page still shown.
+        zeigeSeitenEintrag();
         return;
     }
     if (t == QStringLiteral("Alle")) {
@@ -214,45 +230,39 @@ void TFo_MoPrt::allesDrucken()
 
 void TFo_MoPrt::vorherigeSeite()
 {
-    if (keineParameter())
+    if (keineParameter() || nurUebersicht())
         return;
-    if (m_a.nurUebersicht) {
-        m_stand.prompt().message(QStringLiteral("Sie können nur die Übersicht anschauen !"));
-        return;
-    }
     const int p = bildseiten();
     zeigeSeite(m_seite >= 2 && m_seite <= p ? m_seite - 1 : 1);
 }
 
 void TFo_MoPrt::naechsteSeite()
 {
-    if (keineParameter())
+    if (keineParameter() || nurUebersicht())
         return;
-    if (m_a.nurUebersicht) {
-        m_stand.prompt().message(QStringLiteral("Sie können nur die Übersicht anschauen !"));
-        return;
-    }
     const int p = bildseiten();
     zeigeSeite(m_seite >= 0 && m_seite < p ? m_seite + 1 : 1);
 }
 
 void TFo_MoPrt::statistik()
 {
-    if (keineParameter())
+    if (keineParameter() || nurUebersicht())
         return;
     m_modus = DetailModus::Statistik;
     if (m_seite == 0)
         m_seite = 1;
+    zeigeSeitenEintrag();
     ansicht();
 }
 
 void TFo_MoPrt::einzelwerte()
 {
-    if (keineParameter())
+    if (keineParameter() || nurUebersicht())
         return;
     m_modus = DetailModus::Einzelwerte;
     if (m_seite == 0)
         m_seite = 1;
+    zeigeSeitenEintrag();
     ansicht();
 }
 

@@ -56,6 +56,10 @@ protected:
 private:
     void zeigeSeite(int k);
     bool keineParameter();
+    // A stored result shown again has no day values: every way to a detail page is refused.
+    bool nurUebersicht();
+    // The page box shows the page on screen.
+    void zeigeSeitenEintrag();
 
     Arbeitsstand& m_stand;
     int m_month, m_year;

@@ -42,6 +42,7 @@ TFo_Stat::TFo_Stat(Arbeitsstand& stand, StatistikErgebnis ergebnis, const Statis
         row->insertWidget(row->count() - 2, CB_Seite);
     addToolButton(Bt_Ansicht);
     addToolButton(Button1);
+    closeButton()->hide(); // "Zurück" is this window's one close button
     connect(CB_Seite, &QComboBox::activated, this, &TFo_Stat::CB_SeiteChange);
     connect(Bt_Ansicht, &QPushButton::clicked, this, [this] { setCurrentPage(currentPage()); });
     connect(Button1, &QPushButton::clicked, this, &QDialog::close);

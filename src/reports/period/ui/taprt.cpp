@@ -29,13 +29,20 @@ TFo_TaPrt::TFo_TaPrt(Arbeitsstand& stand, const DayRecord& tag, QDate datum, con
     m_bildSeiten = tagesprotokollSeiten(m_items, m_einst.bildzeilen, m_einst.bildspalten);
     m_druckSeiten = tagesprotokollSeiten(m_items, m_einst.druckzeilen, m_einst.druckspalten);
 
-    SpeedButton1 = new QPushButton(QStringLiteral("Vorheriges Blatt"), toolPanel());
-    SpeedButton2 = new QPushButton(QStringLiteral("Nächstes Blatt"), toolPanel());
+    // Speed buttons: the arrow on the button, the name in the tooltip, so the panel fits 1024 px.
+    SpeedButton1 = new QPushButton(QStringLiteral("<"), toolPanel());
+    SpeedButton1->setToolTip(QStringLiteral("Vorheriges Blatt"));
+    SpeedButton2 = new QPushButton(QStringLiteral(">"), toolPanel());
+    SpeedButton2->setToolTip(QStringLiteral("Nächstes Blatt"));
+    for (QPushButton* b : {SpeedButton1, SpeedButton2})
+        b->setFixedWidth(40);
     Bt_Drucken = new QPushButton(QStringLiteral("Tagesprotokoll drucken"), toolPanel());
     Bt_Drucken->setObjectName(QStringLiteral("Bt_Drucken"));
     Button1 = new QPushButton(QStringLiteral("Zurück"), toolPanel());
     for (QPushButton* b : {SpeedButton1, SpeedButton2, Bt_Drucken, Button1})
         addToolButton(b);
+    closeButton()->hide(); // "Zurück" is this window's one close button
+    setOwnPaging(true, true); // its speed buttons page; the panel's own would be a second pair
     connect(SpeedButton1, &QPushButton::clicked, this, [this] {
         if (!keineParameter())
             previousPage();
