@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <optional>
 
 namespace server {
 
@@ -46,7 +47,13 @@ public:
     static void refreshSelectionList(Storage& db, int plant, bool report);
 
 private:
+    // [Dateien] of the stored SERVER.INI.
+    QString fileSetting(const QString& key, const QString& fallback);
     QString internalVariablesFile();
+    // The right a workstation needs to write that file with "WX"; 0: no workstation writes it.
+    int fileWriteRight(int plantNo, const QString& name, const QString& plantId);
+    // The German reason when storing that selection would make the plant's list too long to send.
+    std::optional<QString> selectionListTooLong(int plantNo, const QString& name, bool report);
 
     Storage& m_db;
     const ServerSettings& m_settings;

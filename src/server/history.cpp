@@ -1,8 +1,9 @@
 // The change history of stored day values. One row per accepted write that changed something
 // (who, when, from where, which day) and one row per changed element (old and new value); both
 // are written in the transaction that stores the day, so a history row exists exactly when the
-// change it describes was committed. Triggers refuse every update and delete: no interface of
-// the server, and no hand-written SQL through it, can rewrite what was recorded.
+// change it describes was committed. Triggers refuse every update and delete, and an insert
+// that names a recorded row (INSERT OR REPLACE deletes without firing delete triggers): no
+// interface of the server, and no hand-written SQL through it, can rewrite what was recorded.
 #include "server/storage.h"
 
 #include <QDateTime>
@@ -40,6 +41,12 @@ CREATE TRIGGER IF NOT EXISTS history_values_no_update BEFORE UPDATE ON history_v
   BEGIN SELECT RAISE(ABORT, 'Der Änderungsverlauf kann nicht geändert werden.'); END;
 CREATE TRIGGER IF NOT EXISTS history_values_no_delete BEFORE DELETE ON history_values
   BEGIN SELECT RAISE(ABORT, 'Der Änderungsverlauf kann nicht gelöscht werden.'); END;
+CREATE TRIGGER IF NOT EXISTS history_writes_no_replace BEFORE INSERT ON history_writes
+  WHEN EXISTS (SELECT 1 FROM history_writes WHERE id = NEW.id)
+  BEGIN SELECT RAISE(ABORT, 'Der Änderungsverlauf kann nicht überschrieben werden.'); END;
+CREATE TRIGGER IF NOT EXISTS history_values_no_replace BEFORE INSERT ON history_values
+  WHEN EXISTS (SELECT 1 FROM history_values WHERE write = NEW.write AND param = NEW.param)
+  BEGIN SELECT RAISE(ABORT, 'Der Änderungsverlauf kann nicht überschrieben werden.'); END;
 )SQL";
 
 } // namespace
