@@ -322,6 +322,29 @@ const char* kUsage =
 
 } // namespace
 
+const char* adminUsage() { return kUsage; }
+
+bool isAdminCommand(const QStringList& args)
+{
+    if (args.isEmpty())
+        return false;
+    const QString cmd = args.first();
+    const QString sub = args.value(1);
+    auto oneOf = [](const QString& s, std::initializer_list<const char*> names) {
+        for (const char* n : names)
+            if (s == QLatin1String(n))
+                return true;
+        return false;
+    };
+    if (cmd == QLatin1String("user"))
+        return oneOf(sub, {"add", "passwd", "del", "list"});
+    if (cmd == QLatin1String("plant"))
+        return oneOf(sub, {"list", "add"});
+    if (cmd == QLatin1String("file"))
+        return oneOf(sub, {"list", "get", "put"});
+    return oneOf(cmd, {"init", "import", "export", "lock", "recompute", "check", "history", "message", "backup"});
+}
+
 void initInstallation(Storage& db, const ServerSettings& settings, bool demo)
 {
     settings.writeDefaultsIfMissing();
@@ -358,7 +381,7 @@ void initInstallation(Storage& db, const ServerSettings& settings, bool demo)
 int runAdmin(const QStringList& argsIn, const ServerSettings& settings, AdminIo& io)
 {
     QStringList args = argsIn;
-    if (args.isEmpty()) {
+    if (!isAdminCommand(args)) {
         io.err << kUsage;
         return 2;
     }
@@ -399,6 +422,7 @@ int runAdmin(const QStringList& argsIn, const ServerSettings& settings, AdminIo&
                     db.putUser(name, level, newPasswordHash(io));
                     db.addNotice(QStringLiteral("USER"), QStringLiteral("Benutzer %1 angelegt.").arg(name));
                 });
+                log::line(QStringLiteral("user add: %1, Stufe %2 (%3)").arg(name).arg(level).arg(adminSource(QStringLiteral("user")).address));
                 io.out << "Benutzer " << name << " angelegt.\n";
                 return 0;
             }
@@ -409,6 +433,10 @@ int runAdmin(const QStringList& argsIn, const ServerSettings& settings, AdminIo&
                     db.setUserHash(name, newPasswordHash(io));
                     db.addNotice(QStringLiteral("USER"), QStringLiteral("Kennwort von %1 geändert.").arg(name));
                 });
+                log::line(QStringLiteral("user passwd: %1 (%2)").arg(name, adminSource(QStringLiteral("user")).address));
+                if (!settings.forgetDefaultPassword(name))
+                    io.err << "Hinweis: das erste Kennwort steht noch in " << ServerSettings::iniFile(settings.dataDir)
+                           << "; bitte dort löschen.\n";
                 io.out << "Kennwort von " << name << " geändert.\n";
                 return 0;
             }
@@ -421,6 +449,8 @@ int runAdmin(const QStringList& argsIn, const ServerSettings& settings, AdminIo&
                 });
                 if (!found)
                     throw Failure{QStringLiteral("Benutzer %1 gibt es nicht.").arg(name)};
+                log::line(QStringLiteral("user del: %1 (%2)").arg(name, adminSource(QStringLiteral("user")).address));
+                settings.forgetDefaultPassword(name);
                 io.out << "Benutzer " << name << " gelöscht.\n";
                 return 0;
             }
@@ -468,6 +498,9 @@ int runAdmin(const QStringList& argsIn, const ServerSettings& settings, AdminIo&
                     db.putFile(id, QStringLiteral("XGRUP.VMR"), grpData);
                     db.putFile(id, QStringLiteral("LIMITS.INI"), limData);
                 });
+                log::line(QStringLiteral("plant add: Anlage %1 \"%2\" ab %3 (%4)")
+                              .arg(id)
+                              .arg(name, wire::formatDate(first), adminSource(QStringLiteral("plant")).address));
                 io.out << "Anlage " << id << " (@_ANL" << id << ") \"" << name << "\" angelegt.\n";
                 return 0;
             }
@@ -490,10 +523,17 @@ int runAdmin(const QStringList& argsIn, const ServerSettings& settings, AdminIo&
             const int n = plantOption(args, db);
             const QString until = takeOption(args, QStringLiteral("--until"));
             const QDate d = until == QLatin1String("-") ? QDate() : dateArg(until);
+            int changed = 0;
             db.transaction([&] {
-                db.setLockedUntil(n, d);
+                changed = db.setLockedUntil(n, d);
                 db.addNotice(QStringLiteral("AKTU"), QStringLiteral("Gesperrte Tage geändert."));
             });
+            log::line(QStringLiteral("lock: Anlage %1 %2, Sperrvermerk an %3 Tagen geändert (%4)")
+                          .arg(n)
+                          .arg(d.isValid() ? QStringLiteral("gesperrt bis ") + wire::formatDate(d)
+                                           : QStringLiteral("entsperrt"))
+                          .arg(changed)
+                          .arg(adminSource(QStringLiteral("lock")).address));
             io.out << (d.isValid() ? "Anlage gesperrt bis " + wire::formatDate(d) : QStringLiteral("Sperre aufgehoben"))
                    << ".\n";
             return 0;
@@ -598,6 +638,10 @@ int runAdmin(const QStringList& argsIn, const ServerSettings& settings, AdminIo&
                     if (name.compare(QLatin1String("RECHTE.VMR"), Qt::CaseInsensitive) == 0)
                         db.addNotice(QStringLiteral("USER"), QStringLiteral("Benutzerrechte geändert."));
                 });
+                log::line(QStringLiteral("file put: %1 für %2, %3 Bytes (%4)")
+                              .arg(name, owner == kInstallation ? QStringLiteral("@_ANL0") : QStringLiteral("@_ANL%1").arg(owner))
+                              .arg(content.size())
+                              .arg(adminSource(QStringLiteral("file")).address));
                 io.out << "Datei " << name << " gespeichert.\n";
                 return 0;
             }

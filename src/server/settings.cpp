@@ -74,6 +74,21 @@ void ServerSettings::writeDefaultsIfMissing() const
     }
 }
 
+bool ServerSettings::forgetDefaultPassword(const QString& user) const
+{
+    if (user.compare(defaultAdminName.trimmed(), Qt::CaseInsensitive) != 0)
+        return true;
+    const QString path = iniFile(dataDir);
+    if (!QFile::exists(path))
+        return true;
+    IniFile ini(path);
+    ini.setAutoSave(false);
+    if (!ini.hasKey(QStringLiteral("Verwaltung"), QStringLiteral("Standardkennwort")))
+        return true;
+    ini.deleteKey(QStringLiteral("Verwaltung"), QStringLiteral("Standardkennwort"));
+    return ini.save();
+}
+
 QDate today()
 {
     const QString file = qEnvironmentVariable("VAZADUVIZOZID_TODAY_FILE");

@@ -28,6 +28,10 @@ struct ServerSettings {
     void load();
     // Writes the INI with the current values when it does not exist yet.
     void writeDefaultsIfMissing() const;
+    // Once the first administrator's password was changed or the account removed, the initial
+    // password in the INI is of no use and must not lie there in clear: removes it from the file
+    // when `user` is that account. True when the file no longer holds it.
+    bool forgetDefaultPassword(const QString& user) const;
 };
 
 // "Today" for the logbooks. Tests point VAZADUVIZOZID_TODAY_FILE at a file holding a date

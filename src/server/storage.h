@@ -96,6 +96,8 @@ public:
     void close();
     // True when the database holds no plant and no installation file yet.
     bool isEmpty();
+    // SQLite's quick_check: empty when the file is sound, otherwise its first findings.
+    QString quickCheck();
 
     // Runs fn inside one write transaction; rolls back when it throws.
     template <class Fn>
@@ -121,7 +123,8 @@ public:
     std::vector<int> extendTo(const QDate& today);
     // Moves a logbook's first day earlier (import of older data).
     void extendBack(int plant, const QDate& firstDay);
-    void setLockedUntil(int plant, const QDate& until);
+    // Returns the number of days whose lock marker changed.
+    int setLockedUntil(int plant, const QDate& until);
     // Rewrites SERVER.INI [Multi] from the plant table, keeping its other sections.
     void syncServerIni();
 
