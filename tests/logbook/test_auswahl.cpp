@@ -93,6 +93,7 @@ TEST_F(AuswahlServer, ReportSelectionStoredAndReadOnASecondWorkstation)
 {
     Workstation& a = workstation();
     Auswahl selA(a.link, a.prompt);
+    selA.anmelden = [&] { logon(a, "agrclrv", "kiwam"); }; // the server stores selections of logged-on users
     AuswahlSeite pageA(selA, nullptr);
     loaded(a, selA, pageA, items(10));
     EXPECT_EQ(pageA.CB_Auswahl->currentText(), QStringLiteral("Alle"));
@@ -119,6 +120,7 @@ TEST_F(AuswahlServer, ReportSelectionStoredAndReadOnASecondWorkstation)
     // Second workstation: the name is offered, choosing it selects the same rows.
     Workstation& b = workstation();
     Auswahl selB(b.link, b.prompt);
+    selB.anmelden = [&] { logon(b, "agrclrv", "kiwam"); }; // the server stores selections of logged-on users
     AuswahlSeite pageB(selB, nullptr);
     loaded(b, selB, pageB, items(10));
     ASSERT_GE(pageB.CB_Auswahl->findText("Zulaufwerte"), 2) << "after the built-in choices";
@@ -139,6 +141,7 @@ TEST_F(AuswahlServer, NamesWithFullStopAndReservedNamesStoreNothing)
 {
     Workstation& a = workstation();
     Auswahl sel(a.link, a.prompt);
+    sel.anmelden = [&] { logon(a, "agrclrv", "kiwam"); }; // the server stores selections of logged-on users
     AuswahlSeite page(sel, nullptr);
     loaded(a, sel, page, items(5));
     const QStringList before = sel.choiceItems(Auswahl::Art::Berichte);
@@ -189,6 +192,7 @@ TEST_F(AuswahlServer, GraphicLimitOfSevenAndExportWithoutLimit)
 {
     Workstation& a = workstation();
     Auswahl sel(a.link, a.prompt);
+    sel.anmelden = [&] { logon(a, "agrclrv", "kiwam"); }; // the server stores selections of logged-on users
     AuswahlSeite page(sel, nullptr);
     loaded(a, sel, page, items(10));
     int dialogs = 0;
@@ -239,6 +243,7 @@ TEST_F(AuswahlServer, StoredGraphicModesSelectItemsAndAClickMakesThemVariable)
 {
     Workstation& a = workstation();
     Auswahl sel(a.link, a.prompt);
+    sel.anmelden = [&] { logon(a, "agrclrv", "kiwam"); }; // the server stores selections of logged-on users
     AuswahlSeite page(sel, nullptr);
     const auto list = items(3);
     loaded(a, sel, page, list);
@@ -253,6 +258,7 @@ TEST_F(AuswahlServer, StoredGraphicModesSelectItemsAndAClickMakesThemVariable)
 
     Workstation& b = workstation();
     Auswahl selB(b.link, b.prompt);
+    selB.anmelden = [&] { logon(b, "agrclrv", "kiwam"); }; // the server stores selections of logged-on users
     AuswahlSeite pageB(selB, nullptr);
     loaded(b, selB, pageB, list);
     pageB.rbWahl[1]->setChecked(true);
@@ -287,6 +293,7 @@ TEST_F(AuswahlServer, SelectionsBelongToTheirPlant)
 {
     Workstation& a = workstation(1);
     Auswahl sel(a.link, a.prompt);
+    sel.anmelden = [&] { logon(a, "agrclrv", "kiwam"); }; // the server stores selections of logged-on users
     a.prompt.textAnswers = {QStringLiteral("NurMusterstadt")};
     ASSERT_TRUE(sel.speichern(Auswahl::Art::Berichte, {}));
 
@@ -304,6 +311,21 @@ TEST_F(AuswahlServer, SelectionsBelongToTheirPlant)
     EXPECT_FALSE(names.contains("NurPumpwerk"));
 }
 
+// A selection the server did not take is not reported as saved: here nobody logs on.
+TEST_F(AuswahlServer, ARefusedSaveIsReportedAsFailed)
+{
+    Workstation& a = workstation(1);
+    Auswahl sel(a.link, a.prompt);
+    bool asked = false;
+    sel.anmelden = [&] { asked = true; }; // the operator cancels the log-on
+    a.prompt.textAnswers = {QStringLiteral("OhneAnmeldung")};
+    sel.speichern(Auswahl::Art::Berichte, {}); // kept locally only
+    EXPECT_TRUE(asked);
+    EXPECT_EQ(a.prompt.messages, QStringList{"Auswahldatei konnte nicht übertragen werden !"});
+    sel.AuswahlHolen();
+    EXPECT_FALSE(sel.choiceItems(Auswahl::Art::Berichte).contains("OhneAnmeldung"));
+}
+
 // The selections are the plant's: every catalogue load (start, change of plant) fetches the
 // plant's name lists and starts the page over with reports and every mark set, whether or not
 // the selection page is ever opened.
@@ -311,6 +333,7 @@ TEST_F(AuswahlServer, EveryCatalogueLoadFetchesTheSelectionsOfItsPlant)
 {
     Workstation& a = workstation(1);
     Auswahl sel(a.link, a.prompt);
+    sel.anmelden = [&] { logon(a, "agrclrv", "kiwam"); }; // the server stores selections of logged-on users
     AuswahlSeite page(sel, nullptr);
     a.prompt.textAnswers = {QStringLiteral("NurMusterstadt")};
     ASSERT_TRUE(sel.speichern(Auswahl::Art::Berichte, {}));
