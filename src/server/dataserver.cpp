@@ -6,6 +6,7 @@
 #include <QHostAddress>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <algorithm>
 
 namespace server {
 
@@ -79,6 +80,10 @@ DataServer::Connection* DataServer::findId(quint64 id)
 void DataServer::onNewConnection()
 {
     while (QTcpSocket* s = m_server->nextPendingConnection()) {
+        // Places held by connections that never logged on and sit idle are given to newcomers.
+        if (static_cast<int>(m_conns.size()) >= m_settings.maxConnections)
+            if (Connection* idle = idleAnonymous())
+                drop(idle, QStringLiteral("Leerlauf ohne Anmeldung, Platz für eine neue Verbindung"));
         if (static_cast<int>(m_conns.size()) >= m_settings.maxConnections) {
             log::line(QStringLiteral("Verbindung von %1 abgewiesen: zu viele Verbindungen.")
                           .arg(s->peerAddress().toString()));
@@ -118,6 +123,25 @@ void DataServer::drop(Connection* c, const QString& why)
     s->deleteLater();
 }
 
+DataServer::Connection* DataServer::idleAnonymous()
+{
+    Connection* best = nullptr;
+    const qint64 limit = qint64(m_settings.anonymousIdleSecs) * 1000;
+    for (auto& c : m_conns)
+        if (!c->session.loggedOn && !c->partial && !c->held && c->lastActivity.elapsed() > limit
+            && (!best || c->lastActivity.elapsed() > best->lastActivity.elapsed()))
+            best = c.get();
+    return best;
+}
+
+int DataServer::anonymousCount() const
+{
+    int n = 0;
+    for (const auto& c : m_conns)
+        n += c->session.loggedOn ? 0 : 1;
+    return n;
+}
+
 void DataServer::onReadyRead(Connection* c)
 {
     QTcpSocket* s = c->socket;
@@ -125,7 +149,10 @@ void DataServer::onReadyRead(Connection* c)
     // (and, once that is full, in the client's own buffers).
     if (c->held)
         return;
-    while (!c->held && s->bytesAvailable() > 0) {
+    // Frames left from the last turn first.
+    if (!c->waiting.empty() && !serveWaiting(c))
+        return;
+    while (!c->held && c->waiting.empty() && s->bytesAvailable() > 0) {
         const QByteArray chunk = s->read(kReadChunk);
         if (chunk.isEmpty())
             break;
@@ -164,7 +191,21 @@ void DataServer::updatePartial(Connection* c)
 bool DataServer::serveWaiting(Connection* c)
 {
     QTcpSocket* s = c->socket;
+    int served = 0;
     while (!c->held && !c->waiting.empty()) {
+        if (served++ == kFramesPerTurn) {
+            // The rest in a later turn, after the other connections had theirs.
+            if (!c->resumeQueued) {
+                c->resumeQueued = true;
+                QTimer::singleShot(0, this, [this, id = c->id] {
+                    if (Connection* again = findId(id)) {
+                        again->resumeQueued = false;
+                        onReadyRead(again);
+                    }
+                });
+            }
+            return true;
+        }
         const wire::Frame frame = std::move(c->waiting.front());
         c->waiting.pop_front();
         HandlerResult r;
@@ -264,6 +305,15 @@ void DataServer::tick()
     }
     for (auto& [c, why] : stale)
         drop(c, why);
+    // Connections that never logged on (readers, or someone holding places) may not fill the
+    // places logged-on users need: when they hold more than three quarters, the idle ones go.
+    const int reserve = std::max(1, m_settings.maxConnections / 4);
+    while (anonymousCount() > m_settings.maxConnections - reserve) {
+        Connection* idle = idleAnonymous();
+        if (!idle)
+            break;
+        drop(idle, QStringLiteral("Leerlauf ohne Anmeldung"));
+    }
 }
 
 } // namespace server

@@ -44,8 +44,17 @@ private:
         // While a reply is held back (a failed log-on), the frames that follow wait here.
         std::deque<wire::Frame> waiting;
         bool held = false;
+        bool resumeQueued = false; // a later turn of the event loop goes on with its frames
         quint64 id = 0; // never reused, unlike the socket's address
     };
+    // Frames of one connection answered in one turn of the event loop: a client that sends
+    // hundreds at once must not keep the others waiting until all are answered.
+    static constexpr int kFramesPerTurn = 4;
+
+    // A connection that has not logged on and has been idle for the configured short time,
+    // the longest idle first; nullptr when there is none.
+    Connection* idleAnonymous();
+    int anonymousCount() const;
 
     void onNewConnection();
     void onReadyRead(Connection* c);

@@ -13,6 +13,7 @@
 #include <cstring>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <sys/ioctl.h>
 
 namespace {
 
@@ -795,3 +796,75 @@ TEST_F(Protocol, AdminChangesReachConnectedWorkstationsAsNotices)
 }
 
 } // namespace
+
+namespace {
+
+// A bare installation with tight connection settings for the fairness cases.
+void smallServer(ServerProcess& srv)
+{
+    ASSERT_EQ(srv.runAdmin({"init"}).exitCode, 0);
+    QFile ini(srv.dataDir() + "/vazaduvizozid.ini");
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ini.write("[Server]\r\nMaxVerbindungen=4\r\nLeerlaufOhneAnmeldung=1\r\n");
+    ini.close();
+    ASSERT_TRUE(srv.start());
+}
+
+} // namespace
+
+// Idle connections that never logged on cannot lock everybody else out; a logged-on user keeps
+// his connection however long he is idle.
+TEST(Fairness, IdleConnectionsWithoutLogOnMakeRoomLoggedOnOnesStay)
+{
+    ServerProcess srv;
+    smallServer(srv);
+    ServerClient user;
+    ASSERT_TRUE(user.connectTo(srv.port()));
+    ASSERT_EQ(user.logon("agrclrv", "kiwam"), 1);
+    std::vector<std::unique_ptr<ServerClient>> idle;
+    for (int i = 0; i < 3; ++i) {
+        idle.push_back(std::make_unique<ServerClient>());
+        ASSERT_TRUE(idle.back()->connectTo(srv.port()));
+        ASSERT_TRUE(ok(idle.back()->request("CA", P0, QDate::currentDate())));
+    }
+    QThread::msleep(2500);
+    // Every place is taken; the newcomer gets the place of an idle connection without log-on.
+    ServerClient late;
+    ASSERT_TRUE(late.connectTo(srv.port()));
+    EXPECT_TRUE(ok(late.request("CA", P0, QDate::currentDate()))) << "an idle connection held the last place";
+    EXPECT_TRUE(ok(user.request("CA", P0, QDate::currentDate()))) << "the logged-on user lost his connection";
+    int closed = 0;
+    for (auto& c : idle)
+        closed += c->waitClosed(100) ? 1 : 0;
+    EXPECT_GE(closed, 1);
+}
+
+// One connection sending a thousand requests at once is answered a few at a time, between the
+// requests of the others: a single request of another client does not wait for all of them.
+TEST(Fairness, APipelinedFloodDoesNotHoldUpAnotherClient)
+{
+    ServerProcess srv;
+    smallServer(srv);
+    ServerClient flood, other;
+    ASSERT_TRUE(flood.connectTo(srv.port()) && other.connectTo(srv.port()));
+    QByteArray many;
+    constexpr int kFrames = 1000;
+    for (int i = 0; i < kFrames; ++i)
+        many += wire::buildRequest("CA", P0, QDate::currentDate());
+    const QByteArray single = wire::buildRequest("CA", P0, QDate::currentDate());
+    const auto sample = other.request("CA", P0, QDate::currentDate());
+    ASSERT_TRUE(ok(sample));
+    const qsizetype replySize = wire::buildReply("CA", P0, true, sample->payload, QString()).size();
+    flood.sendRaw(many);
+    other.sendRaw(single);
+    ASSERT_TRUE(ok(other.nextFrame(10000)));
+    // What the flooding client has received at that moment, still unread in its socket.
+    int pending = 0;
+    ASSERT_EQ(::ioctl(static_cast<int>(flood.socket().socketDescriptor()), FIONREAD, &pending), 0);
+    EXPECT_LT(pending + flood.socket().bytesAvailable(), replySize * kFrames / 2)
+        << "the other client was answered only after most of the flood";
+    int answered = 0;
+    while (answered < kFrames && flood.nextFrame(5000))
+        ++answered;
+    EXPECT_EQ(answered, kFrames);
+}
