@@ -96,6 +96,62 @@ int Storage::putDayRecorded(int plant, const QDate& date, const DayRecord& rec, 
     return changed;
 }
 
+void Storage::recordWrite(int plant, const QDate& day, const ChangeSource& who)
+{
+    Stmt w(m_db, "INSERT INTO history_writes(time, plant, day, user, address, command) VALUES(?, ?, ?, ?, ?, ?)");
+    w.bind(1, QDateTime::currentSecsSinceEpoch())
+        .bind(2, plant)
+        .bind(3, day.toJulianDay())
+        .bind(4, who.user)
+        .bind(5, who.address)
+        .bind(6, who.command);
+    w.run();
+}
+
+void Storage::removePlant(int plant, const ChangeSource& who)
+{
+    transaction([&] {
+        const auto p = this->plant(plant);
+        if (!p)
+            throw StorageError("Anlage existiert nicht.");
+        // The plant's recorded changes stay; this row says where its logbook went.
+        recordWrite(plant, p->firstDay, who);
+        for (const char* sql : {"DELETE FROM days WHERE plant = ?", "DELETE FROM month_results WHERE plant = ?",
+                                "DELETE FROM annual_records WHERE plant = ?", "DELETE FROM files WHERE plant = ?",
+                                "DELETE FROM plants WHERE id = ?"}) {
+            Stmt s(m_db, sql);
+            s.bind(1, plant);
+            s.run();
+        }
+        syncServerIni();
+    });
+}
+
+int Storage::dropDaysBefore(int plant, const QDate& firstDay, const ChangeSource& who)
+{
+    int removed = 0;
+    transaction([&] {
+        const auto p = this->plant(plant);
+        if (!p)
+            throw StorageError("Anlage existiert nicht.");
+        if (firstDay <= p->firstDay)
+            return;
+        if (firstDay > p->lastDay)
+            throw StorageError("Der neue erste Tag liegt nach dem letzten Tag des Tagebuchs.");
+        if (p->lockedUntil.isValid() && p->firstDay <= p->lockedUntil)
+            throw StorageError("Gesperrte Tage können nicht entfernt werden.");
+        removed = static_cast<int>(p->firstDay.daysTo(firstDay));
+        recordWrite(plant, firstDay, who);
+        Stmt d(m_db, "DELETE FROM days WHERE plant = ? AND day < ?");
+        d.bind(1, plant).bind(2, firstDay.toJulianDay());
+        d.run();
+        Stmt u(m_db, "UPDATE plants SET first_day = ? WHERE id = ?");
+        u.bind(1, firstDay.toJulianDay()).bind(2, plant);
+        u.run();
+    });
+    return removed;
+}
+
 std::vector<HistoryEntry> Storage::history(const HistoryQuery& q)
 {
     std::vector<HistoryEntry> out;

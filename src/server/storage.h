@@ -139,6 +139,12 @@ public:
     int putDayRecorded(int plant, const QDate& date, const DayRecord& rec, const ChangeSource& who);
     // History entries in the order they were committed.
     std::vector<HistoryEntry> history(const HistoryQuery& q);
+    // Removes a plant with its logbook, results and files; its history stays, and a write row
+    // records who removed it.
+    void removePlant(int plant, const ChangeSource& who);
+    // Removes the days before firstDay (a logbook extended by mistake); recorded like removePlant.
+    // Returns the number of days removed.
+    int dropDaysBefore(int plant, const QDate& firstDay, const ChangeSource& who);
 
     // Files
     std::optional<QByteArray> file(int plant, const QString& name);
@@ -176,6 +182,8 @@ private:
     [[noreturn]] void fail(const char* what);
     void ensureDays(int plant, const QDate& from, const QDate& to);
     void createHistorySchema();
+    // A history write row without values (a change of the logbook as a whole).
+    void recordWrite(int plant, const QDate& day, const ChangeSource& who);
 
     sqlite3* m_db = nullptr;
     int m_txDepth = 0;

@@ -560,3 +560,81 @@ TEST(ServerLifecycle, NoPasswordInClearAndEveryFileIsPrivate)
     for (const QString& f : files)
         EXPECT_FALSE(QFileInfo(f).permissions() & others) << f.toStdString();
 }
+
+// A typo in a date must not add decades of days; what was added by mistake, and a plant no
+// longer wanted, can be taken out again, and the history says who did it.
+TEST(ServerLifecycle, ImportRefusesTyposAndTheLogbookCanBeShrunkOrRemoved)
+{
+    ServerProcess srv;
+    const QDate first(2030, 1, 10);
+    srv.setToday(QDate(2030, 2, 28));
+    install(srv, first);
+    const QString dir = srv.dataDir();
+    auto csv = [&](const QByteArray& text) {
+        QFile f(dir + "/in.csv");
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(text);
+        return f.fileName();
+    };
+    auto range = [&] { return srv.runAdmin({"plant", "list"}).out; };
+    const QString before = range();
+    ASSERT_TRUE(before.contains("10.01.2030 - 28.02.2030")) << before.toStdString();
+    struct Case {
+        const char* what;
+        QByteArray text;
+        QStringList extra;
+        const char* message;
+    };
+    const Case refused[] = {
+        {"duplicate column", "Datum;5;5\r\n11.01.2030;1;2\r\n", {}, "Parameter 5 steht doppelt"},
+        {"a century too early", "Datum;1\r\n11.01.2030;1\r\n01.01.1900;2\r\n", {},
+         "Zeile 3: der 01.01.1900 liegt vor dem ersten Tag des Tagebuchs (10.01.2030); es würde um 47491 Tage verlängert"},
+        {"two years early", "Datum;1\r\n10.01.2028;1\r\n", {}, "um 731 Tage verlängert"},
+    };
+    for (const Case& k : refused) {
+        const auto r = srv.runAdmin(QStringList{"import", "--plant", "1"} + k.extra + QStringList{csv(k.text)});
+        EXPECT_EQ(r.exitCode, 1) << k.what;
+        EXPECT_TRUE(r.err.contains(QString::fromUtf8(k.message))) << k.what << ": " << r.err.toStdString();
+        EXPECT_EQ(range(), before) << k.what;
+    }
+    // Within a year, or when asked for, the logbook grows backwards; blank lines do not count.
+    QByteArray blanks = "Datum;1\r\n";
+    blanks += QByteArray(20000, '\n') + "12.01.2029;4\r\n" + QByteArray(20000, '\n');
+    ASSERT_EQ(srv.runAdmin({"import", "--plant", "1", csv(blanks)}).exitCode, 0);
+    auto r = srv.runAdmin({"import", "--plant", "1", "--erweitern", csv("Datum;1\r\n10.01.2028;1\r\n")});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_TRUE(range().contains("10.01.2028 - 28.02.2030")) << range().toStdString();
+
+    // Taken back: the days before the old first day go, locked days stay.
+    ASSERT_EQ(srv.runAdmin({"lock", "--plant", "1", "--until", "15.01.2028"}).exitCode, 0);
+    EXPECT_EQ(srv.runAdmin({"shrink", "--plant", "1", "--from", "10.01.2030"}).exitCode, 1);
+    ASSERT_EQ(srv.runAdmin({"lock", "--plant", "1", "--until", "-"}).exitCode, 0);
+    r = srv.runAdmin({"shrink", "--plant", "1", "--from", "10.01.2030"});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_TRUE(r.out.contains("731 Tage")) << r.out.toStdString();
+    EXPECT_EQ(range(), before);
+
+    // Removing a plant needs its confirmation.
+    r = srv.runAdmin({"plant", "del", "1"});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_TRUE(r.err.contains("plant del 1 --ja")) << r.err.toStdString();
+    EXPECT_EQ(range(), before);
+    ASSERT_EQ(srv.runAdmin({"plant", "del", "1", "--ja"}).exitCode, 0);
+    EXPECT_TRUE(range().isEmpty()) << range().toStdString();
+
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(QFile::encodeName(dir + "/tarolog.db").constData(), &db, SQLITE_OPEN_READONLY, nullptr),
+              SQLITE_OK);
+    sqlite3_stmt* st = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT command, user, address FROM history_writes WHERE plant = 1 "
+                                     "AND command IN ('shrink', 'plant del') ORDER BY id", -1, &st, nullptr),
+              SQLITE_OK);
+    QStringList recorded;
+    while (sqlite3_step(st) == SQLITE_ROW) {
+        recorded << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+        EXPECT_TRUE(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 2))).startsWith("Verwaltung "));
+    }
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+    EXPECT_EQ(recorded, (QStringList{"shrink", "plant del"}));
+}
