@@ -23,12 +23,75 @@ DataServer::DataServer(Storage& storage, const ServerSettings& settings, QObject
     connect(m_server, &QTcpServer::newConnection, this, &DataServer::onNewConnection);
     m_timer.setInterval(1000);
     connect(&m_timer, &QTimer::timeout, this, &DataServer::tick);
+    m_handler.setDeferLogons(true);
+    m_logonThread = std::thread([this] { logonWorker(); });
 }
 
 DataServer::~DataServer()
 {
+    {
+        std::lock_guard lock(m_logonMutex);
+        m_stopLogons = true;
+    }
+    m_logonWake.notify_all();
+    m_logonThread.join();
     for (auto& c : m_conns)
         c->socket->abort();
+}
+
+void DataServer::enqueueLogon(Connection* c, LogonJob job)
+{
+    {
+        std::lock_guard lock(m_logonMutex);
+        m_logons.push_back({c->id, c->session.peer, std::move(job)});
+    }
+    m_logonWake.notify_one();
+}
+
+void DataServer::logonWorker()
+{
+    for (;;) {
+        PendingLogon p;
+        {
+            std::unique_lock lock(m_logonMutex);
+            m_logonWake.wait(lock, [this] { return m_stopLogons || !m_logons.empty(); });
+            if (m_stopLogons)
+                return;
+            auto next = m_logons.begin();
+            for (auto it = m_logons.begin(); it != m_logons.end(); ++it)
+                if (m_logonServedAt[it->address] < m_logonServedAt[next->address])
+                    next = it;
+            m_logonServedAt[next->address] = ++m_logonTurn;
+            p = std::move(*next);
+            m_logons.erase(next);
+        }
+        p.job.hash();
+        QMetaObject::invokeMethod(
+            this, [this, id = p.connection, job = std::move(p.job)] { onLogonHashed(id, job); }, Qt::QueuedConnection);
+    }
+}
+
+void DataServer::onLogonHashed(quint64 connection, const LogonJob& job)
+{
+    Connection* c = findId(connection);
+    if (!c)
+        return; // gone meanwhile
+    HandlerResult r;
+    try {
+        r = m_handler.finishLogon(c->session, job);
+    } catch (const std::exception& e) {
+        log::line(QStringLiteral("Fehler ! PP: %1").arg(QString::fromUtf8(e.what())));
+        r.reply = wire::buildReply(job.command, job.plant, false, {}, QStringLiteral("Interner Serverfehler."));
+    }
+    c->held = false;
+    if (!deliver(c, std::move(r)) || c->held)
+        return;
+    if (!serveWaiting(c))
+        return;
+    updatePartial(c);
+    flushNotices(c);
+    if (c->socket->bytesAvailable() > 0)
+        onReadyRead(c);
 }
 
 bool DataServer::listen(QString* error)
@@ -190,7 +253,6 @@ void DataServer::updatePartial(Connection* c)
 
 bool DataServer::serveWaiting(Connection* c)
 {
-    QTcpSocket* s = c->socket;
     int served = 0;
     while (!c->held && !c->waiting.empty()) {
         if (served++ == kFramesPerTurn) {
@@ -216,36 +278,51 @@ bool DataServer::serveWaiting(Connection* c)
             r.reply = wire::buildReply(frame.header.command, frame.header.plant, false, {},
                                        QStringLiteral("Interner Serverfehler."));
         }
-        if (r.delayMs > 0) {
+        if (r.logon) {
+            // Behind the log-on nothing of this connection is answered until it is decided.
             c->held = true;
             updatePartial(c);
-            QTimer::singleShot(r.delayMs, this, [this, id = c->id, reply = r.reply, close = r.close] {
-                Connection* held = findId(id);
-                if (!held)
-                    return; // gone meanwhile
-                held->socket->write(reply);
-                if (close) {
-                    held->socket->flush();
-                    drop(held, QStringLiteral("Anfrage abgewiesen"));
-                    return;
-                }
-                held->held = false;
-                if (!serveWaiting(held))
-                    return;
-                updatePartial(held);
-                flushNotices(held);
-                // Requests that arrived during the pause are still unread in the socket.
-                if (held->socket->bytesAvailable() > 0)
-                    onReadyRead(held);
-            });
+            enqueueLogon(c, std::move(*r.logon));
             return true;
         }
-        s->write(r.reply);
-        if (r.close) {
-            s->flush();
-            drop(c, QStringLiteral("Anfrage abgewiesen"));
+        if (!deliver(c, std::move(r)))
             return false;
-        }
+    }
+    return true;
+}
+
+bool DataServer::deliver(Connection* c, HandlerResult r)
+{
+    QTcpSocket* s = c->socket;
+    if (r.delayMs > 0) {
+        c->held = true;
+        updatePartial(c);
+        QTimer::singleShot(r.delayMs, this, [this, id = c->id, reply = r.reply, close = r.close] {
+            Connection* held = findId(id);
+            if (!held)
+                return; // gone meanwhile
+            held->socket->write(reply);
+            if (close) {
+                held->socket->flush();
+                drop(held, QStringLiteral("Anfrage abgewiesen"));
+                return;
+            }
+            held->held = false;
+            if (!serveWaiting(held))
+                return;
+            updatePartial(held);
+            flushNotices(held);
+            // Requests that arrived during the pause are still unread in the socket.
+            if (held->socket->bytesAvailable() > 0)
+                onReadyRead(held);
+        });
+        return true;
+    }
+    s->write(r.reply);
+    if (r.close) {
+        s->flush();
+        drop(c, QStringLiteral("Anfrage abgewiesen"));
+        return false;
     }
     return true;
 }

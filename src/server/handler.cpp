@@ -232,6 +232,56 @@ std::optional<QString> RequestHandler::selectionListTooLong(int plantNo, const Q
         .arg(wire::kMaxReplyPayload);
 }
 
+void LogonJob::hash()
+{
+    verified = passwords::verify(storedHash, oldPassword) && info.has_value();
+    if (verified && hasNew) {
+        newAcceptable = passwords::acceptableNew(newPassword);
+        if (newAcceptable)
+            newHash = passwords::hash(newPassword);
+    }
+}
+
+HandlerResult RequestHandler::finishLogon(Session& session, const LogonJob& job)
+{
+    auto reply = [&](bool ok, const QByteArray& data = {}, const QString& name = {}) {
+        return HandlerResult{wire::buildReply(job.command, job.plant, ok, data, name), false};
+    };
+    auto refuse = [&](const QString& reason) {
+        log::line(QStringLiteral("PP %1 %2: abgelehnt: %3").arg(job.plant, job.user, reason));
+        return reply(false, {}, reason);
+    };
+    session.loggedOn = false;
+    // The user may have been removed while the password was checked.
+    const auto info = job.verified ? m_db.user(job.user) : std::nullopt;
+    if (!info) {
+        ++session.failedLogons;
+        log::line(QStringLiteral("PP: Anmeldung von %1 abgelehnt (%2).").arg(job.user, session.peer));
+        HandlerResult r = reply(false, {}, QStringLiteral("Falsches Kennwort !"));
+        r.close = session.failedLogons >= kMaxFailedLogons;
+        // Guessing stays slow: the connection learns of its failure only after the pause
+        // and sends nothing that is checked meanwhile. A colleague at the same address (all
+        // workstations of a local server, a NAT) is not held up by it.
+        r.delayMs = m_settings.logonPauseMs;
+        return r;
+    }
+    if (job.hasNew) {
+        if (!job.newAcceptable)
+            return refuse(QStringLiteral("Neues Kennwort unzulässig."));
+        if (job.newHash.isEmpty())
+            return refuse(QStringLiteral("Kennwort konnte nicht gespeichert werden."));
+        m_db.setUserHash(info->name, job.newHash);
+        log::line(QStringLiteral("PP: Kennwort von %1 geändert.").arg(job.user));
+        m_settings.forgetDefaultPassword(info->name);
+    }
+    session.loggedOn = true;
+    session.level = info->level;
+    session.user = info->name;
+    session.failedLogons = 0;
+    log::line(QStringLiteral("PP: %1 angemeldet, Attribut %2 (%3).").arg(job.user).arg(info->level).arg(session.peer));
+    return reply(true, QByteArray(1, static_cast<char>(info->level)), job.user);
+}
+
 HandlerResult RequestHandler::handle(Session& session, const wire::Frame& frame)
 {
     const WireHeader& h = frame.header;
@@ -526,43 +576,23 @@ HandlerResult RequestHandler::handle(Session& session, const wire::Frame& frame)
     // ---- users ----
     if (cmd == QLatin1String("PP")) {
         session.loggedOn = false;
-        const QString user = h.name.trimmed().toUpper();
-        QByteArray oldPw, newPw;
-        bool hasNew = false;
-        passwords::splitLogon(payload, oldPw, newPw, hasNew);
-        const auto info = m_db.user(user);
-        const auto hash = m_db.userHash(user);
+        LogonJob job;
+        job.command = cmd;
+        job.plant = plantId;
+        job.user = h.name.trimmed().toUpper();
+        passwords::splitLogon(payload, job.oldPassword, job.newPassword, job.hasNew);
+        job.info = m_db.user(job.user);
         // An unknown user costs as much time as a known one, so the answer time does not tell
         // which names exist.
         static const QByteArray unknownUserHash = passwords::hash(QByteArrayLiteral("-"));
-        const bool ok = passwords::verify(hash.value_or(unknownUserHash), oldPw) && info.has_value();
-        if (!ok) {
-            ++session.failedLogons;
-            log::line(QStringLiteral("PP: Anmeldung von %1 abgelehnt.").arg(user));
-            HandlerResult r = reply(false, {}, QStringLiteral("Falsches Kennwort !"));
-            r.close = session.failedLogons >= kMaxFailedLogons;
-            // Guessing stays slow: the connection learns of its failure only after the pause
-            // and sends nothing that is checked meanwhile. A colleague at the same address (all
-            // workstations of a local server, a NAT) is not held up by it.
-            r.delayMs = m_settings.logonPauseMs;
+        job.storedHash = m_db.userHash(job.user).value_or(unknownUserHash);
+        if (m_deferLogons) {
+            HandlerResult r;
+            r.logon = std::move(job);
             return r;
         }
-        if (hasNew) {
-            if (!passwords::acceptableNew(newPw))
-                return refuse(QStringLiteral("Neues Kennwort unzulässig."));
-            const QByteArray newHash = passwords::hash(newPw);
-            if (newHash.isEmpty())
-                return refuse(QStringLiteral("Kennwort konnte nicht gespeichert werden."));
-            m_db.setUserHash(info->name, newHash);
-            log::line(QStringLiteral("PP: Kennwort von %1 geändert.").arg(user));
-            m_settings.forgetDefaultPassword(info->name);
-        }
-        session.loggedOn = true;
-        session.level = info->level;
-        session.user = info->name;
-        session.failedLogons = 0;
-        log::line(QStringLiteral("PP: %1 angemeldet, Attribut %2.").arg(user).arg(info->level));
-        return reply(true, QByteArray(1, static_cast<char>(info->level)), user);
+        job.hash();
+        return finishLogon(session, job);
     }
 
     // ---- change history (read only: nothing of it can be written through the protocol) ----

@@ -868,3 +868,51 @@ TEST(Fairness, APipelinedFloodDoesNotHoldUpAnotherClient)
         ++answered;
     EXPECT_EQ(answered, kFrames);
 }
+
+// Checking a password costs tens of milliseconds: a flood of wrong log-ons is checked away from
+// the thread that answers everybody, so a colleague's request goes through meanwhile, and a
+// correct password from the very address of the flood is still taken.
+TEST(Fairness, FailedLogOnsDoNotHoldUpOtherRequests)
+{
+    ServerProcess srv;
+    ASSERT_EQ(srv.runAdmin({"init"}).exitCode, 0);
+    {
+        QFile ini(srv.dataDir() + "/vazaduvizozid.ini");
+        ASSERT_TRUE(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ini.write("[Server]\r\nMaxVerbindungen=64\r\nAnmeldepause=0\r\n");
+    }
+    ASSERT_TRUE(srv.start());
+    constexpr int kAttackers = 12, kEach = 4; // four tries each, below the five that close
+    std::vector<std::unique_ptr<ServerClient>> attackers;
+    for (int i = 0; i < kAttackers; ++i) {
+        attackers.push_back(std::make_unique<ServerClient>());
+        ASSERT_TRUE(attackers.back()->connectTo(srv.port()));
+    }
+    ServerClient bystander, colleague;
+    ASSERT_TRUE(bystander.connectTo(srv.port()) && colleague.connectTo(srv.port()));
+    ASSERT_TRUE(ok(bystander.request("CA", P0, QDate::currentDate())));
+    QByteArray tries;
+    for (int k = 0; k < kEach; ++k)
+        tries += wire::buildRequest("PP", P1, QDate::currentDate(), rechte::scramble("FALSCH"), "AGRCLRV");
+    for (auto& a : attackers)
+        a->sendRaw(tries);
+    QThread::msleep(20);
+    const auto r = bystander.request("CA", P0, QDate::currentDate(), {}, {}, 20000);
+    ASSERT_TRUE(ok(r));
+    // Replies the attackers hold at that moment: far from all of them.
+    int refusedSoFar = 0;
+    for (auto& a : attackers) {
+        int pending = 0;
+        ASSERT_EQ(::ioctl(static_cast<int>(a->socket().socketDescriptor()), FIONREAD, &pending), 0);
+        refusedSoFar += pending;
+    }
+    const int replySize = static_cast<int>(wire::buildReply("PP", P1, false, {}, "Falsches Kennwort !").size());
+    EXPECT_LT(refusedSoFar, replySize * kAttackers * kEach / 2) << "the request waited for the password checks";
+    EXPECT_EQ(colleague.logon("agrclrv", "kiwam"), 1) << "a correct password was refused during the flood";
+    for (auto& a : attackers)
+        for (int k = 0; k < kEach; ++k) {
+            const auto f = a->nextFrame(30000);
+            ASSERT_TRUE(f);
+            EXPECT_EQ(f->header.name, "Falsches Kennwort !");
+        }
+}
