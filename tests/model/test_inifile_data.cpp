@@ -58,6 +58,8 @@ TEST(IniFileData, DamagedLinesKeepTheFollowingKeysWhenWrittenBack)
         {"the next section", "[Anlage\r\nEinwohner=30000\r\n[Dateien]\r\nX=1\r\n", "Dateien", "X", "1"},
         {"lone CR", "[Anlage\rEinwohner=30000\r[Dateien]\rX=1\r", "Dateien", "X", "1"},
         {"byte order mark", "\xEF\xBB\xBFKlaerwerk=Nord\r\n[A]\r\nB=2\r\n", "", "Klaerwerk", "Nord"},
+        // Once written back, a line may start the file, where the parser drops the mark.
+        {"byte order mark on a later line", "[A]\r\nB=2\r\n\xEF\xBB\xBF" "Nachtrag=3\r\n", "A", "Nachtrag", "3"},
     };
     for (const Case& k : cases) {
         IniFile first{QString()};
