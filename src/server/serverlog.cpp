@@ -15,8 +15,11 @@ bool g_quiet = false;
 void openFile(const QString& path)
 {
     auto f = std::make_unique<QFile>(path);
-    if (f->open(QIODevice::Append | QIODevice::Text))
+    if (f->open(QIODevice::Append | QIODevice::Text)) {
+        // Also a log an earlier version left readable for everybody: it names users and addresses.
+        f->setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
         g_file = std::move(f);
+    }
 }
 
 void closeFile() { g_file.reset(); }

@@ -537,6 +537,9 @@ TEST(ServerLifecycle, NoPasswordInClearAndEveryFileIsPrivate)
 
     ServerProcess srv;
     install(srv, QDate::currentDate().addDays(-3));
+    // A log an earlier version left open to everybody is narrowed too.
+    QFile::setPermissions(srv.dataDir() + "/vazaduvizozid.log",
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadOther);
     const QString out = srv.dataDir() + "/../aus";
     ASSERT_TRUE(QDir().mkpath(out));
     const QString d = wire::formatDate(QDate::currentDate());
