@@ -13,9 +13,14 @@
 #include <QProcess>
 #include <QSocketNotifier>
 #include <QTimer>
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -92,33 +97,111 @@ void demoAbschlussStarten(const server::ServerSettings& settings, quint16 port)
     });
 }
 
+// Why a data directory must not be served as it is, or empty when it may. A lost or damaged
+// database is never replaced by a fresh one: the plant would go on writing into an installation
+// without its users and logbooks, and the backup would soon be overwritten by it.
+QString unservableReason(const QString& dir)
+{
+    const QString dbFile = server::Storage::databaseFile(dir);
+    const QFileInfo db(dbFile);
+    if (!db.exists()) {
+        if (dirIsEmpty(dir))
+            return {};
+        QStringList traces;
+        for (const char* n : {"vazaduvizozid.ini", "vazaduvizozid.log"})
+            if (QFile::exists(QDir(dir).filePath(QLatin1String(n))))
+                traces << QLatin1String(n);
+        if (!traces.isEmpty())
+            return QStringLiteral("Im Datenverzeichnis %1 fehlt die Datenbank tarolog.db, obwohl dort eine Installation "
+                                  "war (%2 vorhanden). Der Server legt keine neue an. Spielen Sie die letzte Sicherung "
+                                  "(\"vazaduvizozid backup DATEI\") als %3 zurück und starten Sie erneut.")
+                .arg(dir, traces.join(QStringLiteral(", ")), dbFile);
+        return QStringLiteral("Das Datenverzeichnis %1 ist nicht leer, enthält aber keine Datenbank. Eine neue "
+                              "Installation legt \"vazaduvizozid init --data %1\" an (mit --demo die Demo-Anlagen).")
+            .arg(dir);
+    }
+    if (db.size() == 0)
+        return QStringLiteral("Die Datenbank %1 ist leer (0 Bytes). Spielen Sie die letzte Sicherung "
+                              "(\"vazaduvizozid backup DATEI\") an ihre Stelle zurück und starten Sie erneut.")
+            .arg(dbFile);
+    return {};
+}
+
+// One server per data directory: two on one database would each extend the logbooks at
+// midnight and hand out notices twice. The lock is held until the process ends.
+QString lockDataDir(const QString& dir)
+{
+    const QString path = QDir(dir).filePath(QStringLiteral("vazaduvizozid.lock"));
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return QStringLiteral("Die Sperrdatei %1 kann nicht angelegt werden (%2). Ist das Datenverzeichnis "
+                              "schreibgeschützt?")
+            .arg(path, QString::fromLocal8Bit(std::strerror(errno)));
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        const int e = errno;
+        ::close(fd);
+        if (e == EWOULDBLOCK)
+            return QStringLiteral("Im Datenverzeichnis %1 läuft bereits ein Server.").arg(dir);
+        return QStringLiteral("Die Sperrdatei %1 kann nicht gesperrt werden (%2).")
+            .arg(path, QString::fromLocal8Bit(std::strerror(e)));
+    }
+    return {};
+}
+
 int serve(server::ServerSettings& settings)
 {
     using namespace server;
-    const bool fresh = dirIsEmpty(settings.dataDir) || !QFile::exists(Storage::databaseFile(settings.dataDir));
+    if (const QString why = unservableReason(settings.dataDir); !why.isEmpty()) {
+        log::line(QStringLiteral("Fehler: %1").arg(why));
+        return 1;
+    }
+    const bool fresh = !QFile::exists(Storage::databaseFile(settings.dataDir));
     if (!ServerSettings::ensureDataDir(settings.dataDir)) {
         log::line(QStringLiteral("Fehler: Datenverzeichnis %1 kann nicht angelegt werden.").arg(settings.dataDir));
         return 1;
     }
+    if (const QString why = lockDataDir(settings.dataDir); !why.isEmpty()) {
+        log::line(QStringLiteral("Fehler: %1").arg(why));
+        return 1;
+    }
     log::openFile(QDir(settings.dataDir).filePath(QStringLiteral("vazaduvizozid.log")));
 
+    // The workstation looks for this lock before it starts a local server of its own.
     QLockFile lock(serverlock::path(settings.port));
     lock.setStaleLockTime(0);
     if (!lock.tryLock(0)) {
-        log::line(QStringLiteral("Auf Port %1 läuft bereits ein Server.").arg(settings.port));
-        return 1;
+        if (lock.error() == QLockFile::LockFailedError) {
+            log::line(QStringLiteral("Auf Port %1 läuft bereits ein Server.").arg(settings.port));
+            return 1;
+        }
+        // A read-only temporary directory (a hardened service): the data directory's lock and the
+        // port itself still keep a second server out.
+        log::line(QStringLiteral("Hinweis: Sperrdatei %1 kann nicht angelegt werden; der Port wird beim Öffnen geprüft.")
+                      .arg(serverlock::path(settings.port)));
     }
     Storage db;
     bool demoAngelegt = false;
     try {
         db.open(settings.dataDir);
-        if (fresh && db.isEmpty()) {
+        if (const QString damage = db.quickCheck(); !damage.isEmpty()) {
+            log::line(QStringLiteral("Fehler: Die Datenbank %1 ist beschädigt (%2). Der Server startet nicht; spielen "
+                                     "Sie die letzte Sicherung (\"vazaduvizozid backup DATEI\") zurück.")
+                          .arg(Storage::databaseFile(settings.dataDir), damage));
+            return 1;
+        }
+        if (fresh) {
             log::line(QStringLiteral("Neues Datenverzeichnis %1: Demo-Installation wird angelegt.").arg(settings.dataDir));
             initInstallation(db, settings, true);
             demoAngelegt = true;
         }
     } catch (const std::exception& e) {
-        log::line(QStringLiteral("Fehler: %1").arg(QString::fromUtf8(e.what())));
+        if (fresh)
+            log::line(QStringLiteral("Fehler: %1").arg(QString::fromUtf8(e.what())));
+        else
+            log::line(QStringLiteral("Fehler: Die Datenbank %1 kann nicht geöffnet werden oder ist beschädigt (%2). Der "
+                                     "Server startet nicht; spielen Sie die letzte Sicherung (\"vazaduvizozid backup "
+                                     "DATEI\") zurück.")
+                          .arg(Storage::databaseFile(settings.dataDir), QString::fromUtf8(e.what())));
         return 1;
     }
 
@@ -158,6 +241,9 @@ int serve(server::ServerSettings& settings)
 
 int main(int argc, char** argv)
 {
+    // The database, its log, exports and backups hold password hashes and plant data: every file
+    // the server or its commands create is the owner's alone.
+    ::umask(077);
     QCoreApplication app(argc, argv);
     QStringList args = app.arguments().mid(1);
     server::ServerSettings settings;
@@ -193,6 +279,19 @@ int main(int argc, char** argv)
         return serve(settings);
     }
 
+    // Help, an unknown command or a missing subcommand: the usage text, and nothing is created.
+    if (!server::isAdminCommand(args)) {
+        std::fputs(server::adminUsage(), stderr);
+        return 2;
+    }
+    // Every command but "init" works on an installation: it must not lay out an empty one where
+    // the database was lost.
+    if (args.first() != QLatin1String("init") && !QFile::exists(server::Storage::databaseFile(settings.dataDir))) {
+        std::fprintf(stderr, "Fehler: Im Datenverzeichnis %s gibt es keine Datenbank (zuerst \"init\", oder die "
+                             "letzte Sicherung zurückspielen).\n",
+                     qPrintable(settings.dataDir));
+        return 1;
+    }
     server::log::setQuiet(true);
     server::ServerSettings::ensureDataDir(settings.dataDir);
     server::log::openFile(QDir(settings.dataDir).filePath(QStringLiteral("vazaduvizozid.log")));

@@ -56,6 +56,10 @@ std::optional<Zahl> rundeDezimal(Int num, int k)
     if (t > kMaxGanzstellen)
         return std::nullopt;
     const int p = rundungsStelle(t);
+    // Far below the rounding position (a value of 1e-300): it rounds to 0, and the divisor
+    // 10^(p - k) would not fit the integer type.
+    if (p - k > stellen(a))
+        return Zahl();
     Int q;
     if (p > k)
         q = teileGerundet(a, pow10(p - k));

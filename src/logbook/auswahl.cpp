@@ -406,8 +406,11 @@ bool Auswahl::umbenennen(Art art, const QString& name)
 
 bool Auswahl::send(const QString& file)
 {
+    if (!m_link.loggedIn() && anmelden)
+        anmelden();
     m_link.setTransferFile(file);
-    if (!m_link.ServerBefehl(QStringLiteral("WX"), m_link.plant(), m_link.currentDay())) {
+    // A refusal (not logged on, the plant's list full) is no save.
+    if (!m_link.ServerBefehl(QStringLiteral("WX"), m_link.plant(), m_link.currentDay()) || m_link.lastReplyRefused()) {
         m_prompt.message(kSendFailed);
         return false;
     }

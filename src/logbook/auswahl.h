@@ -69,6 +69,8 @@ public:
 
     auswahl::ReportMarks marks{};
     auswahl::GraphicSettings graphic{};
+    // Shows the log-on dialog: the server stores a selection only for a logged-on user.
+    std::function<void()> anmelden;
 
     // After every catalogue load: every report mark 1, every display mode -1.
     void reset();

@@ -120,6 +120,21 @@ void IniFile::loadData(const QByteArray& content)
     QByteArray data = content;
     // An embedded NUL would end the parse early; treat it as a line break so later sections survive.
     data.replace('\0', '\n');
+    // A section line without its "]" ends at the end of its line, as Windows reads it; the
+    // parser would otherwise take the following lines up to the next "]" for the section's name
+    // and lose their keys when the file is written back. A lone CR ends a line for the parser
+    // too. A UTF-8 byte order mark is dropped at the start of a line: the parser drops it where
+    // it starts the data, which any line may do once the file is written back.
+    data.replace("\r\n", "\n");
+    data.replace('\r', '\n');
+    QList<QByteArray> lines = data.split('\n');
+    for (QByteArray& line : lines) {
+        while (line.startsWith("\xEF\xBB\xBF"))
+            line.remove(0, 3);
+        if (line.trimmed().startsWith('[') && !line.contains(']'))
+            line += ']';
+    }
+    data = lines.join("\r\n");
     d->ini.LoadData(data.constData(), static_cast<size_t>(data.size()));
 }
 

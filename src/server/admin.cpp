@@ -139,19 +139,37 @@ QString formatValue(double v)
 
 // ---- import / export ------------------------------------------------------------------------
 
-int importCsv(Storage& db, int plantNo, const QString& path, AdminIo& io)
+// Days further before the logbook's first day than this are taken for a typo unless the
+// administrator asks for the extension: each adds a stored day that cannot be taken back.
+constexpr int kMaxSilentExtensionDays = 366;
+
+int importCsv(Storage& db, int plantNo, const QString& path, bool extend, AdminIo& io)
 {
-    const QString text = cp1252::decode(readFileOrFail(path));
-    QStringList lines = text.split(QLatin1Char('\n'));
-    for (QString& l : lines)
-        if (l.endsWith(QLatin1Char('\r')))
-            l.chop(1);
-    while (!lines.isEmpty() && lines.last().trimmed().isEmpty())
-        lines.removeLast();
-    if (lines.isEmpty())
+    // Line by line: a file of millions of blank lines must not be held in memory at once.
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw Failure{QStringLiteral("Datei %1 kann nicht gelesen werden.").arg(path)};
+    qsizetype li = 0;
+    auto nextLine = [&](QString& line) {
+        while (!file.atEnd()) {
+            QByteArray raw = file.readLine(1 << 20);
+            ++li;
+            if (!raw.endsWith('\n') && !file.atEnd())
+                throw Failure{QStringLiteral("Zeile %1 ist zu lang.").arg(li)};
+            line = cp1252::decode(raw);
+            while (line.endsWith(QLatin1Char('\n')) || line.endsWith(QLatin1Char('\r')))
+                line.chop(1);
+            if (!line.trimmed().isEmpty())
+                return true;
+        }
+        return false;
+    };
+    QString headLine;
+    if (!nextLine(headLine))
         throw Failure{QStringLiteral("Die Datei ist leer.")};
-    const QStringList head = lines.first().split(QLatin1Char(';'));
+    const QStringList head = headLine.split(QLatin1Char(';'));
     std::vector<int> columns;
+    std::set<int> seenColumns;
     for (qsizetype i = 1; i < head.size(); ++i) {
         bool ok = false;
         const int n = head[i].trimmed().toInt(&ok);
@@ -159,23 +177,25 @@ int importCsv(Storage& db, int plantNo, const QString& path, AdminIo& io)
             throw Failure{QStringLiteral("Kopfzeile, Spalte %1: \"%2\" ist kein Parameterindex (1..249).")
                               .arg(i + 1)
                               .arg(head[i])};
+        if (!seenColumns.insert(n).second)
+            throw Failure{QStringLiteral("Kopfzeile, Spalte %1: Parameter %2 steht doppelt in der Kopfzeile.").arg(i + 1).arg(n)};
         columns.push_back(n);
     }
     const QDate t = today();
     std::map<QDate, std::vector<double>> rows;
-    for (qsizetype li = 1; li < lines.size(); ++li) {
-        if (lines[li].trimmed().isEmpty())
-            continue;
-        const QStringList cells = lines[li].split(QLatin1Char(';'));
+    std::map<QDate, qsizetype> lineOf;
+    QString text;
+    while (nextLine(text)) {
+        const QStringList cells = text.split(QLatin1Char(';'));
         const QDate d = QDate::fromString(cells[0].trimmed(), QStringLiteral("dd.MM.yyyy"));
         if (!d.isValid())
-            throw Failure{QStringLiteral("Zeile %1: ungültiges Datum \"%2\".").arg(li + 1).arg(cells[0])};
+            throw Failure{QStringLiteral("Zeile %1: ungültiges Datum \"%2\".").arg(li).arg(cells[0])};
         if (d > t)
-            throw Failure{QStringLiteral("Zeile %1: %2 liegt in der Zukunft.").arg(li + 1).arg(cells[0])};
+            throw Failure{QStringLiteral("Zeile %1: %2 liegt in der Zukunft.").arg(li).arg(cells[0])};
         if (cells.size() - 1 > static_cast<qsizetype>(columns.size()))
-            throw Failure{QStringLiteral("Zeile %1: mehr Spalten als in der Kopfzeile.").arg(li + 1)};
+            throw Failure{QStringLiteral("Zeile %1: mehr Spalten als in der Kopfzeile.").arg(li)};
         if (rows.count(d))
-            throw Failure{QStringLiteral("Zeile %1: Datum %2 kommt doppelt vor.").arg(li + 1).arg(cells[0])};
+            throw Failure{QStringLiteral("Zeile %1: Datum %2 kommt doppelt vor.").arg(li).arg(cells[0])};
         std::vector<double> vals(columns.size(), kMissing);
         for (qsizetype c = 1; c < cells.size(); ++c) {
             QString cell = cells[c].trimmed();
@@ -185,15 +205,25 @@ int importCsv(Storage& db, int plantNo, const QString& path, AdminIo& io)
             bool ok = false;
             const double v = cell.toDouble(&ok);
             if (!ok || !std::isfinite(v))
-                throw Failure{QStringLiteral("Zeile %1, Spalte %2: \"%3\" ist keine Zahl.").arg(li + 1).arg(c + 1).arg(cells[c])};
+                throw Failure{QStringLiteral("Zeile %1, Spalte %2: \"%3\" ist keine Zahl.").arg(li).arg(c + 1).arg(cells[c])};
             vals[c - 1] = v;
         }
         rows.emplace(d, std::move(vals));
+        lineOf.emplace(d, li);
     }
     if (rows.empty())
         throw Failure{QStringLiteral("Die Datei enthält keine Tage.")};
 
     const PlantInfo before = *db.plant(plantNo);
+    const QDate earliest = rows.begin()->first;
+    const qint64 added = earliest.daysTo(before.firstDay);
+    if (added > kMaxSilentExtensionDays && !extend)
+        throw Failure{QStringLiteral("Zeile %1: der %2 liegt vor dem ersten Tag des Tagebuchs (%3); es würde um %4 Tage "
+                                     "verlängert. Nichts wurde eingelesen. Ist das gewollt, \"import --erweitern\" "
+                                     "verwenden.")
+                          .arg(lineOf[earliest])
+                          .arg(wire::formatDate(earliest), wire::formatDate(before.firstDay))
+                          .arg(added)};
     const ChangeSource who = adminSource(QStringLiteral("import"));
     db.transaction([&] {
         db.extendTo(t);
@@ -308,11 +338,12 @@ const char* kUsage =
     "Befehle:\n"
     "  init [--demo]\n"
     "  user add NAME STUFE | user passwd NAME | user del NAME | user list   (Kennwort von stdin)\n"
-    "  plant list\n"
+    "  plant list | plant del N --ja\n"
     "  plant add NAME --catalogue XNAM32.VMR --groups XGRUP.VMR --limits LIMITS.INI [--from TT.MM.JJJJ]\n"
-    "  import --plant N DATEI.csv\n"
+    "  import --plant N [--erweitern] DATEI.csv\n"
     "  export --plant N --from TT.MM.JJJJ --to TT.MM.JJJJ DATEI.csv\n"
     "  lock --plant N --until TT.MM.JJJJ\n"
+    "  shrink --plant N --from TT.MM.JJJJ   (Tage davor entfernen)\n"
     "  recompute --plant N [--from TT.MM.JJJJ]\n"
     "  check --plant N [--from TT.MM.JJJJ] [--to TT.MM.JJJJ]   (Befunde auf stdout; Status 0 = keine)\n"
     "  history --plant N [--from TT.MM.JJJJ] [--to TT.MM.JJJJ] [--user NAME] [--param N] [--csv DATEI]\n"
@@ -322,6 +353,29 @@ const char* kUsage =
     "  backup DATEI\n";
 
 } // namespace
+
+const char* adminUsage() { return kUsage; }
+
+bool isAdminCommand(const QStringList& args)
+{
+    if (args.isEmpty())
+        return false;
+    const QString cmd = args.first();
+    const QString sub = args.value(1);
+    auto oneOf = [](const QString& s, std::initializer_list<const char*> names) {
+        for (const char* n : names)
+            if (s == QLatin1String(n))
+                return true;
+        return false;
+    };
+    if (cmd == QLatin1String("user"))
+        return oneOf(sub, {"add", "passwd", "del", "list"});
+    if (cmd == QLatin1String("plant"))
+        return oneOf(sub, {"list", "add", "del"});
+    if (cmd == QLatin1String("file"))
+        return oneOf(sub, {"list", "get", "put"});
+    return oneOf(cmd, {"init", "import", "export", "lock", "shrink", "recompute", "check", "history", "message", "backup"});
+}
 
 void initInstallation(Storage& db, const ServerSettings& settings, bool demo)
 {
@@ -359,7 +413,7 @@ void initInstallation(Storage& db, const ServerSettings& settings, bool demo)
 int runAdmin(const QStringList& argsIn, const ServerSettings& settings, AdminIo& io)
 {
     QStringList args = argsIn;
-    if (args.isEmpty()) {
+    if (!isAdminCommand(args)) {
         io.err << kUsage;
         return 2;
     }
@@ -400,6 +454,7 @@ int runAdmin(const QStringList& argsIn, const ServerSettings& settings, AdminIo&
                     db.putUser(name, level, newPasswordHash(io));
                     db.addNotice(QStringLiteral("USER"), QStringLiteral("Benutzer %1 angelegt.").arg(name));
                 });
+                log::line(QStringLiteral("user add: %1, Stufe %2 (%3)").arg(name).arg(level).arg(adminSource(QStringLiteral("user")).address));
                 io.out << "Benutzer " << name << " angelegt.\n";
                 return 0;
             }
@@ -410,6 +465,10 @@ int runAdmin(const QStringList& argsIn, const ServerSettings& settings, AdminIo&
                     db.setUserHash(name, newPasswordHash(io));
                     db.addNotice(QStringLiteral("USER"), QStringLiteral("Kennwort von %1 geändert.").arg(name));
                 });
+                log::line(QStringLiteral("user passwd: %1 (%2)").arg(name, adminSource(QStringLiteral("user")).address));
+                if (!settings.forgetDefaultPassword(name))
+                    io.err << "Hinweis: das erste Kennwort steht noch in " << ServerSettings::iniFile(settings.dataDir)
+                           << "; bitte dort löschen.\n";
                 io.out << "Kennwort von " << name << " geändert.\n";
                 return 0;
             }
@@ -422,6 +481,8 @@ int runAdmin(const QStringList& argsIn, const ServerSettings& settings, AdminIo&
                 });
                 if (!found)
                     throw Failure{QStringLiteral("Benutzer %1 gibt es nicht.").arg(name)};
+                log::line(QStringLiteral("user del: %1 (%2)").arg(name, adminSource(QStringLiteral("user")).address));
+                settings.forgetDefaultPassword(name);
                 io.out << "Benutzer " << name << " gelöscht.\n";
                 return 0;
             }
@@ -434,6 +495,29 @@ int runAdmin(const QStringList& argsIn, const ServerSettings& settings, AdminIo&
                            << " - " << wire::formatDate(p.lastDay)
                            << (p.lockedUntil.isValid() ? "\tgesperrt bis " + wire::formatDate(p.lockedUntil) : QString())
                            << "\n";
+                return 0;
+            }
+            if (sub == QLatin1String("del")) {
+                const bool confirmed = args.removeAll(QStringLiteral("--ja")) > 0;
+                bool ok = false;
+                const int n = args.size() == 1 ? args.first().toInt(&ok) : 0;
+                if (!ok)
+                    throw Failure{QStringLiteral("plant del N --ja")};
+                const auto p = db.plant(n);
+                if (!p)
+                    throw Failure{QStringLiteral("Die Anlage %1 existiert nicht.").arg(n)};
+                if (!confirmed)
+                    throw Failure{QStringLiteral("Die Anlage %1 \"%2\" mit ihrem Tagebuch (%3 - %4), Berichten und Dateien "
+                                                 "würde gelöscht. Zur Bestätigung \"plant del %1 --ja\" eingeben.")
+                                      .arg(n)
+                                      .arg(p->name, wire::formatDate(p->firstDay), wire::formatDate(p->lastDay))};
+                const ChangeSource who = adminSource(QStringLiteral("plant del"));
+                db.transaction([&] {
+                    db.removePlant(n, who);
+                    db.addNotice(QStringLiteral("DATE"), QStringLiteral("Anlage %1 gelöscht.").arg(p->name));
+                });
+                log::line(QStringLiteral("plant del: Anlage %1 \"%2\" gelöscht (%3)").arg(n).arg(p->name, who.address));
+                io.out << "Anlage " << n << " \"" << p->name << "\" gelöscht.\n";
                 return 0;
             }
             if (sub == QLatin1String("add")) {
@@ -469,15 +553,19 @@ int runAdmin(const QStringList& argsIn, const ServerSettings& settings, AdminIo&
                     db.putFile(id, QStringLiteral("XGRUP.VMR"), grpData);
                     db.putFile(id, QStringLiteral("LIMITS.INI"), limData);
                 });
+                log::line(QStringLiteral("plant add: Anlage %1 \"%2\" ab %3 (%4)")
+                              .arg(id)
+                              .arg(name, wire::formatDate(first), adminSource(QStringLiteral("plant")).address));
                 io.out << "Anlage " << id << " (@_ANL" << id << ") \"" << name << "\" angelegt.\n";
                 return 0;
             }
         }
         if (cmd == QLatin1String("import")) {
             const int n = plantOption(args, db);
+            const bool extend = args.removeAll(QStringLiteral("--erweitern")) > 0;
             if (args.size() != 1)
-                throw Failure{QStringLiteral("import --plant N DATEI.csv")};
-            return importCsv(db, n, args.first(), io);
+                throw Failure{QStringLiteral("import --plant N [--erweitern] DATEI.csv")};
+            return importCsv(db, n, args.first(), extend, io);
         }
         if (cmd == QLatin1String("export")) {
             const int n = plantOption(args, db);
@@ -487,14 +575,43 @@ int runAdmin(const QStringList& argsIn, const ServerSettings& settings, AdminIo&
                 throw Failure{QStringLiteral("export --plant N --from DATUM --to DATUM DATEI.csv")};
             return exportCsv(db, n, from, to, args.first(), io);
         }
+        if (cmd == QLatin1String("shrink")) {
+            const int n = plantOption(args, db);
+            const QDate from = dateArg(takeOption(args, QStringLiteral("--from")));
+            if (!args.isEmpty())
+                throw Failure{QStringLiteral("shrink --plant N --from TT.MM.JJJJ")};
+            const ChangeSource who = adminSource(QStringLiteral("shrink"));
+            int removed = 0;
+            db.transaction([&] {
+                removed = db.dropDaysBefore(n, from, who);
+                if (removed > 0) {
+                    db.addNotice(QStringLiteral("DATE"), QStringLiteral("Der Zeitraum des Tagebuchs hat sich geändert."));
+                    db.addNotice(QStringLiteral("AKTU"), QStringLiteral("Tage wurden entfernt."));
+                }
+            });
+            log::line(QStringLiteral("shrink: Anlage %1 beginnt am %2, %3 Tage entfernt (%4)")
+                          .arg(n)
+                          .arg(wire::formatDate(from))
+                          .arg(removed)
+                          .arg(who.address));
+            io.out << removed << " Tage vor dem " << wire::formatDate(from) << " entfernt.\n";
+            return 0;
+        }
         if (cmd == QLatin1String("lock")) {
             const int n = plantOption(args, db);
             const QString until = takeOption(args, QStringLiteral("--until"));
             const QDate d = until == QLatin1String("-") ? QDate() : dateArg(until);
+            int changed = 0;
             db.transaction([&] {
-                db.setLockedUntil(n, d);
+                changed = db.setLockedUntil(n, d);
                 db.addNotice(QStringLiteral("AKTU"), QStringLiteral("Gesperrte Tage geändert."));
             });
+            log::line(QStringLiteral("lock: Anlage %1 %2, Sperrvermerk an %3 Tagen geändert (%4)")
+                          .arg(n)
+                          .arg(d.isValid() ? QStringLiteral("gesperrt bis ") + wire::formatDate(d)
+                                           : QStringLiteral("entsperrt"))
+                          .arg(changed)
+                          .arg(adminSource(QStringLiteral("lock")).address));
             io.out << (d.isValid() ? "Anlage gesperrt bis " + wire::formatDate(d) : QStringLiteral("Sperre aufgehoben"))
                    << ".\n";
             return 0;
@@ -617,6 +734,10 @@ int runAdmin(const QStringList& argsIn, const ServerSettings& settings, AdminIo&
                     if (name.compare(QLatin1String("RECHTE.VMR"), Qt::CaseInsensitive) == 0)
                         db.addNotice(QStringLiteral("USER"), QStringLiteral("Benutzerrechte geändert."));
                 });
+                log::line(QStringLiteral("file put: %1 für %2, %3 Bytes (%4)")
+                              .arg(name, owner == kInstallation ? QStringLiteral("@_ANL0") : QStringLiteral("@_ANL%1").arg(owner))
+                              .arg(content.size())
+                              .arg(adminSource(QStringLiteral("file")).address));
                 io.out << "Datei " << name << " gespeichert.\n";
                 return 0;
             }

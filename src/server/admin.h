@@ -16,6 +16,12 @@ struct AdminIo {
     bool interactive = false; // stdin is a terminal: prompt and switch echo off
 };
 
+// The usage text; "--help" and every malformed call end with it (exit code 2).
+const char* adminUsage();
+// True when args name a command (and, where it has them, a subcommand) that runAdmin knows.
+// Anything else is answered with the usage text before any file is touched.
+bool isAdminCommand(const QStringList& args);
+
 // args: the subcommand and its arguments, without --data. Returns the process exit code.
 int runAdmin(const QStringList& args, const ServerSettings& settings, AdminIo& io);
 

@@ -23,12 +23,74 @@ DataServer::DataServer(Storage& storage, const ServerSettings& settings, QObject
     connect(m_server, &QTcpServer::newConnection, this, &DataServer::onNewConnection);
     m_timer.setInterval(1000);
     connect(&m_timer, &QTimer::timeout, this, &DataServer::tick);
+    m_handler.setDeferLogons(true);
+    m_logonThread = std::thread([this] { logonWorker(); });
 }
 
 DataServer::~DataServer()
 {
+    {
+        std::lock_guard lock(m_logonMutex);
+        m_stopLogons = true;
+    }
+    m_logonWake.notify_all();
+    m_logonThread.join();
     for (auto& c : m_conns)
         c->socket->abort();
+}
+
+void DataServer::enqueueLogon(Connection* c, LogonJob job)
+{
+    {
+        std::lock_guard lock(m_logonMutex);
+        m_logons.push_back({c->id, c->session.peer, std::move(job)});
+    }
+    m_logonWake.notify_one();
+}
+
+void DataServer::logonWorker()
+{
+    for (;;) {
+        PendingLogon p;
+        {
+            std::unique_lock lock(m_logonMutex);
+            m_logonWake.wait(lock, [this] { return m_stopLogons || !m_logons.empty(); });
+            if (m_stopLogons)
+                return;
+            auto next = m_logons.begin();
+            for (auto it = m_logons.begin(); it != m_logons.end(); ++it)
+                if (m_logonServedAt[it->address] < m_logonServedAt[next->address])
+                    next = it;
+            m_logonServedAt[next->address] = ++m_logonTurn;
+            p = std::move(*next);
+            m_logons.erase(next);
+        }
+        p.job.hash();
+        QMetaObject::invokeMethod(
+            this, [this, id = p.connection, job = std::move(p.job)] { onLogonHashed(id, job); }, Qt::QueuedConnection);
+    }
+}
+
+void DataServer::onLogonHashed(quint64 connection, const LogonJob& job)
+{
+    Connection* c = findId(connection);
+    if (!c)
+        return; // gone meanwhile
+    HandlerResult r;
+    try {
+        r = m_handler.finishLogon(c->session, job);
+    } catch (const std::exception& e) {
+        log::line(QStringLiteral("Fehler ! PP: %1").arg(QString::fromUtf8(e.what())));
+        r.reply = wire::buildReply(job.command, job.plant, false, {}, QStringLiteral("Interner Serverfehler."));
+    }
+    c->held = false;
+    if (!deliver(c, std::move(r)) || c->held)
+        return;
+    c->socket->flush();
+    updatePartial(c);
+    flushNotices(c);
+    if (!c->waiting.empty() || c->socket->bytesAvailable() > 0)
+        onReadyRead(c);
 }
 
 bool DataServer::listen(QString* error)
@@ -80,6 +142,10 @@ DataServer::Connection* DataServer::findId(quint64 id)
 void DataServer::onNewConnection()
 {
     while (QTcpSocket* s = m_server->nextPendingConnection()) {
+        // Places held by connections that never logged on and sit idle are given to newcomers.
+        if (static_cast<int>(m_conns.size()) >= m_settings.maxConnections)
+            if (Connection* idle = idleAnonymous())
+                drop(idle, QStringLiteral("Leerlauf ohne Anmeldung, Platz für eine neue Verbindung"));
         if (static_cast<int>(m_conns.size()) >= m_settings.maxConnections) {
             log::line(QStringLiteral("Verbindung von %1 abgewiesen: zu viele Verbindungen.")
                           .arg(s->peerAddress().toString()));
@@ -128,6 +194,25 @@ bool mayWrite(const QString& cmd)
 }
 } // namespace
 
+DataServer::Connection* DataServer::idleAnonymous()
+{
+    Connection* best = nullptr;
+    const qint64 limit = qint64(m_settings.anonymousIdleSecs) * 1000;
+    for (auto& c : m_conns)
+        if (!c->session.loggedOn && !c->partial && !c->held && c->lastActivity.elapsed() > limit
+            && (!best || c->lastActivity.elapsed() > best->lastActivity.elapsed()))
+            best = c.get();
+    return best;
+}
+
+int DataServer::anonymousCount() const
+{
+    int n = 0;
+    for (const auto& c : m_conns)
+        n += c->session.loggedOn ? 0 : 1;
+    return n;
+}
+
 void DataServer::onReadyRead(Connection* c)
 {
     QTcpSocket* s = c->socket;
@@ -135,7 +220,10 @@ void DataServer::onReadyRead(Connection* c)
     // (and, once that is full, in the client's own buffers).
     if (c->held)
         return;
-    while (!c->held && s->bytesAvailable() > 0) {
+    // Frames left from the last turn first.
+    // Frames left from an earlier turn are answered before more is read: a client that sends
+    // many requests in one go gets a few answered per turn, and the others theirs in between.
+    while (!c->held && c->waiting.empty() && s->bytesAvailable() > 0) {
         const QByteArray chunk = s->read(kReadChunk);
         if (chunk.isEmpty())
             break;
@@ -226,14 +314,22 @@ void DataServer::servePass(quint64 only)
 
     // Every request that is waiting now is answered from one transaction: the disk is synced
     // once for all of them, and no reply leaves before that commit has succeeded, so an
-    // acknowledged write survives a crash just as when each had its own commit.
+    // acknowledged write survives a crash just as when each had its own commit. A connection
+    // gets a few frames per pass; the rest wait for a later turn of the event loop.
     auto answerAll = [&] {
         for (quint64 id : served) {
             Connection* c = findId(id);
-            while (c && !c->held && !c->waiting.empty()) {
+            int n = 0;
+            while (c && !c->held && !c->waiting.empty() && n++ < kFramesPerTurn) {
                 const wire::Frame frame = std::move(c->waiting.front());
                 c->waiting.pop_front();
                 Answer a{id, frame.header.command, frame.header.plant, serveOne(c, frame, writes)};
+                if (a.result.logon) {
+                    // Behind the log-on nothing of this connection is answered until it is decided.
+                    c->held = true;
+                    enqueueLogon(c, std::move(*a.result.logon));
+                    break;
+                }
                 const bool stop = a.result.close;
                 if (a.result.delayMs > 0)
                     c->held = true;
@@ -274,37 +370,11 @@ void DataServer::servePass(quint64 only)
         }
     }
 
-    for (Answer& a : answers) {
-        Connection* c = findId(a.conn);
-        if (!c)
-            continue;
-        if (a.result.delayMs > 0) {
-            QTimer::singleShot(a.result.delayMs, this, [this, id = a.conn, reply = a.result.reply, close = a.result.close] {
-                Connection* held = findId(id);
-                if (!held)
-                    return; // gone meanwhile
-                held->socket->write(reply);
-                if (close) {
-                    held->socket->flush();
-                    drop(held, QStringLiteral("Anfrage abgewiesen"));
-                    return;
-                }
-                held->held = false;
-                updatePartial(held);
-                flushNotices(held);
-                scheduleServe();
-                // Requests that arrived during the pause are still unread in the socket.
-                if (held->socket->bytesAvailable() > 0)
-                    onReadyRead(held);
-            });
-            continue;
+    for (Answer& a : answers)
+        if (Connection* c = findId(a.conn)) {
+            c->held = false; // deliver holds it again for a paused reply
+            deliver(c, std::move(a.result));
         }
-        c->socket->write(a.result.reply);
-        if (a.result.close) {
-            c->socket->flush();
-            drop(c, QStringLiteral("Anfrage abgewiesen"));
-        }
-    }
     for (quint64 id : served) {
         Connection* c = findId(id);
         if (!c)
@@ -317,7 +387,56 @@ void DataServer::servePass(quint64 only)
         }
         updatePartial(c);
         flushNotices(c);
+        if (!c->held && !c->waiting.empty())
+            resumeLater(c);
     }
+}
+
+void DataServer::resumeLater(Connection* c)
+{
+    if (c->resumeQueued)
+        return;
+    c->resumeQueued = true;
+    QTimer::singleShot(0, this, [this, id = c->id] {
+        if (Connection* again = findId(id)) {
+            again->resumeQueued = false;
+            onReadyRead(again);
+        }
+    });
+}
+
+bool DataServer::deliver(Connection* c, HandlerResult r)
+{
+    QTcpSocket* s = c->socket;
+    if (r.delayMs > 0) {
+        c->held = true;
+        updatePartial(c);
+        QTimer::singleShot(r.delayMs, this, [this, id = c->id, reply = r.reply, close = r.close] {
+            Connection* held = findId(id);
+            if (!held)
+                return; // gone meanwhile
+            held->socket->write(reply);
+            if (close) {
+                held->socket->flush();
+                drop(held, QStringLiteral("Anfrage abgewiesen"));
+                return;
+            }
+            held->held = false;
+            updatePartial(held);
+            flushNotices(held);
+            // Requests that arrived during the pause are still waiting or unread in the socket.
+            if (!held->waiting.empty() || held->socket->bytesAvailable() > 0)
+                onReadyRead(held);
+        });
+        return true;
+    }
+    s->write(r.reply);
+    if (r.close) {
+        s->flush();
+        drop(c, QStringLiteral("Anfrage abgewiesen"));
+        return false;
+    }
+    return true;
 }
 
 void DataServer::flushNotices(Connection* c)
@@ -375,6 +494,15 @@ void DataServer::tick()
     }
     for (auto& [c, why] : stale)
         drop(c, why);
+    // Connections that never logged on (readers, or someone holding places) may not fill the
+    // places logged-on users need: when they hold more than three quarters, the idle ones go.
+    const int reserve = std::max(1, m_settings.maxConnections / 4);
+    while (anonymousCount() > m_settings.maxConnections - reserve) {
+        Connection* idle = idleAnonymous();
+        if (!idle)
+            break;
+        drop(idle, QStringLiteral("Leerlauf ohne Anmeldung"));
+    }
 }
 
 } // namespace server

@@ -1,15 +1,20 @@
 #pragma once
 // The listening side: accepts workstations, cuts their byte streams into frames, answers each
 // through the RequestHandler, delivers notices between requests and extends the logbooks when
-// the day changes. One thread; every request is answered before the next one is read.
+// the day changes. One thread answers the requests, a few frames of a connection per turn; only
+// the hashing of passwords runs on a worker thread of its own.
 #include "server/handler.h"
 #include "server/settings.h"
 
 #include <QElapsedTimer>
 #include <QObject>
 #include <QTimer>
+#include <condition_variable>
 #include <deque>
+#include <map>
 #include <memory>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 class QTcpServer;
@@ -44,8 +49,17 @@ private:
         // While a reply is held back (a failed log-on), the frames that follow wait here.
         std::deque<wire::Frame> waiting;
         bool held = false;
+        bool resumeQueued = false; // a later turn of the event loop goes on with its frames
         quint64 id = 0; // never reused, unlike the socket's address
     };
+    // Frames of one connection answered in one turn of the event loop: a client that sends
+    // hundreds at once must not keep the others waiting until all are answered.
+    static constexpr int kFramesPerTurn = 4;
+
+    // A connection that has not logged on and has been idle for the configured short time,
+    // the longest idle first; nullptr when there is none.
+    Connection* idleAnonymous();
+    int anonymousCount() const;
 
     void onNewConnection();
     void onReadyRead(Connection* c);
@@ -54,6 +68,23 @@ private:
     void scheduleServe();
     void servePass(quint64 only); // only: that connection alone (its reads), 0 = every one
     HandlerResult serveOne(Connection* c, const wire::Frame& frame, bool shared);
+    // Sends one result (or holds it back for its pause). False when the connection was dropped.
+    bool deliver(Connection* c, HandlerResult r);
+    // Goes on with the connection's waiting frames in a later turn of the event loop.
+    void resumeLater(Connection* c);
+
+    // Log-ons are hashed on one worker thread, so the others' requests go on meanwhile. The
+    // next job is the oldest of the address served longest ago: many failing log-ons from one
+    // address delay that address, not a colleague elsewhere, and no log-on is ever refused for
+    // it.
+    struct PendingLogon {
+        quint64 connection = 0;
+        QString address;
+        LogonJob job;
+    };
+    void enqueueLogon(Connection* c, LogonJob job);
+    void logonWorker();
+    void onLogonHashed(quint64 connection, const LogonJob& job);
     void updatePartial(Connection* c);
     void drop(Connection* c, const QString& why);
     void flushNotices(Connection* c);
@@ -71,6 +102,14 @@ private:
     quint64 m_nextId = 0;
     bool m_servePending = false;
     QDate m_today;
+
+    std::mutex m_logonMutex;
+    std::condition_variable m_logonWake;
+    std::deque<PendingLogon> m_logons;             // guarded by m_logonMutex
+    std::map<QString, quint64> m_logonServedAt;    // address → turn it was last served
+    quint64 m_logonTurn = 0;
+    bool m_stopLogons = false;
+    std::thread m_logonThread;
 };
 
 } // namespace server

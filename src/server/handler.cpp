@@ -1,4 +1,6 @@
 #include "server/handler.h"
+#include "reports/annual/yearstatistics.h"
+#include "reports/monthly/monthresult.h"
 #include "logbook/rechte.h"
 #include "model/cp1252.h"
 #include "model/inifile.h"
@@ -147,7 +149,8 @@ bool RequestHandler::isPlainFileName(const QString& name)
 int RequestHandler::plantNumber(const QString& plantId)
 {
     // Numbers above 20 are well-formed: such a plant simply does not exist.
-    static const QRegularExpression re(QStringLiteral("^@_ANL([0-9]{1,2})$"));
+    // Written one way only ("@_ANL01" is not plant 1): files and remarks are named after the id.
+    static const QRegularExpression re(QStringLiteral("^@_ANL(0|[1-9][0-9]?)$"));
     const auto m = re.match(plantId);
     return m.hasMatch() ? m.captured(1).toInt() : -1;
 }
@@ -204,14 +207,121 @@ std::optional<int> RequestHandler::currentLevel(const QString& user)
     return level;
 }
 
-QString RequestHandler::internalVariablesFile()
+QString RequestHandler::fileSetting(const QString& key, const QString& fallback)
 {
     IniFile ini{QString()};
     ini.setAutoSave(false);
     if (const auto content = m_db.file(kInstallation, kServerIni))
         ini.loadData(*content);
-    const QString n = ini.readString(QStringLiteral("Dateien"), QStringLiteral("InterneVariable")).trimmed();
-    return n.isEmpty() ? QStringLiteral("TAROLOG_VARIABLE.VMR") : n;
+    const QString n = ini.readString(QStringLiteral("Dateien"), key).trimmed();
+    return n.isEmpty() ? fallback : n;
+}
+
+QString RequestHandler::internalVariablesFile()
+{
+    return fileSetting(QStringLiteral("InterneVariable"), QStringLiteral("TAROLOG_VARIABLE.VMR"));
+}
+
+int RequestHandler::fileWriteRight(int plantNo, const QString& name, const QString& plantId)
+{
+    auto is = [&](const QString& n) { return name.compare(n, Qt::CaseInsensitive) == 0; };
+    if (plantNo == kInstallation)
+        return is(internalVariablesFile()) ? rechte::ParameterIndizesEinstellen : 0;
+    if (is(kLimitsIni) || is(QStringLiteral("LEISTXT.VMR")) || is(QStringLiteral("LEISTUNG32.VMR")))
+        return rechte::GrenzwerteAendern;
+    if (name.startsWith(QLatin1String("AQS"), Qt::CaseInsensitive))
+        return rechte::AqsWerteEingeben;
+    if (is(QStringLiteral("EKVO_Hessen.VMR")))
+        return rechte::ParameterIndizesEinstellen;
+    if (is(QStringLiteral("Monat_Opt_1.vmr")))
+        return rechte::MonatsprotokollEinstellen;
+    static const QRegularExpression monthText(QStringLiteral("^MOTXT_([1-9]|1[0-2])_[0-9]{4}\\.txt$"),
+                                              QRegularExpression::CaseInsensitiveOption);
+    if (monthText.match(name).hasMatch())
+        return rechte::MonatsprotokollSpeichern;
+    // The online self-monitoring table of a year and its binding: values taken from the stored
+    // monthly results, so they need the right that stores those.
+    const QString stem = fileSetting(QStringLiteral("Eigenüberwachung"), QStringLiteral("EigUebOnline"));
+    if (is(fileSetting(QStringLiteral("Eigenbindung"), QStringLiteral("EIGENUEB_BINDUNG.VMR"))))
+        return rechte::MonatsprotokollSpeichern;
+    static const QRegularExpression year(QStringLiteral("^[0-9]{4}\\.TXT$"), QRegularExpression::CaseInsensitiveOption);
+    if (name.startsWith(stem, Qt::CaseInsensitive) && year.match(name.mid(stem.size())).hasMatch())
+        return rechte::MonatsprotokollSpeichern;
+    // The remarks of a month of this plant, as "WB" stores them.
+    static const QRegularExpression remarks(QStringLiteral("^B_(0[1-9]|1[0-2])[0-9]{4}(@_ANL[0-9]{1,2})\\.VMR$"),
+                                            QRegularExpression::CaseInsensitiveOption);
+    const auto m = remarks.match(name);
+    if (m.hasMatch() && m.captured(2).compare(plantId, Qt::CaseInsensitive) == 0)
+        return rechte::MesswerteEingeben;
+    return 0;
+}
+
+std::optional<QString> RequestHandler::selectionListTooLong(int plantNo, const QString& name, bool report)
+{
+    // The workstation takes the list in one reply; a list longer than that would stop the
+    // selections of every workstation of the plant from loading. The text is for the log.
+    const char* suffix = report ? ".CxP" : ".CxG";
+    qsizetype bytes = cp1252::encode(name.left(name.size() - 4)).size() + 2;
+    for (const QString& n : m_db.fileNames(plantNo))
+        if (endsWithNoCase(n, suffix) && n.compare(name, Qt::CaseInsensitive) != 0)
+            bytes += cp1252::encode(n.left(n.size() - 4)).size() + 2;
+    if (bytes <= wire::kMaxReplyPayload)
+        return std::nullopt;
+    return QStringLiteral("Die Auswahl %1 kann nicht gespeichert werden: die Liste aller Auswahlen der Anlage "
+                          "würde zu lang (%2 Bytes, höchstens %3).")
+        .arg(name.left(name.size() - 4))
+        .arg(bytes)
+        .arg(wire::kMaxReplyPayload);
+}
+
+void LogonJob::hash()
+{
+    verified = passwords::verify(storedHash, oldPassword) && info.has_value();
+    if (verified && hasNew) {
+        newAcceptable = passwords::acceptableNew(newPassword);
+        if (newAcceptable)
+            newHash = passwords::hash(newPassword);
+    }
+}
+
+HandlerResult RequestHandler::finishLogon(Session& session, const LogonJob& job)
+{
+    auto reply = [&](bool ok, const QByteArray& data = {}, const QString& name = {}) {
+        return HandlerResult{wire::buildReply(job.command, job.plant, ok, data, name), false};
+    };
+    auto refuse = [&](const QString& reason) {
+        log::line(QStringLiteral("PP %1 %2: abgelehnt: %3").arg(job.plant, job.user, reason));
+        return reply(false, {}, reason);
+    };
+    session.loggedOn = false;
+    // The user may have been removed while the password was checked.
+    const auto info = job.verified ? m_db.user(job.user) : std::nullopt;
+    if (!info) {
+        ++session.failedLogons;
+        log::line(QStringLiteral("PP: Anmeldung von %1 abgelehnt (%2).").arg(job.user, session.peer));
+        HandlerResult r = reply(false, {}, QStringLiteral("Falsches Kennwort !"));
+        r.close = session.failedLogons >= kMaxFailedLogons;
+        // Guessing stays slow: the connection learns of its failure only after the pause
+        // and sends nothing that is checked meanwhile. A colleague at the same address (all
+        // workstations of a local server, a NAT) is not held up by it.
+        r.delayMs = m_settings.logonPauseMs;
+        return r;
+    }
+    if (job.hasNew) {
+        if (!job.newAcceptable)
+            return refuse(QStringLiteral("Neues Kennwort unzulässig."));
+        if (job.newHash.isEmpty())
+            return refuse(QStringLiteral("Kennwort konnte nicht gespeichert werden."));
+        m_db.setUserHash(info->name, job.newHash);
+        log::line(QStringLiteral("PP: Kennwort von %1 geändert.").arg(job.user));
+        m_settings.forgetDefaultPassword(info->name);
+    }
+    session.loggedOn = true;
+    session.level = info->level;
+    session.user = info->name;
+    session.failedLogons = 0;
+    log::line(QStringLiteral("PP: %1 angemeldet, Attribut %2 (%3).").arg(job.user).arg(info->level).arg(session.peer));
+    return reply(true, QByteArray(1, static_cast<char>(info->level)), job.user);
 }
 
 HandlerResult RequestHandler::handle(Session& session, const wire::Frame& frame)
@@ -376,6 +486,10 @@ HandlerResult RequestHandler::handle(Session& session, const wire::Frame& frame)
             return refuse(QStringLiteral("Falsche Datensatzgröße."));
         DayRecord rec;
         rec.fromBytes(payload);
+        // A day number of 12.999 would be read as day 12 and stored there.
+        for (int i = DayRecord::kLockElement + 1; i < DayRecord::kValues; ++i)
+            if (!std::isfinite(rec.v[i]) || std::trunc(rec.v[i]) != rec.v[i])
+                return refuse(QStringLiteral("Datum im Datensatz ist kein ganzer Tag."));
         if (rec.date() != date)
             return refuse(QStringLiteral("Datum im Datensatz passt nicht."));
         if (!inLogbook(date))
@@ -388,8 +502,8 @@ HandlerResult RequestHandler::handle(Session& session, const wire::Frame& frame)
         // The lock marker is the server's: a workstation cannot set or clear it.
         rec.v[DayRecord::kLockElement] = kMissing;
         const int changed = m_db.putDayRecorded(plantNo, date, rec, ChangeSource{session.user, session.peer, cmd});
-        log::line(QStringLiteral("%1 %2 %3 gespeichert (%4, %5 Werte geändert)")
-                      .arg(cmd, plantId, wire::formatDate(date), session.user)
+        log::line(QStringLiteral("%1 %2 %3 gespeichert (%4, %5, %6 Werte geändert)")
+                      .arg(cmd, plantId, wire::formatDate(date), session.user, session.peer)
                       .arg(changed));
         return reply(true);
     }
@@ -405,10 +519,20 @@ HandlerResult RequestHandler::handle(Session& session, const wire::Frame& frame)
             return refuse(*e);
         if (payload.size() != (month ? kMonthResultSize : kAnnualRecordSize))
             return refuse(QStringLiteral("Falsche Satzgröße."));
+        // Each of them marks "no value" with its own numbers; NaN or infinity would be printed as
+        // garbage in every later report that reads the record.
+        const bool finite = month ? MonthResult::fromBytes(payload).value().allFinite()
+                                  : YearStatistics::fromBytes(payload).has_value();
+        if (!finite)
+            return refuse(QStringLiteral("Ungültiger Wert im Datensatz."));
         if (month)
             m_db.putMonthResult(plantNo, date.year(), date.month(), payload);
         else
             m_db.putAnnualRecord(plantNo, date.year(), payload);
+        log::line(QStringLiteral("%1 %2 %3 gespeichert (%4, %5)")
+                      .arg(cmd, plantId,
+                           month ? date.toString(QStringLiteral("MM.yyyy")) : QString::number(date.year()),
+                           session.user, session.peer));
         return reply(true);
     }
     if (cmd == QLatin1String("RM") || cmd == QLatin1String("RJ")) {
@@ -436,27 +560,23 @@ HandlerResult RequestHandler::handle(Session& session, const wire::Frame& frame)
         const bool graphicSel = endsWithNoCase(name, ".CxG");
         std::optional<QString> e;
         if (reportSel || graphicSel) {
-            // Written without log-on, so only well-formed selections are taken.
             if (plantNo == 0 || name.size() <= 4 || name.left(name.size() - 4).contains(QLatin1Char('.')))
                 return refuse(QStringLiteral("Unzulässiger Auswahlname."));
             if (payload.size() != (reportSel ? kReportSelectionSize : kGraphicSelectionSize))
                 return refuse(QStringLiteral("Falsche Größe der Auswahldatei."));
-        } else if (name.compare(kLimitsIni, Qt::CaseInsensitive) == 0 ||
-                   name.compare(QLatin1String("LEISTXT.VMR"), Qt::CaseInsensitive) == 0 ||
-                   name.compare(QLatin1String("LEISTUNG32.VMR"), Qt::CaseInsensitive) == 0) {
-            e = needRight(rechte::GrenzwerteAendern);
-        } else if (name.startsWith(QLatin1String("AQS"), Qt::CaseInsensitive)) {
-            e = needRight(rechte::AqsWerteEingeben);
-        } else if (name.compare(QLatin1String("EKVO_Hessen.VMR"), Qt::CaseInsensitive) == 0) {
-            e = needRight(rechte::ParameterIndizesEinstellen);
-        } else if (name.compare(QLatin1String("Monat_Opt_1.vmr"), Qt::CaseInsensitive) == 0) {
-            e = needRight(rechte::MonatsprotokollEinstellen);
-        } else if (name.startsWith(QLatin1String("MOTXT_"), Qt::CaseInsensitive)) {
-            e = needRight(rechte::MonatsprotokollSpeichern);
-        } else if (plantNo == 0 && name.compare(internalVariablesFile(), Qt::CaseInsensitive) == 0) {
-            e = needRight(rechte::ParameterIndizesEinstellen);
-        } else if (!stillLoggedOn()) {
-            e = QStringLiteral("Nicht angemeldet.");
+            if (!stillLoggedOn())
+                return refuse(QStringLiteral("Nicht angemeldet."));
+            if (auto full = selectionListTooLong(plantNo, name, reportSel)) {
+                log::line(*full);
+                // The reply's reason field holds 40 characters.
+                return refuse(QStringLiteral("Zu viele Auswahlen: Liste zu lang."));
+            }
+        } else if (const int right = fileWriteRight(plantNo, name, plantId)) {
+            e = needRight(right);
+        } else {
+            // Only what a workstation's own windows write: anything else could be used to fill
+            // the database, or to plant a file a later version would trust.
+            return refuse(QStringLiteral("Unbekannte Datei: nicht gespeichert."));
         }
         if (e)
             return refuse(*e);
@@ -465,10 +585,10 @@ HandlerResult RequestHandler::handle(Session& session, const wire::Frame& frame)
             if (reportSel || graphicSel)
                 refreshSelectionList(m_db, plantNo, reportSel);
         });
-        log::line(QStringLiteral("WX %1 %2 gespeichert (%3 Bytes, %4)")
+        log::line(QStringLiteral("WX %1 %2 gespeichert (%3 Bytes, %4, %5)")
                       .arg(plantId, name)
                       .arg(payload.size())
-                      .arg(session.loggedOn ? session.user : QStringLiteral("ohne Anmeldung")));
+                      .arg(session.user, session.peer));
         return reply(true);
     }
     if (cmd == QLatin1String("WB")) {
@@ -482,6 +602,10 @@ HandlerResult RequestHandler::handle(Session& session, const wire::Frame& frame)
             return refuse(QStringLiteral("Unzulässiger Dateiname."));
         // Stored under the name "RB" looks for, whatever the workstation called its copy.
         m_db.putFile(plantNo, remarksFileName(date, plantId), payload);
+        log::line(QStringLiteral("WB %1 %2 gespeichert (%3 Bytes, %4, %5)")
+                      .arg(plantId, remarksFileName(date, plantId))
+                      .arg(payload.size())
+                      .arg(session.user, session.peer));
         return reply(true);
     }
 
@@ -528,48 +652,32 @@ HandlerResult RequestHandler::handle(Session& session, const wire::Frame& frame)
     // ---- users ----
     if (cmd == QLatin1String("PP")) {
         session.loggedOn = false;
-        const QString user = h.name.trimmed().toUpper();
-        QByteArray oldPw, newPw;
-        bool hasNew = false;
-        passwords::splitLogon(payload, oldPw, newPw, hasNew);
-        const auto info = m_db.user(user);
-        const auto hash = m_db.userHash(user);
+        LogonJob job;
+        job.command = cmd;
+        job.plant = plantId;
+        job.user = h.name.trimmed().toUpper();
+        passwords::splitLogon(payload, job.oldPassword, job.newPassword, job.hasNew);
+        job.info = m_db.user(job.user);
         // An unknown user costs as much time as a known one, so the answer time does not tell
         // which names exist.
         static const QByteArray unknownUserHash = passwords::hash(QByteArrayLiteral("-"));
-        const bool ok = passwords::verify(hash.value_or(unknownUserHash), oldPw) && info.has_value();
-        if (!ok) {
-            ++session.failedLogons;
-            log::line(QStringLiteral("PP: Anmeldung von %1 abgelehnt.").arg(user));
-            HandlerResult r = reply(false, {}, QStringLiteral("Falsches Kennwort !"));
-            r.close = session.failedLogons >= kMaxFailedLogons;
-            // Guessing stays slow: the connection learns of its failure only after the pause
-            // and sends nothing that is checked meanwhile. A colleague at the same address (all
-            // workstations of a local server, a NAT) is not held up by it.
-            r.delayMs = m_settings.logonPauseMs;
+        job.storedHash = m_db.userHash(job.user).value_or(unknownUserHash);
+        if (m_deferLogons) {
+            HandlerResult r;
+            r.logon = std::move(job);
             return r;
         }
-        if (hasNew) {
-            if (!passwords::acceptableNew(newPw))
-                return refuse(QStringLiteral("Neues Kennwort unzulässig."));
-            const QByteArray newHash = passwords::hash(newPw);
-            if (newHash.isEmpty())
-                return refuse(QStringLiteral("Kennwort konnte nicht gespeichert werden."));
-            m_db.setUserHash(info->name, newHash);
-            log::line(QStringLiteral("PP: Kennwort von %1 geändert.").arg(user));
-        }
-        session.loggedOn = true;
-        session.level = info->level;
-        session.user = info->name;
-        session.failedLogons = 0;
-        log::line(QStringLiteral("PP: %1 angemeldet, Attribut %2.").arg(user).arg(info->level));
-        return reply(true, QByteArray(1, static_cast<char>(info->level)), user);
+        job.hash();
+        return finishLogon(session, job);
     }
 
     // ---- change history (read only: nothing of it can be written through the protocol) ----
     if (cmd == QLatin1String(wire::kHistoryCommand)) {
         if (auto e = needPlant())
             return refuse(*e);
+        // It names users and their addresses: not for a connection that has not shown who it is.
+        if (!stillLoggedOn())
+            return refuse(QStringLiteral("Nicht angemeldet."));
         if (auto e = needDate())
             return refuse(*e);
         HistoryRequest req;

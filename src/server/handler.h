@@ -9,6 +9,8 @@
 #include <QString>
 #include <optional>
 
+#include "server/storage.h"
+
 namespace server {
 
 class Storage;
@@ -23,12 +25,33 @@ struct Session {
     int failedLogons = 0;
 };
 
+// A log-on in three steps, so that the password hashing (tens of milliseconds of Argon2id) can
+// run away from the thread that serves every connection: begin (database reads), hash (CPU
+// only, any thread), finish (database write, session).
+struct LogonJob {
+    QString command, plant; // of the request, for the reply
+    QString user;
+    std::optional<UserInfo> info;
+    QByteArray storedHash; // the user's, or a stand-in that costs the same
+    QByteArray oldPassword, newPassword;
+    bool hasNew = false;
+    // Results of hash():
+    bool verified = false;
+    bool newAcceptable = false;
+    QByteArray newHash;
+
+    void hash();
+};
+
 struct HandlerResult {
     QByteArray reply;   // one complete frame
     bool close = false; // the connection is to be dropped after the reply
     // The reply is held back this long; the connection's further requests wait behind it,
     // the server's other connections do not.
     int delayMs = 0;
+    // Set instead of a reply when the handler was asked to leave the hashing of a log-on to
+    // the caller (deferLogons): hash it, then finishLogon() gives the reply.
+    std::optional<LogonJob> logon;
 };
 
 class RequestHandler {
@@ -36,6 +59,9 @@ public:
     RequestHandler(Storage& storage, const ServerSettings& settings) : m_db(storage), m_settings(settings) {}
 
     HandlerResult handle(Session& session, const wire::Frame& frame);
+    HandlerResult finishLogon(Session& session, const LogonJob& job);
+    // "PP" is answered with a LogonJob instead of a reply (the caller hashes it elsewhere).
+    void setDeferLogons(bool on) { m_deferLogons = on; }
 
     // A file name a workstation may use: a plain name, at most 40 characters.
     static bool isPlainFileName(const QString& name);
@@ -53,6 +79,8 @@ public:
     static void refreshSelectionList(Storage& db, int plant, bool report);
 
 private:
+    // [Dateien] of the stored SERVER.INI.
+    QString fileSetting(const QString& key, const QString& fallback);
     QString internalVariablesFile();
     // The rights table and users' levels as stored now; read again only after they may have
     // changed (Storage::settingsStamp), so every write is still checked against the current ones.
@@ -67,9 +95,14 @@ private:
         QHash<QString, std::optional<int>> levels;
     };
     SettingsCache m_cache;
+    // The right a workstation needs to write that file with "WX"; 0: no workstation writes it.
+    int fileWriteRight(int plantNo, const QString& name, const QString& plantId);
+    // The German reason when storing that selection would make the plant's list too long to send.
+    std::optional<QString> selectionListTooLong(int plantNo, const QString& name, bool report);
 
     Storage& m_db;
     const ServerSettings& m_settings;
+    bool m_deferLogons = false;
 };
 
 } // namespace server

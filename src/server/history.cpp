@@ -1,8 +1,9 @@
 // The change history of stored day values. One row per accepted write that changed something
 // (who, when, from where, which day) and one row per changed element (old and new value); both
 // are written in the transaction that stores the day, so a history row exists exactly when the
-// change it describes was committed. Triggers refuse every update and delete: no interface of
-// the server, and no hand-written SQL through it, can rewrite what was recorded.
+// change it describes was committed. Triggers refuse every update and delete, and an insert
+// that names a recorded row (INSERT OR REPLACE deletes without firing delete triggers): no
+// interface of the server, and no hand-written SQL through it, can rewrite what was recorded.
 #include "server/storage.h"
 
 #include <QDateTime>
@@ -40,6 +41,12 @@ CREATE TRIGGER IF NOT EXISTS history_values_no_update BEFORE UPDATE ON history_v
   BEGIN SELECT RAISE(ABORT, 'Der Änderungsverlauf kann nicht geändert werden.'); END;
 CREATE TRIGGER IF NOT EXISTS history_values_no_delete BEFORE DELETE ON history_values
   BEGIN SELECT RAISE(ABORT, 'Der Änderungsverlauf kann nicht gelöscht werden.'); END;
+CREATE TRIGGER IF NOT EXISTS history_writes_no_replace BEFORE INSERT ON history_writes
+  WHEN EXISTS (SELECT 1 FROM history_writes WHERE id = NEW.id)
+  BEGIN SELECT RAISE(ABORT, 'Der Änderungsverlauf kann nicht überschrieben werden.'); END;
+CREATE TRIGGER IF NOT EXISTS history_values_no_replace BEFORE INSERT ON history_values
+  WHEN EXISTS (SELECT 1 FROM history_values WHERE write = NEW.write AND param = NEW.param)
+  BEGIN SELECT RAISE(ABORT, 'Der Änderungsverlauf kann nicht überschrieben werden.'); END;
 )SQL";
 
 } // namespace
@@ -87,6 +94,62 @@ int Storage::putDayRecorded(int plant, const QDate& date, const DayRecord& rec, 
         changed = static_cast<int>(elements.size());
     });
     return changed;
+}
+
+void Storage::recordWrite(int plant, const QDate& day, const ChangeSource& who)
+{
+    Stmt w(m_db, "INSERT INTO history_writes(time, plant, day, user, address, command) VALUES(?, ?, ?, ?, ?, ?)");
+    w.bind(1, QDateTime::currentSecsSinceEpoch())
+        .bind(2, plant)
+        .bind(3, day.toJulianDay())
+        .bind(4, who.user)
+        .bind(5, who.address)
+        .bind(6, who.command);
+    w.run();
+}
+
+void Storage::removePlant(int plant, const ChangeSource& who)
+{
+    transaction([&] {
+        const auto p = this->plant(plant);
+        if (!p)
+            throw StorageError("Anlage existiert nicht.");
+        // The plant's recorded changes stay; this row says where its logbook went.
+        recordWrite(plant, p->firstDay, who);
+        for (const char* sql : {"DELETE FROM days WHERE plant = ?", "DELETE FROM month_results WHERE plant = ?",
+                                "DELETE FROM annual_records WHERE plant = ?", "DELETE FROM files WHERE plant = ?",
+                                "DELETE FROM plants WHERE id = ?"}) {
+            Stmt s(m_db, sql);
+            s.bind(1, plant);
+            s.run();
+        }
+        syncServerIni();
+    });
+}
+
+int Storage::dropDaysBefore(int plant, const QDate& firstDay, const ChangeSource& who)
+{
+    int removed = 0;
+    transaction([&] {
+        const auto p = this->plant(plant);
+        if (!p)
+            throw StorageError("Anlage existiert nicht.");
+        if (firstDay <= p->firstDay)
+            return;
+        if (firstDay > p->lastDay)
+            throw StorageError("Der neue erste Tag liegt nach dem letzten Tag des Tagebuchs.");
+        if (p->lockedUntil.isValid() && p->firstDay <= p->lockedUntil)
+            throw StorageError("Gesperrte Tage können nicht entfernt werden.");
+        removed = static_cast<int>(p->firstDay.daysTo(firstDay));
+        recordWrite(plant, firstDay, who);
+        Stmt d(m_db, "DELETE FROM days WHERE plant = ? AND day < ?");
+        d.bind(1, plant).bind(2, firstDay.toJulianDay());
+        d.run();
+        Stmt u(m_db, "UPDATE plants SET first_day = ? WHERE id = ?");
+        u.bind(1, firstDay.toJulianDay()).bind(2, plant);
+        u.run();
+    });
+    return removed;
 }
 
 std::vector<HistoryEntry> Storage::history(const HistoryQuery& q)

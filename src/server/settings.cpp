@@ -44,6 +44,7 @@ void ServerSettings::load()
     maxConnections = std::max(1, num("Server", "MaxVerbindungen", maxConnections));
     idleTimeoutSecs = std::max(10, num("Server", "Leerlaufzeit", idleTimeoutSecs));
     frameTimeoutSecs = std::max(1, num("Server", "Anfragezeit", frameTimeoutSecs));
+    anonymousIdleSecs = std::max(1, num("Server", "LeerlaufOhneAnmeldung", anonymousIdleSecs));
     logonPauseMs = std::clamp(num("Server", "Anmeldepause", logonPauseMs), 0, 10000);
     defaultAdminName = ini.readString(QStringLiteral("Verwaltung"), QStringLiteral("Standardbenutzer"), defaultAdminName);
     defaultAdminPassword =
@@ -62,6 +63,7 @@ void ServerSettings::writeDefaultsIfMissing() const
     ini.writeString(QStringLiteral("Server"), QStringLiteral("MaxVerbindungen"), QString::number(maxConnections));
     ini.writeString(QStringLiteral("Server"), QStringLiteral("Leerlaufzeit"), QString::number(idleTimeoutSecs));
     ini.writeString(QStringLiteral("Server"), QStringLiteral("Anfragezeit"), QString::number(frameTimeoutSecs));
+    ini.writeString(QStringLiteral("Server"), QStringLiteral("LeerlaufOhneAnmeldung"), QString::number(anonymousIdleSecs));
     ini.writeString(QStringLiteral("Server"), QStringLiteral("Anmeldepause"), QString::number(logonPauseMs));
     ini.writeString(QStringLiteral("Verwaltung"), QStringLiteral("Standardbenutzer"), defaultAdminName);
     ini.writeString(QStringLiteral("Verwaltung"), QStringLiteral("Standardkennwort"), defaultAdminPassword);
@@ -72,6 +74,21 @@ void ServerSettings::writeDefaultsIfMissing() const
         f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
         f.write(ini.serialize());
     }
+}
+
+bool ServerSettings::forgetDefaultPassword(const QString& user) const
+{
+    if (user.compare(defaultAdminName.trimmed(), Qt::CaseInsensitive) != 0)
+        return true;
+    const QString path = iniFile(dataDir);
+    if (!QFile::exists(path))
+        return true;
+    IniFile ini(path);
+    ini.setAutoSave(false);
+    if (!ini.hasKey(QStringLiteral("Verwaltung"), QStringLiteral("Standardkennwort")))
+        return true;
+    ini.deleteKey(QStringLiteral("Verwaltung"), QStringLiteral("Standardkennwort"));
+    return ini.save();
 }
 
 QDate today()

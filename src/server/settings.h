@@ -12,6 +12,9 @@ struct ServerSettings {
     int maxConnections = 64;
     int idleTimeoutSecs = 24 * 3600; // a workstation may sit idle overnight
     int frameTimeoutSecs = 30;        // a request begun, or the first one, must arrive within this time
+    // A connection that has not logged on and has been idle this long gives up its place when
+    // the places run short.
+    int anonymousIdleSecs = 60;
     // The reply to a failed log-on is held back this long (milliseconds), on that connection only.
     int logonPauseMs = 1000;
     // The installation's first administrator, created by "init". These are settings so that
@@ -28,6 +31,10 @@ struct ServerSettings {
     void load();
     // Writes the INI with the current values when it does not exist yet.
     void writeDefaultsIfMissing() const;
+    // Once the first administrator's password was changed or the account removed, the initial
+    // password in the INI is of no use and must not lie there in clear: removes it from the file
+    // when `user` is that account. True when the file no longer holds it.
+    bool forgetDefaultPassword(const QString& user) const;
 };
 
 // "Today" for the logbooks. Tests point VAZADUVIZOZID_TODAY_FILE at a file holding a date

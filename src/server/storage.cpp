@@ -287,6 +287,21 @@ bool Storage::isEmpty()
     return s.i64(0) == 0;
 }
 
+QString Storage::quickCheck()
+{
+    QStringList findings;
+    try {
+        Stmt s(m_db, "PRAGMA quick_check(5)");
+        while (s.step())
+            findings << s.text(0);
+    } catch (const StorageError& e) {
+        return QString::fromUtf8(e.what());
+    }
+    if (findings == QStringList{QStringLiteral("ok")})
+        return {};
+    return findings.join(QStringLiteral("; "));
+}
+
 // ---- plants --------------------------------------------------------------------------------
 
 std::vector<PlantInfo> Storage::plants()
@@ -380,8 +395,9 @@ void Storage::extendBack(int plant, const QDate& firstDay)
     });
 }
 
-void Storage::setLockedUntil(int plant, const QDate& until)
+int Storage::setLockedUntil(int plant, const QDate& until)
 {
+    int changed = 0;
     transaction([&] {
         const auto p = this->plant(plant);
         if (!p)
@@ -399,8 +415,10 @@ void Storage::setLockedUntil(int plant, const QDate& until)
                 continue;
             rec->v[DayRecord::kLockElement] = marker;
             putDay(plant, d, *rec);
+            ++changed;
         }
     });
+    return changed;
 }
 
 void Storage::syncServerIni()

@@ -97,6 +97,8 @@ public:
     void close();
     // True when the database holds no plant and no installation file yet.
     bool isEmpty();
+    // SQLite's quick_check: empty when the file is sound, otherwise its first findings.
+    QString quickCheck();
 
     // Runs fn inside one write transaction; rolls back when it throws.
     template <class Fn>
@@ -122,7 +124,8 @@ public:
     std::vector<int> extendTo(const QDate& today);
     // Moves a logbook's first day earlier (import of older data).
     void extendBack(int plant, const QDate& firstDay);
-    void setLockedUntil(int plant, const QDate& until);
+    // Returns the number of days whose lock marker changed.
+    int setLockedUntil(int plant, const QDate& until);
     // Rewrites SERVER.INI [Multi] from the plant table, keeping its other sections.
     void syncServerIni();
 
@@ -139,6 +142,12 @@ public:
     int putDayRecorded(int plant, const QDate& date, const DayRecord& rec, const ChangeSource& who);
     // History entries in the order they were committed.
     std::vector<HistoryEntry> history(const HistoryQuery& q);
+    // Removes a plant with its logbook, results and files; its history stays, and a write row
+    // records who removed it.
+    void removePlant(int plant, const ChangeSource& who);
+    // Removes the days before firstDay (a logbook extended by mistake); recorded like removePlant.
+    // Returns the number of days removed.
+    int dropDaysBefore(int plant, const QDate& firstDay, const ChangeSource& who);
 
     // Files
     std::optional<QByteArray> file(int plant, const QString& name);
@@ -190,6 +199,8 @@ private:
     [[noreturn]] void fail(const char* what);
     void ensureDays(int plant, const QDate& from, const QDate& to);
     void createHistorySchema();
+    // A history write row without values (a change of the logbook as a whole).
+    void recordWrite(int plant, const QDate& day, const ChangeSource& who);
 
     sqlite3* m_db = nullptr;
     int m_txDepth = 0;

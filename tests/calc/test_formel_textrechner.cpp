@@ -269,3 +269,17 @@ TEST(FormelTextrechner, TreeAndTextGiveTheSameValues)
     // Most formulas must have produced a number, or the comparison proves little.
     EXPECT_GT(verglichen, 1000);
 }
+
+// Values far below the fifth decimal round to 0 whatever their exponent; the tiniest ones once
+// overflowed the integer divisor.
+TEST(FormelTextrechner, TinyValuesRoundToZero)
+{
+    const std::pair<long double, long long> cases[] = {
+        {1e-300L, 0}, {-1e-300L, 0}, {4.9e-320L, 0}, {1e-40L, 0}, {4e-6L, 0}, {6e-6L, 100000}, {-6e-6L, -100000},
+    };
+    for (const auto& [v, units] : cases) {
+        const auto z = Zahl::ausWert(v);
+        ASSERT_TRUE(z) << static_cast<double>(v);
+        EXPECT_EQ(static_cast<long long>(z->einheiten()), units) << static_cast<double>(v);
+    }
+}

@@ -94,6 +94,7 @@ TEST_F(AuswahlServer, ReportSelectionStoredAndReadOnASecondWorkstation)
 {
     Workstation& a = workstation();
     Auswahl selA(a.link, a.prompt);
+    selA.anmelden = [&] { logon(a, "agrclrv", "kiwam"); }; // the server stores selections of logged-on users
     AuswahlSeite pageA(selA, nullptr);
     loaded(a, selA, pageA, items(10));
     EXPECT_EQ(pageA.CB_Auswahl->currentText(), QStringLiteral("Alle"));
@@ -120,6 +121,7 @@ TEST_F(AuswahlServer, ReportSelectionStoredAndReadOnASecondWorkstation)
     // Second workstation: the name is offered, choosing it selects the same rows.
     Workstation& b = workstation();
     Auswahl selB(b.link, b.prompt);
+    selB.anmelden = [&] { logon(b, "agrclrv", "kiwam"); }; // the server stores selections of logged-on users
     AuswahlSeite pageB(selB, nullptr);
     loaded(b, selB, pageB, items(10));
     ASSERT_GE(pageB.CB_Auswahl->findText("Zulaufwerte"), 2) << "after the built-in choices";
@@ -140,6 +142,7 @@ TEST_F(AuswahlServer, NamesWithFullStopAndReservedNamesStoreNothing)
 {
     Workstation& a = workstation();
     Auswahl sel(a.link, a.prompt);
+    sel.anmelden = [&] { logon(a, "agrclrv", "kiwam"); }; // the server stores selections of logged-on users
     AuswahlSeite page(sel, nullptr);
     loaded(a, sel, page, items(5));
     const QStringList before = sel.choiceItems(Auswahl::Art::Berichte);
@@ -190,6 +193,7 @@ TEST_F(AuswahlServer, GraphicLimitOfSevenAndExportWithoutLimit)
 {
     Workstation& a = workstation();
     Auswahl sel(a.link, a.prompt);
+    sel.anmelden = [&] { logon(a, "agrclrv", "kiwam"); }; // the server stores selections of logged-on users
     AuswahlSeite page(sel, nullptr);
     loaded(a, sel, page, items(10));
     int dialogs = 0;
@@ -240,6 +244,7 @@ TEST_F(AuswahlServer, StoredGraphicModesSelectItemsAndAClickMakesThemVariable)
 {
     Workstation& a = workstation();
     Auswahl sel(a.link, a.prompt);
+    sel.anmelden = [&] { logon(a, "agrclrv", "kiwam"); }; // the server stores selections of logged-on users
     AuswahlSeite page(sel, nullptr);
     const auto list = items(3);
     loaded(a, sel, page, list);
@@ -254,6 +259,7 @@ TEST_F(AuswahlServer, StoredGraphicModesSelectItemsAndAClickMakesThemVariable)
 
     Workstation& b = workstation();
     Auswahl selB(b.link, b.prompt);
+    selB.anmelden = [&] { logon(b, "agrclrv", "kiwam"); }; // the server stores selections of logged-on users
     AuswahlSeite pageB(selB, nullptr);
     loaded(b, selB, pageB, list);
     pageB.rbWahl[1]->setChecked(true);
@@ -288,6 +294,7 @@ TEST_F(AuswahlServer, SelectionsBelongToTheirPlant)
 {
     Workstation& a = workstation(1);
     Auswahl sel(a.link, a.prompt);
+    sel.anmelden = [&] { logon(a, "agrclrv", "kiwam"); }; // the server stores selections of logged-on users
     a.prompt.textAnswers = {QStringLiteral("NurMusterstadt")};
     ASSERT_TRUE(sel.speichern(Auswahl::Art::Berichte, {}));
 
@@ -305,6 +312,21 @@ TEST_F(AuswahlServer, SelectionsBelongToTheirPlant)
     EXPECT_FALSE(names.contains("NurPumpwerk"));
 }
 
+// A selection the server did not take is not reported as saved: here nobody logs on.
+TEST_F(AuswahlServer, ARefusedSaveIsReportedAsFailed)
+{
+    Workstation& a = workstation(1);
+    Auswahl sel(a.link, a.prompt);
+    bool asked = false;
+    sel.anmelden = [&] { asked = true; }; // the operator cancels the log-on
+    a.prompt.textAnswers = {QStringLiteral("OhneAnmeldung")};
+    sel.speichern(Auswahl::Art::Berichte, {}); // kept locally only
+    EXPECT_TRUE(asked);
+    EXPECT_EQ(a.prompt.messages, QStringList{"Auswahldatei konnte nicht übertragen werden !"});
+    sel.AuswahlHolen();
+    EXPECT_FALSE(sel.choiceItems(Auswahl::Art::Berichte).contains("OhneAnmeldung"));
+}
+
 // The selections are the plant's: every catalogue load (start, change of plant) fetches the
 // plant's name lists and starts the page over with reports and every mark set, whether or not
 // the selection page is ever opened.
@@ -312,6 +334,7 @@ TEST_F(AuswahlServer, EveryCatalogueLoadFetchesTheSelectionsOfItsPlant)
 {
     Workstation& a = workstation(1);
     Auswahl sel(a.link, a.prompt);
+    sel.anmelden = [&] { logon(a, "agrclrv", "kiwam"); }; // the server stores selections of logged-on users
     AuswahlSeite page(sel, nullptr);
     a.prompt.textAnswers = {QStringLiteral("NurMusterstadt")};
     a.prompt.yesNoAnswers = {true}; // stored already when the suite ran the test before

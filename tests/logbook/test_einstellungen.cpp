@@ -211,6 +211,7 @@ TEST_F(EinstellungenTest, GraphicSelectionThroughTheSettingsDialog)
         d->ed_Gruppe->setText("Nachklaerung");
         d->btBack->click();
     });
+    ASSERT_TRUE(logon(ws, "agrclrv", "kiwam")); // the server stores selections of logged-on users
     page.Bt_SpeichernClick();
     EXPECT_EQ(ws.prompt.messages, QStringList{"Auswahl als Datei Nachklaerung.CxG gespeichert."});
 

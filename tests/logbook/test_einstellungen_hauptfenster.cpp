@@ -1,5 +1,7 @@
 // The settings connected into the program's main window: the selection page follows the plant
 // chosen in the plant box, and the printer item.
+#include "model/cp1252.h"
+#include "logbook/rechte.h"
 #include "logbook/ui/auswahlseite.h"
 #include "logbook/ui/einstellungen.h"
 #include "logbook/ui/erscheinungui.h"
@@ -73,6 +75,8 @@ TEST_F(HauptfensterEinstellungen, SelectionsFollowThePlantBox)
     const int musterCount = w->katalog().visibleCount();
     EXPECT_EQ(page.LB_Auswahl->count(), musterCount);
 
+    // The server stores selections of logged-on users.
+    ASSERT_TRUE(w->link().sendLogon(QStringLiteral("AGRCLRV"), rechte::scramble(cp1252::encode(QStringLiteral("KIWAM")))));
     prompt.textAnswers = {QStringLiteral("NurMuster")};
     page.Bt_SpeichernClick();
     EXPECT_TRUE(prompt.messages.contains("Auswahl als Datei NurMuster.CxP gespeichert."));

@@ -43,3 +43,32 @@ TEST(IniFileData, DeleteSectionRemovesOnlyThatSectionCaseBlind)
 }
 
 } // namespace
+
+// Damaged lines must not carry the keys after them away: a section line without "]" ends at
+// its line end, as Windows reads it, and a leading byte order mark is not part of the first key.
+TEST(IniFileData, DamagedLinesKeepTheFollowingKeysWhenWrittenBack)
+{
+    struct Case {
+        const char* what;
+        QByteArray data;
+        QString section, key, value;
+    };
+    const Case cases[] = {
+        {"section without ]", "[Anlage\r\nEinwohner=30000\r\n[Dateien]\r\nX=1\r\n", "Anlage", "Einwohner", "30000"},
+        {"the next section", "[Anlage\r\nEinwohner=30000\r\n[Dateien]\r\nX=1\r\n", "Dateien", "X", "1"},
+        {"lone CR", "[Anlage\rEinwohner=30000\r[Dateien]\rX=1\r", "Dateien", "X", "1"},
+        {"byte order mark", "\xEF\xBB\xBFKlaerwerk=Nord\r\n[A]\r\nB=2\r\n", "", "Klaerwerk", "Nord"},
+        // Once written back, a line may start the file, where the parser drops the mark.
+        {"byte order mark on a later line", "[A]\r\nB=2\r\n\xEF\xBB\xBF" "Nachtrag=3\r\n", "A", "Nachtrag", "3"},
+    };
+    for (const Case& k : cases) {
+        IniFile first{QString()};
+        first.setAutoSave(false);
+        first.loadData(k.data);
+        EXPECT_EQ(first.readString(k.section, k.key), k.value) << k.what;
+        IniFile again{QString()};
+        again.setAutoSave(false);
+        again.loadData(first.serialize());
+        EXPECT_EQ(again.readString(k.section, k.key), k.value) << k.what << ": " << first.serialize().toStdString();
+    }
+}

@@ -164,6 +164,7 @@ TEST_F(History, DayWritesRecordTheChangedElementsOnlyWithWhoWhenAndWhere)
 
 TEST_F(History, RefusedWritesLeaveNoHistory)
 {
+    ASSERT_EQ(c.logon("leser", "pw12"), 4); // to read the history
     const QDate day = freshDay();
     const QDate locked(QDate::currentDate().year() - 1, 1, 10);
     ASSERT_EQ(srv->runAdmin({"lock", "--plant", "1", "--until", wire::formatDate(locked)}).exitCode, 0);
@@ -204,6 +205,14 @@ TEST_F(History, BadHistoryRequestsAreRefusedWithTheReason)
 {
     const QDate day = QDate::currentDate().addDays(-5);
     const QString d = wire::formatDate(day);
+    // The history names users and addresses: only for a connection that has logged on, at
+    // any level.
+    const auto anonymous = c.request("AV", P1, day, {}, d);
+    ASSERT_TRUE(anonymous);
+    EXPECT_EQ(anonymous->header.status, "NO");
+    EXPECT_EQ(anonymous->header.name, "Nicht angemeldet.");
+    EXPECT_TRUE(anonymous->payload.isEmpty());
+    ASSERT_EQ(c.logon("leser", "pw12"), 4);
     struct Case {
         QString plant, date, name, reason;
     };
@@ -234,8 +243,8 @@ TEST_F(History, BadHistoryRequestsAreRefusedWithTheReason)
         EXPECT_EQ(r->header.name, cs.reason);
     }
     // The widest request that is right: a whole element, every day of the logbook.
-    EXPECT_TRUE(ok(c.request("AV", P1, QDate::currentDate().addYears(-3), {},
-                             wire::formatDate(QDate::currentDate()) + ";253")));
+    const auto widest = c.request("AV", P1, QDate::currentDate().addYears(-3), {}, wire::formatDate(QDate::currentDate()) + ";253");
+    EXPECT_TRUE(ok(widest)) << (widest ? widest->header.name.toStdString() : "no reply");
 }
 
 TEST_F(History, ImportAndRecomputeRecordUnderTheirCommand)
@@ -404,15 +413,33 @@ TEST_F(History, NoInterfaceRewritesTheHistoryAndBackupsKeepIt)
     sqlite3* db = nullptr;
     ASSERT_EQ(sqlite3_open(QFile::encodeName(srv->dataDir() + "/tarolog.db").constData(), &db), SQLITE_OK);
     sqlite3_busy_timeout(db, 10000);
-    for (const char* sql : {"DELETE FROM history_values", "DELETE FROM history_writes", "UPDATE history_values SET new = 1",
-                            "UPDATE history_writes SET user = 'X'"}) {
+    const char* const attempts[] = {
+        "DELETE FROM history_values",
+        "DELETE FROM history_writes",
+        "UPDATE history_values SET new = 1",
+        "UPDATE history_writes SET user = 'X'",
+        // REPLACE deletes the old row without firing delete triggers.
+        "INSERT OR REPLACE INTO history_writes(id, time, plant, day, user, address, command) "
+        "SELECT id, 0, plant, day, 'X', address, command FROM history_writes",
+        "REPLACE INTO history_values(write, param, old, new) SELECT write, param, old, 1 FROM history_values",
+        "INSERT INTO history_writes(id, time, plant, day, user, address, command) "
+        "SELECT id, 0, plant, day, 'X', address, command FROM history_writes WHERE true "
+        "ON CONFLICT(id) DO UPDATE SET user = excluded.user, time = excluded.time",
+        "INSERT INTO history_values(write, param, old, new) SELECT write, param, old, 1 FROM history_values WHERE true "
+        "ON CONFLICT(write, param) DO UPDATE SET new = excluded.new",
+    };
+    for (const char* sql : attempts) {
         char* err = nullptr;
         EXPECT_NE(sqlite3_exec(db, sql, nullptr, nullptr, &err), SQLITE_OK) << sql;
         EXPECT_TRUE(err && QString::fromUtf8(err).startsWith("Der Änderungsverlauf")) << sql;
         sqlite3_free(err);
     }
     sqlite3_close(db);
-    ASSERT_EQ(history(c, day).size(), 1u);
+    const auto kept = history(c, day);
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_EQ(kept[0].user, "AGRCLRV");
+    EXPECT_EQ(kept[0].newValue, "55");
+    EXPECT_GT(kept[0].time, 0);
 
     const QString copy = srv->dataDir() + "/copy";
     ASSERT_TRUE(QDir().mkpath(copy));
@@ -452,6 +479,7 @@ TEST(HistoryDurability, KillKeepsValueAndHistoryTogether)
     ASSERT_TRUE(srv.restart());
     ServerClient c;
     ASSERT_TRUE(c.connectTo(srv.port()));
+    ASSERT_EQ(c.logon("agrclrv", "kiwam"), 1);
     const double stored = readDay(c, day).param(kBsbZulauf);
     ASSERT_TRUE(stored == acknowledged || stored == acknowledged + 1) << stored;
     const auto h = history(c, day, kBsbZulauf);

@@ -1,5 +1,6 @@
 // The server as a process: day change, crash durability, clean stop, its lock, and the admin
 // commands that move data in and out.
+#include "logbook/rechte.h"
 #include "model/dayrecord.h"
 #include "serverlink/serverlock.h"
 #include "support/server_process.h"
@@ -7,6 +8,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 #include <functional>
 #include <memory>
 #include <gtest/gtest.h>
@@ -367,3 +371,335 @@ TEST(ServerLifecycle, DefaultAdministratorComesFromTheSettings)
 }
 
 } // namespace
+
+namespace {
+
+struct Outcome {
+    int exitCode = -1;
+    QString err;
+};
+
+// The server binary with these arguments, to its end (a server that starts is stopped by the
+// time-out, which the caller sees as exit code -1).
+Outcome runServer(const QStringList& args, int timeoutMs = 20000, const QString& program = ServerProcess::binary(),
+              const QStringList& before = {})
+{
+    QProcess p;
+    p.start(program, before + args);
+    Outcome r;
+    if (!p.waitForStarted(5000))
+        return r;
+    if (!p.waitForFinished(timeoutMs)) {
+        p.kill();
+        p.waitForFinished(5000);
+        r.err = QString::fromUtf8(p.readAllStandardError());
+        return r;
+    }
+    r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    r.err = QString::fromUtf8(p.readAllStandardError());
+    return r;
+}
+
+QStringList entries(const QString& dir)
+{
+    return QDir(dir).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name);
+}
+
+} // namespace
+
+// A data directory that held an installation and lost or damaged its database is refused with
+// the reason; nothing new is laid out over it.
+TEST(ServerLifecycle, ALostOrDamagedDatabaseIsRefusedAtStart)
+{
+    struct Case {
+        const char* what;
+        std::function<void(const QString& dir)> damage;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"database deleted, settings and log left",
+         [](const QString& dir) {
+             for (const char* n : {"/tarolog.db", "/tarolog.db-wal", "/tarolog.db-shm"})
+                 QFile::remove(dir + n);
+         },
+         "fehlt die Datenbank tarolog.db"},
+        {"database cut to 0 bytes",
+         [](const QString& dir) {
+             QFile f(dir + "/tarolog.db");
+             ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+             f.resize(0);
+         },
+         "ist leer (0 Bytes)"},
+        {"pages in the middle overwritten",
+         [](const QString& dir) {
+             QFile f(dir + "/tarolog.db");
+             ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+             const qint64 size = f.size();
+             ASSERT_GT(size, 200000);
+             f.seek(size / 2 / 4096 * 4096);
+             f.write(QByteArray(16384, '\x55'));
+         },
+         "ist beschädigt"},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        ServerProcess srv;
+        install(srv, QDate::currentDate().addDays(-150));
+        ASSERT_TRUE(srv.start());
+        ASSERT_TRUE(srv.stop());
+        k.damage(srv.dataDir());
+        const QStringList before = entries(srv.dataDir());
+        const qint64 dbSize = QFileInfo(srv.dataDir() + "/tarolog.db").size();
+        const Outcome r = runServer({"serve", "--data", srv.dataDir(), "--port", QString::number(ServerProcess::freePort())});
+        EXPECT_EQ(r.exitCode, 1) << r.err.toStdString();
+        EXPECT_TRUE(r.err.contains(QString::fromUtf8(k.reason))) << r.err.toStdString();
+        EXPECT_FALSE(r.err.contains("Demo")) << r.err.toStdString();
+        EXPECT_EQ(QFileInfo(srv.dataDir() + "/tarolog.db").size(), dbSize);
+        EXPECT_TRUE(entries(srv.dataDir()) == before || entries(srv.dataDir()).contains("vazaduvizozid.lock"))
+            << entries(srv.dataDir()).join(' ').toStdString();
+        // The administrator's commands do not lay out an empty installation either.
+        if (!QFile::exists(srv.dataDir() + "/tarolog.db")) {
+            EXPECT_EQ(srv.runAdmin({"plant", "list"}).exitCode, 1);
+            EXPECT_FALSE(QFile::exists(srv.dataDir() + "/tarolog.db"));
+        }
+    }
+
+    // A directory with something else in it, but never an installation, is not the demo's either.
+    ServerProcess foreign;
+    ASSERT_TRUE(QDir().mkpath(foreign.dataDir()));
+    QFile note(foreign.dataDir() + "/notiz.txt");
+    ASSERT_TRUE(note.open(QIODevice::WriteOnly));
+    note.close();
+    const Outcome r = runServer({"serve", "--data", foreign.dataDir(), "--port", QString::number(ServerProcess::freePort())});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_TRUE(r.err.contains("nicht leer")) << r.err.toStdString();
+    EXPECT_EQ(entries(foreign.dataDir()), QStringList{"notiz.txt"});
+}
+
+// Help, unknown commands and every command with missing or wrong arguments: a message, a
+// non-zero exit, no crash, and no file laid out where there was none.
+TEST(ServerLifecycle, UsageAndBadArgumentsTouchNothing)
+{
+    QTemporaryDir tmp;
+    const QString empty = tmp.filePath("leer");
+    struct Case {
+        QStringList args;
+        int exitCode;
+    };
+    const Case usage[] = {
+        {{"--help"}, 2}, {{"-h"}, 2}, {{"hilfe"}, 2}, {{"user"}, 2}, {{"plant"}, 2}, {{"file"}, 2},
+        {{"user", "rename"}, 2}, {{"plant", "remove"}, 2}, {{"file", "del"}, 2}, {{"serve", "extra"}, 2},
+    };
+    for (const Case& k : usage) {
+        const Outcome r = runServer(k.args + QStringList{"--data", empty});
+        EXPECT_EQ(r.exitCode, k.exitCode) << k.args.join(' ').toStdString();
+        EXPECT_TRUE(r.err.contains("Aufruf") || r.err.contains("Fehler")) << k.args.join(' ').toStdString();
+        EXPECT_FALSE(QFileInfo::exists(empty)) << k.args.join(' ').toStdString() << " created the data directory";
+    }
+    // Without --data the default directory would be used: help must not create it either.
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("HOME", tmp.filePath("home"));
+    p.setProcessEnvironment(env);
+    p.start(ServerProcess::binary(), {"--help"});
+    ASSERT_TRUE(p.waitForFinished(20000));
+    EXPECT_EQ(p.exitCode(), 2);
+    EXPECT_FALSE(QFileInfo::exists(tmp.filePath("home"))) << "help laid out a data directory";
+
+    // On an installation: every command with what is missing or wrong.
+    ServerProcess srv;
+    install(srv, QDate::currentDate().addDays(-5));
+    const QStringList dbBefore = entries(srv.dataDir());
+    const QStringList bad[] = {
+        {"user", "add"}, {"user", "add", "X"}, {"user", "add", "X", "9"}, {"user", "passwd"}, {"user", "del"},
+        {"user", "del", "NIEMAND"}, {"plant", "add"}, {"plant", "add", "Neu", "--catalogue"}, {"import"},
+        {"import", "--plant"}, {"import", "--plant", "7", "x.csv"}, {"import", "--plant", "1"},
+        {"export", "--plant", "1"}, {"export", "--plant", "1", "--from", "1.1.2020", "--to", "31.13.2020", "o.csv"},
+        {"lock"}, {"lock", "--plant", "1"}, {"lock", "--plant", "1", "--until", "morgen"}, {"recompute"},
+        {"recompute", "--plant", "x"}, {"check"}, {"history"}, {"history", "--plant", "1", "--param", "0"},
+        {"message"}, {"file", "get"}, {"file", "put", "A"}, {"file", "get", "../x", "y"}, {"backup"},
+    };
+    for (const QStringList& args : bad) {
+        const auto r = srv.runAdmin(args);
+        EXPECT_TRUE(r.exitCode == 1 || r.exitCode == 2) << args.join(' ').toStdString() << ": " << r.exitCode;
+        EXPECT_TRUE(r.err.startsWith("Fehler") || r.err.startsWith("Aufruf")) << args.join(' ').toStdString() << ": "
+                                                                             << r.err.toStdString();
+    }
+    EXPECT_EQ(srv.runAdmin({"plant", "list"}).exitCode, 0);
+}
+
+// One server per data directory, whatever its port; one server per port, whatever its data.
+TEST(ServerLifecycle, ASecondServerIsRefusedByDirectoryAndByPort)
+{
+    ServerProcess srv;
+    install(srv, QDate::currentDate().addDays(-3));
+    ASSERT_TRUE(srv.start());
+    Outcome r = runServer({"serve", "--data", srv.dataDir(), "--port", QString::number(ServerProcess::freePort())});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_TRUE(r.err.contains(QStringLiteral("Im Datenverzeichnis %1 läuft bereits ein Server.").arg(srv.dataDir())))
+        << r.err.toStdString();
+
+    QTemporaryDir other;
+    r = runServer({"serve", "--data", other.filePath("d"), "--port", QString::number(srv.port())});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_TRUE(r.err.contains(QStringLiteral("Auf Port %1 läuft bereits ein Server.").arg(srv.port())))
+        << r.err.toStdString();
+    ServerClient c;
+    ASSERT_TRUE(c.connectTo(srv.port()));
+    EXPECT_TRUE(ok(c.request("DI", P1, QDate::currentDate())));
+    ASSERT_TRUE(srv.stop());
+
+    // A data directory on a read-only mount: a different reason than a running server.
+    if (QStandardPaths::findExecutable("unshare").isEmpty() || runServer({"-r", "-m", "true"}, 5000, "unshare").exitCode != 0)
+        GTEST_SKIP() << "unshare with a mount namespace is not available here";
+    const QString script = QStringLiteral("mount --bind \"$1\" \"$1\" && mount -o remount,bind,ro \"$1\" && exec \"$2\" serve "
+                                          "--data \"$1\" --port \"$3\"");
+    r = runServer({"-c", script, "sh", srv.dataDir(), ServerProcess::binary(), QString::number(ServerProcess::freePort())},
+                  20000, "unshare", {"-r", "-m", "sh"});
+    EXPECT_EQ(r.exitCode, 1) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains("schreibgeschützt")) << r.err.toStdString();
+    EXPECT_FALSE(r.err.contains("läuft bereits")) << r.err.toStdString();
+}
+
+// The first administrator's password leaves the settings file once it was changed, and nothing
+// the server or its commands write is readable by other accounts.
+TEST(ServerLifecycle, NoPasswordInClearAndEveryFileIsPrivate)
+{
+    const auto others = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup |
+                        QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
+    auto iniText = [](const QString& dir) {
+        QFile f(dir + "/vazaduvizozid.ini");
+        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+    };
+    struct Case {
+        const char* how;
+        std::function<void(ServerProcess&)> change;
+    };
+    const Case cases[] = {
+        {"user passwd", [](ServerProcess& s) { ASSERT_EQ(s.runAdmin({"user", "passwd", "agrclrv"}, "neu12\n").exitCode, 0); }},
+        {"changed at log-on",
+         [](ServerProcess& s) {
+             ASSERT_TRUE(s.start());
+             ServerClient c;
+             ASSERT_TRUE(c.connectTo(s.port()));
+             const QByteArray change = rechte::scramble("KIWAM") + char(0xFF) + rechte::scramble("NEU12");
+             const auto r = c.request("PP", P1, QDate::currentDate(), change, "AGRCLRV", 20000);
+             ASSERT_TRUE(ok(r));
+         }},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.how);
+        ServerProcess srv;
+        install(srv, QDate::currentDate().addDays(-3));
+        ASSERT_TRUE(iniText(srv.dataDir()).contains("Standardkennwort=kiwam"));
+        k.change(srv);
+        EXPECT_FALSE(iniText(srv.dataDir()).contains("Standardkennwort")) << iniText(srv.dataDir()).toStdString();
+        EXPECT_TRUE(iniText(srv.dataDir()).contains("Standardbenutzer=agrclrv"));
+    }
+
+    ServerProcess srv;
+    install(srv, QDate::currentDate().addDays(-3));
+    // A log an earlier version left open to everybody is narrowed too.
+    QFile::setPermissions(srv.dataDir() + "/vazaduvizozid.log",
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadOther);
+    const QString out = srv.dataDir() + "/../aus";
+    ASSERT_TRUE(QDir().mkpath(out));
+    const QString d = wire::formatDate(QDate::currentDate());
+    const QStringList commands[] = {
+        {"export", "--plant", "1", "--from", d, "--to", d, out + "/export.csv"},
+        {"history", "--plant", "1", "--csv", out + "/verlauf.csv"},
+        {"file", "get", "RECHTE.VMR", out + "/rechte.vmr"},
+        {"backup", out + "/sicherung.db"},
+    };
+    for (const QStringList& args : commands)
+        ASSERT_EQ(srv.runAdmin(args).exitCode, 0) << args.join(' ').toStdString();
+    ASSERT_TRUE(srv.start());
+    ASSERT_TRUE(srv.stop());
+    QStringList files;
+    for (const QString& n : entries(out))
+        files << out + "/" + n;
+    for (const QString& n : entries(srv.dataDir()))
+        if (n.size() > 1) // not the catalogue files install() wrote as the test's own
+            files << srv.dataDir() + "/" + n;
+    EXPECT_GE(files.size(), 8);
+    for (const QString& f : files)
+        EXPECT_FALSE(QFileInfo(f).permissions() & others) << f.toStdString();
+}
+
+// A typo in a date must not add decades of days; what was added by mistake, and a plant no
+// longer wanted, can be taken out again, and the history says who did it.
+TEST(ServerLifecycle, ImportRefusesTyposAndTheLogbookCanBeShrunkOrRemoved)
+{
+    ServerProcess srv;
+    const QDate first(2030, 1, 10);
+    srv.setToday(QDate(2030, 2, 28));
+    install(srv, first);
+    const QString dir = srv.dataDir();
+    auto csv = [&](const QByteArray& text) {
+        QFile f(dir + "/in.csv");
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(text);
+        return f.fileName();
+    };
+    auto range = [&] { return srv.runAdmin({"plant", "list"}).out; };
+    const QString before = range();
+    ASSERT_TRUE(before.contains("10.01.2030 - 28.02.2030")) << before.toStdString();
+    struct Case {
+        const char* what;
+        QByteArray text;
+        QStringList extra;
+        const char* message;
+    };
+    const Case refused[] = {
+        {"duplicate column", "Datum;5;5\r\n11.01.2030;1;2\r\n", {}, "Parameter 5 steht doppelt"},
+        {"a century too early", "Datum;1\r\n11.01.2030;1\r\n01.01.1900;2\r\n", {},
+         "Zeile 3: der 01.01.1900 liegt vor dem ersten Tag des Tagebuchs (10.01.2030); es würde um 47491 Tage verlängert"},
+        {"two years early", "Datum;1\r\n10.01.2028;1\r\n", {}, "um 731 Tage verlängert"},
+    };
+    for (const Case& k : refused) {
+        const auto r = srv.runAdmin(QStringList{"import", "--plant", "1"} + k.extra + QStringList{csv(k.text)});
+        EXPECT_EQ(r.exitCode, 1) << k.what;
+        EXPECT_TRUE(r.err.contains(QString::fromUtf8(k.message))) << k.what << ": " << r.err.toStdString();
+        EXPECT_EQ(range(), before) << k.what;
+    }
+    // Within a year, or when asked for, the logbook grows backwards; blank lines do not count.
+    QByteArray blanks = "Datum;1\r\n";
+    blanks += QByteArray(20000, '\n') + "12.01.2029;4\r\n" + QByteArray(20000, '\n');
+    ASSERT_EQ(srv.runAdmin({"import", "--plant", "1", csv(blanks)}).exitCode, 0);
+    auto r = srv.runAdmin({"import", "--plant", "1", "--erweitern", csv("Datum;1\r\n10.01.2028;1\r\n")});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_TRUE(range().contains("10.01.2028 - 28.02.2030")) << range().toStdString();
+
+    // Taken back: the days before the old first day go, locked days stay.
+    ASSERT_EQ(srv.runAdmin({"lock", "--plant", "1", "--until", "15.01.2028"}).exitCode, 0);
+    EXPECT_EQ(srv.runAdmin({"shrink", "--plant", "1", "--from", "10.01.2030"}).exitCode, 1);
+    ASSERT_EQ(srv.runAdmin({"lock", "--plant", "1", "--until", "-"}).exitCode, 0);
+    r = srv.runAdmin({"shrink", "--plant", "1", "--from", "10.01.2030"});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_TRUE(r.out.contains("731 Tage")) << r.out.toStdString();
+    EXPECT_EQ(range(), before);
+
+    // Removing a plant needs its confirmation.
+    r = srv.runAdmin({"plant", "del", "1"});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_TRUE(r.err.contains("plant del 1 --ja")) << r.err.toStdString();
+    EXPECT_EQ(range(), before);
+    ASSERT_EQ(srv.runAdmin({"plant", "del", "1", "--ja"}).exitCode, 0);
+    EXPECT_TRUE(range().isEmpty()) << range().toStdString();
+
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(QFile::encodeName(dir + "/tarolog.db").constData(), &db, SQLITE_OPEN_READONLY, nullptr),
+              SQLITE_OK);
+    sqlite3_stmt* st = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT command, user, address FROM history_writes WHERE plant = 1 "
+                                     "AND command IN ('shrink', 'plant del') ORDER BY id", -1, &st, nullptr),
+              SQLITE_OK);
+    QStringList recorded;
+    while (sqlite3_step(st) == SQLITE_ROW) {
+        recorded << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+        EXPECT_TRUE(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 2))).startsWith("Verwaltung "));
+    }
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+    EXPECT_EQ(recorded, (QStringList{"shrink", "plant del"}));
+}

@@ -3,13 +3,17 @@
 #include "logbook/rechte.h"
 #include "model/cp1252.h"
 #include "model/dayrecord.h"
+#include "server/serverlog.h"
 #include "support/server_process.h"
 
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QThread>
 #include <cmath>
+#include <cstring>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <sys/ioctl.h>
 
 namespace {
 
@@ -206,6 +210,9 @@ TEST_F(Protocol, DayWritesAreCheckedBeforeTheyChangeAnything)
 
     DayRecord nan = dayWith(d, 2.0);
     nan.setParam(7, std::nan(""));
+    // Read as a date it is the same day; stored, it would not be what the workstation meant.
+    DayRecord fraction = dayWith(d, 2.0);
+    fraction.v[DayRecord::kDayElement] += 0.999;
     struct Bad {
         const char* what;
         QDate date;
@@ -218,6 +225,7 @@ TEST_F(Protocol, DayWritesAreCheckedBeforeTheyChangeAnything)
         {"before the logbook", first.addDays(-1), dayWith(first.addDays(-1), 1.0).toBytes()},
         {"after today", QDate::currentDate().addDays(1), dayWith(QDate::currentDate().addDays(1), 1.0).toBytes()},
         {"not a number", d, nan.toBytes()},
+        {"day number not whole", d, fraction.toBytes()},
     };
     for (const Bad& b : bad)
         EXPECT_TRUE(refused(c.request("DW", P1, b.date, b.payload))) << b.what;
@@ -258,6 +266,8 @@ TEST_F(Protocol, LockedDaysCarryTheMarkerAndRefuseWrites)
 
 TEST_F(Protocol, FileWritesNeedTheRightOfTheirKind)
 {
+    const QDate d = QDate::currentDate();
+    const QString remarks = QStringLiteral("B_%1%2@_ANL1.VMR").arg(d.month(), 2, 10, QLatin1Char('0')).arg(d.year());
     struct Case {
         const char* user; // nullptr: not logged on
         QString plant;
@@ -269,7 +279,14 @@ TEST_F(Protocol, FileWritesNeedTheRightOfTheirKind)
         {"schicht", P1, "AQS_2024.VMR", true}, {"leser", P1, "AQS_2024.VMR", false},
         {"schicht", P1, "Monat_Opt_1.vmr", false}, {"chef", P1, "Monat_Opt_1.vmr", true},
         {"schicht", P0, "TAROLOG_VARIABLE.VMR", false}, {"chef", P0, "TAROLOG_VARIABLE.VMR", true},
-        {"leser", P1, "Notiz.txt", true},      {nullptr, P1, "Notiz.txt", false},
+        {nullptr, P1, "AQS_2024.VMR", false},
+        {"schicht", P1, remarks, true},        {"leser", P1, remarks, false},
+        {"schicht", P1, "EigUebOnline2025.TXT", false}, {"chef", P1, "EigUebOnline2025.TXT", true},
+        {"leser", P1, "EIGENUEB_BINDUNG.VMR", false},   {"chef", P1, "EIGENUEB_BINDUNG.VMR", true},
+        {"schicht", P1, "MOTXT_3_2025.txt", false},     {"chef", P1, "MOTXT_3_2025.txt", true},
+        // A name no window writes is refused to everybody: it would only fill the database.
+        {"leser", P1, "Notiz.txt", false},     {nullptr, P1, "Notiz.txt", false},
+        {"chef", P1, "Notiz.txt", false},      {"chef", P0, "LIMITS.INI", false},
         // What the administrator owns is refused to everybody, level 1 included.
         {"chef", P0, "RECHTE.VMR", false},     {"chef", P0, "SERVER.INI", false},
         {"chef", P1, "XNAM32.VMR", false},     {"chef", P1, "jparm32.vmr", false},
@@ -337,22 +354,75 @@ TEST_F(Protocol, FileNamesMustBePlain)
         EXPECT_TRUE(refused(c.request("CX", P1, QDate::currentDate(), {}, n))) << n.toStdString();
         EXPECT_TRUE(refused(c.request("WX", P1, QDate::currentDate(), "x", n))) << n.toStdString();
     }
-    EXPECT_TRUE(ok(c.request("WX", P1, QDate::currentDate(), "x", QString(40, 'A'))));
+    EXPECT_TRUE(ok(c.request("WX", P1, QDate::currentDate(), "x", "AQS" + QString(37, 'A'))));
 }
 
-TEST_F(Protocol, SelectionsNeedNoLogOnAndKeepTheListsInStep)
+TEST_F(Protocol, SelectionsNeedALogOnAndKeepTheListsInStep)
 {
     const QByteArray marks(253, '\1');
+    const auto anonymous = c.request("WX", P1, QDate::currentDate(), marks, "Anonym.CxP");
+    ASSERT_TRUE(refused(anonymous));
+    EXPECT_EQ(anonymous->header.name, "Nicht angemeldet.");
+    ASSERT_EQ(c.logon("leser", "pw12"), 4);
     ASSERT_TRUE(ok(c.request("WX", P1, QDate::currentDate(), marks, "Zulauf.CxP")));
     ASSERT_TRUE(ok(c.request("WX", P1, QDate::currentDate(), marks, "Ablauf.CxP")));
     ASSERT_TRUE(ok(c.request("WX", P1, QDate::currentDate(), QByteArray(253 * 28, '\0'), "Grafik1.CxG")));
     EXPECT_EQ(c.request("C1", P1, QDate::currentDate())->payload, "Ablauf\r\nZulauf\r\n");
     EXPECT_EQ(c.request("C2", P1, QDate::currentDate())->payload, "Grafik1\r\n");
     EXPECT_EQ(c.request("CX", P1, QDate::currentDate(), {}, "Zulauf.CxP")->payload, marks);
-    // Malformed selections are refused, since nobody has to log on to send them.
+    // Malformed selections are refused.
     EXPECT_TRUE(refused(c.request("WX", P1, QDate::currentDate(), marks.left(100), "Kurz.CxP")));
     EXPECT_TRUE(refused(c.request("WX", P1, QDate::currentDate(), marks, "a.b.CxP")));
     EXPECT_TRUE(refused(c.request("WX", P0, QDate::currentDate(), marks, "Alle.CxP")));
+}
+
+// The workstation takes the list of selections in one reply of at most 64,000 bytes: a list that
+// grew beyond it would stop report selections from loading on every workstation of the plant.
+TEST(SelectionList, AWriteThatWouldOverfillTheListIsRefused)
+{
+    ServerProcess srv;
+    ASSERT_EQ(srv.runAdmin({"init"}).exitCode, 0);
+    const QString d = srv.dataDir();
+    writeTemp(d, "cat.vmr", QByteArray(178, 'c'));
+    writeTemp(d, "grp.vmr", QByteArray(40, 'g'));
+    writeTemp(d, "lim.ini", "[Anlage]\r\n");
+    ASSERT_EQ(srv.runAdmin({"plant", "add", "Voll", "--catalogue", d + "/cat.vmr", "--groups", d + "/grp.vmr", "--limits",
+                            d + "/lim.ini"})
+                  .exitCode,
+              0);
+    ASSERT_EQ(srv.runAdmin({"user", "add", "CHEF", "1"}, "pw12\n").exitCode, 0);
+    // 1,684 stored selections of 36-character names: 1,684 × 38 = 63,992 bytes of list.
+    {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(QFile::encodeName(d + "/tarolog.db").constData(), &db), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(db,
+                               "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1684) "
+                               "INSERT INTO files(plant, name, content, mtime) "
+                               "SELECT 1, printf('S%04d%s.CxP', i, replace(hex(zeroblob(31)), '00', 'x')), "
+                               "zeroblob(253), 0 FROM n",
+                               nullptr, nullptr, nullptr),
+                  SQLITE_OK);
+        sqlite3_close(db);
+    }
+    ASSERT_TRUE(srv.start());
+    ServerClient c;
+    ASSERT_TRUE(c.connectTo(srv.port()));
+    ASSERT_EQ(c.logon("chef", "pw12"), 1);
+    const QByteArray marks(253, '\1');
+    const QString stored = QStringLiteral("S0001") + QString(31, 'x') + ".CxP";
+    // Rewriting a selection that is in the list adds nothing to it.
+    ASSERT_TRUE(ok(c.request("WX", P1, QDate::currentDate(), marks, stored)));
+    const auto list = c.request("C1", P1, QDate::currentDate());
+    ASSERT_TRUE(ok(list));
+    EXPECT_EQ(list->payload.size(), 1684 * 38);
+
+    const auto r = c.request("WX", P1, QDate::currentDate(), marks, QStringLiteral("Z") + QString(35, 'y') + ".CxP");
+    ASSERT_TRUE(refused(r));
+    EXPECT_EQ(r->header.name, "Zu viele Auswahlen: Liste zu lang.");
+    EXPECT_EQ(c.request("C1", P1, QDate::currentDate())->payload, list->payload);
+    // A short name still fits: 63,992 + 3 bytes.
+    EXPECT_TRUE(ok(c.request("WX", P1, QDate::currentDate(), marks, "A.CxP")));
+    EXPECT_EQ(c.request("C1", P1, QDate::currentDate())->payload.size(), 1684 * 38 + 3);
 }
 
 TEST_F(Protocol, RemarksAreFiledByMonthAndPlant)
@@ -378,10 +448,11 @@ TEST_F(Protocol, ResultsRoundTripAndAnswerAbsenceInTheName)
     EXPECT_TRUE(none->payload.isEmpty());
 
     QByteArray month(11881, '\0'), year(11132, '\0');
+    // Varied bytes whose doubles are all finite (no byte reaches the exponent's top bits).
     for (int i = 0; i < month.size(); ++i)
-        month[i] = static_cast<char>(i * 7);
+        month[i] = static_cast<char>((i * 7) & 0x3f);
     for (int i = 0; i < year.size(); ++i)
-        year[i] = static_cast<char>(i * 3);
+        year[i] = static_cast<char>((i * 3) & 0x3f);
     EXPECT_TRUE(refused(c.request("WM", P1, m, month))) << "not logged on";
     ASSERT_EQ(c.logon("schicht", "pw12"), 3);
     EXPECT_TRUE(refused(c.request("WM", P1, m, month))) << "level 3 may not store results";
@@ -397,6 +468,99 @@ TEST_F(Protocol, ResultsRoundTripAndAnswerAbsenceInTheName)
     EXPECT_EQ(rj->header.name, "RJ");
     EXPECT_EQ(rj->payload, year);
     EXPECT_TRUE(c.request("RJ", P1, QDate(m.year() - 1, 1, 1))->header.name.isEmpty());
+}
+
+TEST_F(Protocol, ResultsAndPlantIdsThatCannotBeMeantAreRefused)
+{
+    ASSERT_EQ(c.logon("chef", "pw12"), 1);
+    const QDate m(first.year(), first.month(), 1);
+    auto patched = [](int size, int offset, double v) {
+        QByteArray b(size, '\0');
+        std::memcpy(b.data() + offset, &v, sizeof v);
+        return b;
+    };
+    struct Case {
+        const char* what;
+        const char* cmd;
+        QByteArray payload;
+    };
+    // Offsets: the daily dry-weather mean, the sum of parameter 1, a stage; a year's slot 1 mean.
+    const Case cases[] = {
+        {"month NaN", "WM", patched(11881, 4, std::nan(""))},
+        {"month NaN in a parameter", "WM", patched(11881, 693 + 20, std::nan(""))},
+        {"month infinite stage", "WM", patched(11881, 11825, -HUGE_VAL)},
+        {"year infinite", "WJ", patched(11132, 28, HUGE_VAL)},
+        {"year NaN", "WJ", patched(11132, 44 * 200 + 10, std::nan(""))},
+    };
+    const QByteArray beforeMonth = c.request("RM", P1, m)->payload, beforeYear = c.request("RJ", P1, m)->payload;
+    for (const Case& k : cases) {
+        const auto r = c.request(k.cmd, P1, m, k.payload);
+        EXPECT_TRUE(refused(r)) << k.what;
+    }
+    EXPECT_EQ(c.request("RM", P1, m)->payload, beforeMonth);
+    EXPECT_EQ(c.request("RJ", P1, m)->payload, beforeYear);
+
+    for (const char* id : {"@_ANL01", "@_ANL001", "@_ANL00", "@_anl1"}) {
+        const auto r = c.request("DI", QString::fromLatin1(id), QDate::currentDate());
+        EXPECT_TRUE(refused(r)) << id;
+    }
+    EXPECT_TRUE(ok(c.request("DI", P1, QDate::currentDate())));
+    EXPECT_TRUE(ok(c.request("CA", P0, QDate::currentDate())));
+}
+
+QString logFile(const QString& dir)
+{
+    QFile f(dir + "/vazaduvizozid.log");
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+}
+
+TEST_F(Protocol, EveryChangeIsLoggedWithWhoAndUntrustedTextEscaped)
+{
+    ASSERT_EQ(c.logon("chef", "pw12"), 1);
+    const QDate m(first.year(), first.month(), 1);
+    ASSERT_TRUE(ok(c.request("WM", P1, m, QByteArray(11881, '\0'))));
+    ASSERT_TRUE(ok(c.request("WJ", P1, m, QByteArray(11132, '\0'))));
+    ASSERT_TRUE(ok(c.request("WB", P1, m.addDays(4), "{\\rtf1 Rechen}")));
+    const QDate until = first.addDays(2);
+    ASSERT_EQ(srv->runAdmin({"lock", "--plant", "1", "--until", wire::formatDate(until)}).exitCode, 0);
+    ASSERT_EQ(srv->runAdmin({"lock", "--plant", "1", "--until", "-"}).exitCode, 0);
+    // A user name with a line break and a NUL byte, as a hostile client sends it.
+    ServerClient forger;
+    ASSERT_TRUE(forger.connectTo(srv->port()));
+    forger.sendRaw(wire::buildRequest("PP", P1, QDate::currentDate(), "x",
+                                      QStringLiteral("EVE\n2026-01-01 00:00:00 PP: X\x01") + QChar(0)));
+    ASSERT_TRUE(refused(forger.nextFrame(10000)));
+
+    QThread::msleep(200);
+    const QString log = logFile(srv->dataDir());
+    const QString monthText = m.toString("MM.yyyy");
+    for (const QString& want :
+         {QStringLiteral("WM @_ANL1 %1 gespeichert (CHEF, 127.0.0.1)").arg(monthText),
+          QStringLiteral("WJ @_ANL1 %1 gespeichert (CHEF, 127.0.0.1)").arg(m.year()),
+          QStringLiteral("gespeichert (14 Bytes, CHEF, 127.0.0.1)"),
+          QStringLiteral("lock: Anlage 1 gesperrt bis %1, Sperrvermerk an 3 Tagen geändert (Verwaltung ").arg(wire::formatDate(until)),
+          QStringLiteral("lock: Anlage 1 entsperrt, Sperrvermerk an 3 Tagen geändert"),
+          QStringLiteral("EVE\\x0a2026-01-01 00:00:00 PP: X\\x01\\x00")})
+        EXPECT_TRUE(log.contains(want)) << want.toStdString();
+    for (const QString& line : log.split(QLatin1Char('\n')))
+        EXPECT_FALSE(line.startsWith(QLatin1String("2026-01-01 00:00:00 PP"))) << "a forged line: " << line.toStdString();
+    EXPECT_FALSE(log.contains(QChar(0)));
+}
+
+TEST(ServerLog, ControlCharactersAndTheBackslashAreEscaped)
+{
+    const std::pair<QString, QString> cases[] = {
+        {"Zulauf 1", "Zulauf 1"},
+        {"Gebläse \u00b5g/l", "Gebläse \u00b5g/l"},
+        {"a\nb", "a\\x0ab"},
+        {"a\r\tb", "a\\x0d\\x09b"},
+        {QStringLiteral("a") + QChar(0) + "b", "a\\x00b"},
+        {"a\\x0ab", "a\\x5cx0ab"},
+        {"del\x7f", "del\\x7f"},
+        {QStringLiteral("c1") + QChar(0x85), "c1\\x85"},
+    };
+    for (const auto& [in, want] : cases)
+        EXPECT_EQ(server::log::escaped(in), want) << in.toStdString();
 }
 
 TEST_F(Protocol, LogOnChecksTheHashAndChangesThePassword)
@@ -480,7 +644,7 @@ TEST_F(Protocol, MalformedInputClosesOnlyThatConnection)
     big.plant = P1;
     big.command = "WX";
     big.size = "00099999";
-    // A selection is written without log-on, so each of these would be stored if let through.
+    // Well-formed selections apart from the fault, so each of these would be stored if let through.
     const QByteArray selection(253, '\1');
     auto withChecksum = [&](double sum) {
         WireHeader h;
@@ -632,3 +796,123 @@ TEST_F(Protocol, AdminChangesReachConnectedWorkstationsAsNotices)
 }
 
 } // namespace
+
+namespace {
+
+// A bare installation with tight connection settings for the fairness cases.
+void smallServer(ServerProcess& srv)
+{
+    ASSERT_EQ(srv.runAdmin({"init"}).exitCode, 0);
+    QFile ini(srv.dataDir() + "/vazaduvizozid.ini");
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ini.write("[Server]\r\nMaxVerbindungen=4\r\nLeerlaufOhneAnmeldung=1\r\n");
+    ini.close();
+    ASSERT_TRUE(srv.start());
+}
+
+} // namespace
+
+// Idle connections that never logged on cannot lock everybody else out; a logged-on user keeps
+// his connection however long he is idle.
+TEST(Fairness, IdleConnectionsWithoutLogOnMakeRoomLoggedOnOnesStay)
+{
+    ServerProcess srv;
+    smallServer(srv);
+    ServerClient user;
+    ASSERT_TRUE(user.connectTo(srv.port()));
+    ASSERT_EQ(user.logon("agrclrv", "kiwam"), 1);
+    std::vector<std::unique_ptr<ServerClient>> idle;
+    for (int i = 0; i < 3; ++i) {
+        idle.push_back(std::make_unique<ServerClient>());
+        ASSERT_TRUE(idle.back()->connectTo(srv.port()));
+        ASSERT_TRUE(ok(idle.back()->request("CA", P0, QDate::currentDate())));
+    }
+    QThread::msleep(2500);
+    // Every place is taken; the newcomer gets the place of an idle connection without log-on.
+    ServerClient late;
+    ASSERT_TRUE(late.connectTo(srv.port()));
+    EXPECT_TRUE(ok(late.request("CA", P0, QDate::currentDate()))) << "an idle connection held the last place";
+    EXPECT_TRUE(ok(user.request("CA", P0, QDate::currentDate()))) << "the logged-on user lost his connection";
+    int closed = 0;
+    for (auto& c : idle)
+        closed += c->waitClosed(100) ? 1 : 0;
+    EXPECT_GE(closed, 1);
+}
+
+// One connection sending a thousand requests at once is answered a few at a time, between the
+// requests of the others: a single request of another client does not wait for all of them.
+TEST(Fairness, APipelinedFloodDoesNotHoldUpAnotherClient)
+{
+    ServerProcess srv;
+    smallServer(srv);
+    ServerClient flood, other;
+    ASSERT_TRUE(flood.connectTo(srv.port()) && other.connectTo(srv.port()));
+    QByteArray many;
+    constexpr int kFrames = 1000;
+    for (int i = 0; i < kFrames; ++i)
+        many += wire::buildRequest("CA", P0, QDate::currentDate());
+    const QByteArray single = wire::buildRequest("CA", P0, QDate::currentDate());
+    const auto sample = other.request("CA", P0, QDate::currentDate());
+    ASSERT_TRUE(ok(sample));
+    const qsizetype replySize = wire::buildReply("CA", P0, true, sample->payload, QString()).size();
+    flood.sendRaw(many);
+    other.sendRaw(single);
+    ASSERT_TRUE(ok(other.nextFrame(10000)));
+    // What the flooding client has received at that moment, still unread in its socket.
+    int pending = 0;
+    ASSERT_EQ(::ioctl(static_cast<int>(flood.socket().socketDescriptor()), FIONREAD, &pending), 0);
+    EXPECT_LT(pending + flood.socket().bytesAvailable(), replySize * kFrames / 2)
+        << "the other client was answered only after most of the flood";
+    int answered = 0;
+    while (answered < kFrames && flood.nextFrame(5000))
+        ++answered;
+    EXPECT_EQ(answered, kFrames);
+}
+
+// Checking a password costs tens of milliseconds: a flood of wrong log-ons is checked away from
+// the thread that answers everybody, so a colleague's request goes through meanwhile, and a
+// correct password from the very address of the flood is still taken.
+TEST(Fairness, FailedLogOnsDoNotHoldUpOtherRequests)
+{
+    ServerProcess srv;
+    ASSERT_EQ(srv.runAdmin({"init"}).exitCode, 0);
+    {
+        QFile ini(srv.dataDir() + "/vazaduvizozid.ini");
+        ASSERT_TRUE(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ini.write("[Server]\r\nMaxVerbindungen=64\r\nAnmeldepause=0\r\n");
+    }
+    ASSERT_TRUE(srv.start());
+    constexpr int kAttackers = 12, kEach = 4; // four tries each, below the five that close
+    std::vector<std::unique_ptr<ServerClient>> attackers;
+    for (int i = 0; i < kAttackers; ++i) {
+        attackers.push_back(std::make_unique<ServerClient>());
+        ASSERT_TRUE(attackers.back()->connectTo(srv.port()));
+    }
+    ServerClient bystander, colleague;
+    ASSERT_TRUE(bystander.connectTo(srv.port()) && colleague.connectTo(srv.port()));
+    ASSERT_TRUE(ok(bystander.request("CA", P0, QDate::currentDate())));
+    QByteArray tries;
+    for (int k = 0; k < kEach; ++k)
+        tries += wire::buildRequest("PP", P1, QDate::currentDate(), rechte::scramble("FALSCH"), "AGRCLRV");
+    for (auto& a : attackers)
+        a->sendRaw(tries);
+    QThread::msleep(20);
+    const auto r = bystander.request("CA", P0, QDate::currentDate(), {}, {}, 20000);
+    ASSERT_TRUE(ok(r));
+    // Replies the attackers hold at that moment: far from all of them.
+    int refusedSoFar = 0;
+    for (auto& a : attackers) {
+        int pending = 0;
+        ASSERT_EQ(::ioctl(static_cast<int>(a->socket().socketDescriptor()), FIONREAD, &pending), 0);
+        refusedSoFar += pending;
+    }
+    const int replySize = static_cast<int>(wire::buildReply("PP", P1, false, {}, "Falsches Kennwort !").size());
+    EXPECT_LT(refusedSoFar, replySize * kAttackers * kEach / 2) << "the request waited for the password checks";
+    EXPECT_EQ(colleague.logon("agrclrv", "kiwam"), 1) << "a correct password was refused during the flood";
+    for (auto& a : attackers)
+        for (int k = 0; k < kEach; ++k) {
+            const auto f = a->nextFrame(30000);
+            ASSERT_TRUE(f);
+            EXPECT_EQ(f->header.name, "Falsches Kennwort !");
+        }
+}

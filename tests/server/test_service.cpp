@@ -1,5 +1,6 @@
 // The data server as a systemd service: the unit files as systemd itself reads them, and the
 // install script's steps with a stand-in for systemctl.
+#include "model/dayrecord.h"
 #include "support/printers.h"
 #include "support/server_process.h"
 
@@ -9,6 +10,7 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <csignal>
 #include <gtest/gtest.h>
 
 namespace {
@@ -159,3 +161,59 @@ TEST(ServerService, InstallScriptCopiesProgramAndUnitsAndEnablesTheService)
 }
 
 } // namespace
+
+namespace {
+
+bool ok(const std::optional<wire::Frame>& f) { return f && f->header.status == QLatin1String("OK"); }
+
+} // namespace
+
+// What the hardened system unit leaves the server: every file system read-only except the data
+// directory, the temporary directory included. A real systemd start is not possible in a test,
+// so the same constraints are made with a private mount namespace.
+TEST(ServerService, ServesWithOnlyItsDataDirectoryWritable)
+{
+    if (QStandardPaths::findExecutable("unshare").isEmpty())
+        GTEST_SKIP() << "unshare is not installed";
+    if (run("unshare", {"-r", "-m", "true"}, QProcessEnvironment::systemEnvironment()).exitCode != 0)
+        GTEST_SKIP() << "no mount namespace can be made here (unshare -r -m fails)";
+    ServerProcess srv;
+    ASSERT_EQ(srv.runAdmin({"init", "--demo"}).exitCode, 0);
+    const quint16 port = ServerProcess::freePort();
+    // The data directory keeps a writable mount of its own; every other mount becomes read-only.
+    const QString script = QStringLiteral(
+        "set -e; mount --bind \"$1\" \"$1\"; "
+        "findmnt -rno TARGET | while read -r m; do [ \"$m\" = \"$1\" ] || mount -o remount,bind,ro \"$m\" 2>/dev/null || true; done; "
+        "if touch /tmp/vazaduvizozid-probe 2>/dev/null; then echo 'TMP-WRITABLE' >&2; exit 9; fi; "
+        "exec \"$2\" serve --data \"$1\" --listen 127.0.0.1 --port \"$3\"");
+    QProcess p;
+    p.setProcessChannelMode(QProcess::SeparateChannels);
+    p.start("unshare", {"-r", "-m", "sh", "-c", script, "sh", srv.dataDir(), ServerProcess::binary(), QString::number(port)});
+    ASSERT_TRUE(p.waitForStarted(5000));
+    ServerClient c;
+    bool connected = false;
+    for (int i = 0; i < 100 && !connected && p.state() == QProcess::Running; ++i) {
+        connected = c.connectTo(port, 200);
+        if (!connected)
+            p.waitForFinished(100);
+    }
+    const QString err = QString::fromUtf8(p.readAllStandardError());
+    if (err.contains("TMP-WRITABLE"))
+        GTEST_SKIP() << "the temporary directory cannot be made read-only here";
+    ASSERT_TRUE(connected) << err.toStdString();
+    ASSERT_EQ(c.logon("agrclrv", "kiwam"), 1);
+    const QDate day = QDate::currentDate().addDays(-1);
+    const auto dr = c.request("DR", "@_ANL1", day);
+    ASSERT_TRUE(ok(dr));
+    DayRecord rec;
+    ASSERT_TRUE(rec.fromBytes(dr->payload));
+    rec.setParam(1, 4711.5);
+    ASSERT_TRUE(ok(c.request("DW", "@_ANL1", day, rec.toBytes())));
+    ASSERT_TRUE(rec.fromBytes(c.request("DR", "@_ANL1", day)->payload));
+    EXPECT_EQ(rec.param(1), 4711.5);
+    ::kill(static_cast<pid_t>(p.processId()), SIGTERM);
+    ASSERT_TRUE(p.waitForFinished(10000));
+    EXPECT_EQ(p.exitCode(), 0);
+    const QString log = err + QString::fromUtf8(p.readAllStandardError());
+    EXPECT_TRUE(log.contains("bereit auf")) << log.toStdString();
+}

@@ -103,6 +103,11 @@ void Aenderungsverlauf_zeigen(TForm1& w)
     const int index = w.currentIndex();
     if (index < 1)
         return;
+    // The history names who changed what, so the server shows it to logged-on users only.
+    if (!w.link().loggedIn())
+        w.showLogon();
+    if (!w.link().loggedIn())
+        return;
     ServerLink::Verlauf v = w.link().Verlauf_Holen(w.workingDate());
     if (v.status != ServerLink::VerlaufStatus::Ok) {
         if (v.status == ServerLink::VerlaufStatus::NichtGefuehrt)

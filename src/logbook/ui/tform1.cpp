@@ -82,6 +82,7 @@ TForm1::TForm1(Options options, QWidget* parent) : TForm1Layout(parent), m_opt(s
     connect(Timer_Modus, &QTimer::timeout, this, &TForm1::Timer_ModusTimer);
 
     m_auswahl = std::make_unique<Auswahl>(m_link, *m_prompt);
+    m_auswahl->anmelden = [this] { showLogon(); };
     m_passDlg = new TPasswordDlg(m_benutzer, m_link.rights, *m_prompt, this);
     m_passDlg->setSender([this](const QString& u, const QByteArray& f) { return m_link.sendeAnmeldung(u, f); });
 

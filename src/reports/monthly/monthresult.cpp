@@ -11,6 +11,7 @@
 
 #include <QFile>
 #include <QSaveFile>
+#include <algorithm>
 #include <cmath>
 
 void ParamStat::write(ByteWriter& w) const
@@ -138,6 +139,23 @@ QByteArray MonthResult::toBytes() const
     putDoubles(w, nb);
     Q_ASSERT(w.size() == kSize);
     return w.take();
+}
+
+bool MonthResult::allFinite() const
+{
+    auto fin = [](double v) { return std::isfinite(v); };
+    for (double v : {twTagesMittel, twMaxZulauf2, twMaxZulauf3, twMinimum, summeZulauf3, monatsschmutzwasser,
+                     fremdwasserProzent, nachtzufluss, einwohnerwerte, auslastung, mittelFraZul1, mittelFraZulBio1,
+                     mittelFraAbl1, mittelFraAbl3, mittelFraAbl4, fremdwasserMenge, zulaufAmMinimumTag, twSummeZulauf3})
+        if (!fin(v))
+            return false;
+    auto all = [&](const auto& a) { return std::all_of(a.begin(), a.end(), fin); };
+    if (!all(vergleichMittel) || !all(maxAbl) || !all(mittelAbl) || !all(mittelAbbau) || !all(zulaufAmMaxTagAbl)
+        || !all(sb) || !all(nb))
+        return false;
+    return std::all_of(param.begin(), param.end(), [&](const ParamStat& p) {
+        return fin(p.minimum) && fin(p.maximum) && fin(p.sum) && fin(p.mean);
+    });
 }
 
 std::optional<MonthResult> MonthResult::fromBytes(const QByteArray& data)

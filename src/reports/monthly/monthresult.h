@@ -105,6 +105,9 @@ struct MonthResult {
     QByteArray toBytes() const;
     // nullopt unless data holds exactly kSize bytes.
     static std::optional<MonthResult> fromBytes(const QByteArray& data);
+    // True when every number is finite: the record has its own markers for "no value", so NaN
+    // or infinity can only come from a fault.
+    bool allFinite() const;
     bool operator==(const MonthResult&) const = default;
 };
 

@@ -1,0 +1,36 @@
+#!/bin/sh
+# Runs every libFuzzer target in turn (ASan + UBSan), each for SECONDS (default 60), on a copy of
+# its seed corpus, so a long run of all of them is one command:
+#   bench/fuzz.sh 600
+# Builds them first in build-fuzz/ with clang. A target that finds a fault ends its run; the
+# others still run, the reproducers lie in build-fuzz/findings/ and the script ends with 1.
+set -eu
+seconds=${1:-60}
+src=$(cd "$(dirname "$0")/.." && pwd)
+out="$src/build-fuzz"
+command -v clang++ >/dev/null || { echo "clang++ fehlt: die Fuzz-Ziele brauchen clang." >&2; exit 2; }
+cmake -S "$src/fuzz" -B "$out" -G Ninja -DCMAKE_CXX_COMPILER=clang++ >/dev/null
+nice cmake --build "$out" -j1 >/dev/null
+mkdir -p "$out/findings"
+failed=""
+for pair in frame_decoder:corpus rtf_reader:corpus_rtf cp1252:corpus_cp1252 ini_reader:corpus_ini_reader \
+            binary_files:corpus_binary_files formula:corpus_formula; do
+    name=${pair%%:*}
+    seeds=${pair#*:}
+    work="$out/run_$name"
+    mkdir -p "$work"
+    echo "== fuzz_$name, $seconds s"
+    log="$out/run_$name.log"
+    status=0
+    "$out/fuzz_$name" -max_total_time="$seconds" -print_final_stats=1 -artifact_prefix="$out/findings/${name}-" \
+        "$work" "$src/fuzz/$seeds" >"$log" 2>&1 || status=$?
+    grep -E "^stat::(number_of_executed_units|peak_rss_mb)|ERROR|SUMMARY" "$log" || true
+    if [ "$status" != 0 ]; then
+        echo "fuzz_$name: Fund (Status $status), siehe $log und $out/findings/" >&2
+        failed="$failed $name"
+    fi
+done
+if [ -n "$failed" ]; then
+    echo "Funde in:$failed" >&2
+    exit 1
+fi
