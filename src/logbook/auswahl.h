@@ -108,10 +108,10 @@ public:
     Gespeichert saveGraphic(const QString& name, const QString& edited = {});
     Gespeichert saveReport(const QString& name);
 
-    // Deleting and renaming a stored selection of the kind. Both need a logged-on user (`anmelden`
-    // asks for the log-on and says why not; without it the link's log-on state decides) and say
-    // what happened. True when the server confirmed the change.
-    std::function<bool()> anmelden;
+    // Deleting and renaming a stored selection of the kind. Both need a logged-on user
+    // (`aendernErlaubt` asks for the log-on and says why not; without it the link's log-on state
+    // decides) and say what happened. True when the server confirmed the change.
+    std::function<bool()> aendernErlaubt;
     bool loeschen(Art art, const QString& name);
     bool umbenennen(Art art, const QString& name);
 
