@@ -373,7 +373,7 @@ bool isAdminCommand(const QStringList& args)
     if (cmd == QLatin1String("plant"))
         return oneOf(sub, {"list", "add", "del"});
     if (cmd == QLatin1String("file"))
-        return oneOf(sub, {"list", "get", "put"});
+        return oneOf(sub, {"list", "get", "put", "del"});
     return oneOf(cmd, {"init", "import", "export", "lock", "shrink", "recompute", "check", "history", "message", "backup"});
 }
 

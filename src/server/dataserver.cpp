@@ -387,7 +387,9 @@ void DataServer::servePass(quint64 only)
         }
         updatePartial(c);
         flushNotices(c);
-        if (!c->held && !c->waiting.empty())
+        // Frames still waiting, or bytes left unread in the socket (no second readyRead comes for
+        // them), are taken up in a later turn.
+        if (!c->held && (!c->waiting.empty() || c->socket->bytesAvailable() > 0))
             resumeLater(c);
     }
 }

@@ -364,10 +364,12 @@ TEST(GrafikBild, SelfDefinedLimitsTickAtTheirStoredStep)
         ASSERT_EQ(writePdf(job, 1, 1, [&](PageCanvas& c, int) { multigrafik::zeichnen(c, b, z); }), QString());
         const pdftext::Document doc = pdftext::read(job.path);
         ASSERT_TRUE(doc.ok) << pdftext::unreadable(job.path);
-        // The tick values stand right of the band (its right edge 20 mm from the page's).
+        // The tick values stand right of the band (its right edge 20 mm from the drawing area's,
+        // which stands centred on the A4 sheet).
+        const double rand = (doc.pages[0].widthMm - 284.0) / 2.0;
         QList<double> ticks;
         for (const pdftext::Word& w : doc.words)
-            if (w.xMin > doc.pages[0].widthMm - 20)
+            if (w.xMin > doc.pages[0].widthMm - rand - 20)
                 ticks << QString(w.text).replace(QLatin1Char(','), QLatin1Char('.')).toDouble();
         EXPECT_GE(ticks.size(), 3) << f.was;
         for (double t : ticks)

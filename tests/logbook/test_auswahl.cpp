@@ -373,6 +373,7 @@ TEST_F(AuswahlServer, NamesThatDoNotFitTheFileNameAreRefusedWithTheirLimit)
 {
     Workstation& a = workstation();
     Auswahl sel(a.link, a.prompt);
+    sel.anmelden = [&] { logon(a, "agrclrv", "kiwam"); }; // the server stores selections of logged-on users
     AuswahlSeite page(sel, nullptr);
     loaded(a, sel, page, items(5));
     const QString tooLong = QStringLiteral("Der Name ist zu lang: höchstens 36 Zeichen sind erlaubt !");
@@ -453,6 +454,7 @@ TEST_F(AuswahlServer, SavingUnderAStoredNameAsksBeforeReplacing)
 {
     Workstation& a = workstation();
     Auswahl sel(a.link, a.prompt);
+    sel.anmelden = [&] { logon(a, "agrclrv", "kiwam"); }; // the server stores selections of logged-on users
     AuswahlSeite page(sel, nullptr);
     const auto list = items(5);
     loaded(a, sel, page, list);
@@ -465,6 +467,7 @@ TEST_F(AuswahlServer, SavingUnderAStoredNameAsksBeforeReplacing)
     // A colleague stores the other choice under the same name, in another spelling.
     Workstation& b = workstation();
     Auswahl selB(b.link, b.prompt);
+    selB.anmelden = [&] { logon(b, "agrclrv", "kiwam"); }; // the server stores selections of logged-on users
     AuswahlSeite pageB(selB, nullptr);
     loaded(b, selB, pageB, list);
     selB.reportFromSelection({list[3].first});
@@ -503,14 +506,20 @@ TEST_F(AuswahlServer, SavingUnderAStoredNameAsksBeforeReplacing)
 
 TEST_F(AuswahlServer, StoredSelectionsAreDeletedAndRenamedByALoggedOnUser)
 {
+    {
+        // A colleague, logged on, has stored them.
+        Workstation& kollege = workstation();
+        ASSERT_TRUE(logon(kollege, "agrclrv", "kiwam"));
+        Auswahl selK(kollege.link, kollege.prompt);
+        for (const QString& n : {QStringLiteral("Alt"), QStringLiteral("Weg"), QStringLiteral("Bleibt")}) {
+            kollege.prompt.textAnswers = {n};
+            ASSERT_TRUE(selK.speichern(Auswahl::Art::Berichte, {}));
+        }
+    }
     Workstation& a = workstation();
     Auswahl sel(a.link, a.prompt);
     AuswahlSeite page(sel, nullptr);
     loaded(a, sel, page, items(5));
-    for (const QString& n : {QStringLiteral("Alt"), QStringLiteral("Weg"), QStringLiteral("Bleibt")}) {
-        a.prompt.textAnswers = {n};
-        page.Bt_SpeichernClick();
-    }
     page.neuLaden();
     auto choose = [&](const QString& n) { page.CB_Auswahl->setCurrentIndex(page.CB_Auswahl->findText(n)); };
     // Other tests of the suite store their own selections on the same plant.
@@ -588,6 +597,7 @@ TEST_F(AuswahlServer, TheServerGuardsDeletingAndRenaming)
 {
     Workstation& a = workstation();
     Auswahl sel(a.link, a.prompt);
+    sel.anmelden = [&] { logon(a, "agrclrv", "kiwam"); }; // the server stores selections of logged-on users
     for (const QString& n : {QStringLiteral("Eins"), QStringLiteral("Zwei")}) {
         a.prompt.textAnswers = {n};
         ASSERT_TRUE(sel.speichern(Auswahl::Art::Berichte, {}));
@@ -633,6 +643,7 @@ TEST_F(AuswahlServer, AdministratorDeletesASelectionAndItsNameLeavesTheList)
 {
     Workstation& a = workstation(2);
     Auswahl sel(a.link, a.prompt);
+    sel.anmelden = [&] { logon(a, "agrclrv", "kiwam"); }; // the server stores selections of logged-on users
     a.prompt.textAnswers = {QStringLiteral("Pumpen")};
     ASSERT_TRUE(sel.speichern(Auswahl::Art::Berichte, {}));
     struct Case {

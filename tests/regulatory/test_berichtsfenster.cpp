@@ -161,6 +161,8 @@ TEST_F(Berichtsfenster, ComparisonOpensThenTellsAndShowsTheFirstMonth)
         ASSERT_FALSE(admin.link.lastReplyRefused());
     }
     WorkDir::set(work.path());
+    // The demo plant has its comparison limits; this plant has not entered them yet.
+    w->limitsIni().deleteSection(QStringLiteral("Leistungsgrenzen"));
 
     struct Fall {
         const char* name;
@@ -178,7 +180,7 @@ TEST_F(Berichtsfenster, ComparisonOpensThenTellsAndShowsTheFirstMonth)
         EXPECT_TRUE(prompt.messages.isEmpty()) << "message while showing: " << prompt.messages.join('|').toStdString();
         for (int i = 0; i < 100 && prompt.messages.isEmpty(); ++i)
             QTest::qWait(20);
-        EXPECT_TRUE(prompt.messages.contains(QStringLiteral("Bitte stellen Sie noch Ihre Grenzwerte ein !")))
+        EXPECT_TRUE(prompt.messages.join('|').contains(QStringLiteral("Bitte stellen Sie noch Ihre Grenzwerte ein !")))
             << prompt.messages.join('|').toStdString();
         EXPECT_GE(dlg->width(), 400);
         EXPECT_GE(dlg->height(), 300);

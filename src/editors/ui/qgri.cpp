@@ -45,6 +45,10 @@ public:
         connect(m, &QAbstractItemModel::modelReset, this, &FesteKoepfeTabelle::abgleichen);
     }
 
+    // The model goes with the base class, after this part of the object: its reset must not
+    // reach abgleichen then.
+    ~FesteKoepfeTabelle() override { disconnect(model(), nullptr, this, nullptr); }
+
     int festeBreite() const
     {
         int b = 0;
