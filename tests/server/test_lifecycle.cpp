@@ -488,7 +488,7 @@ TEST(ServerLifecycle, UsageAndBadArgumentsTouchNothing)
     };
     const Case usage[] = {
         {{"--help"}, 2}, {{"-h"}, 2}, {{"hilfe"}, 2}, {{"user"}, 2}, {{"plant"}, 2}, {{"file"}, 2},
-        {{"user", "rename"}, 2}, {{"plant", "remove"}, 2}, {{"file", "del"}, 2}, {{"serve", "extra"}, 2},
+        {{"user", "rename"}, 2}, {{"plant", "remove"}, 2}, {{"file", "remove"}, 2}, {{"serve", "extra"}, 2},
     };
     for (const Case& k : usage) {
         const Outcome r = runServer(k.args + QStringList{"--data", empty});
