@@ -325,8 +325,8 @@ bool Auswahl::ersetzenErlaubt(Art art, const QString& name, const QString& edite
 
 bool Auswahl::angemeldet()
 {
-    if (aendernErlaubt)
-        return aendernErlaubt();
+    if (!m_link.loggedIn() && anmelden)
+        anmelden();
     if (m_link.loggedIn())
         return true;
     m_prompt.message(QStringLiteral("Sie haben keine ausreichenden Rechte !"));

@@ -108,10 +108,9 @@ public:
     Gespeichert saveGraphic(const QString& name, const QString& edited = {});
     Gespeichert saveReport(const QString& name);
 
-    // Deleting and renaming a stored selection of the kind. Both need a logged-on user
-    // (`aendernErlaubt` asks for the log-on and says why not; without it the link's log-on state
-    // decides) and say what happened. True when the server confirmed the change.
-    std::function<bool()> aendernErlaubt;
+    // Deleting and renaming a stored selection of the kind. Like saving, both need a logged-on
+    // user (the server checks the same): `anmelden` is offered first. They say what happened and
+    // return true when the server confirmed the change.
     bool loeschen(Art art, const QString& name);
     bool umbenennen(Art art, const QString& name);
 

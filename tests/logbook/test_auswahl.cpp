@@ -541,11 +541,15 @@ TEST_F(AuswahlServer, StoredSelectionsAreDeletedAndRenamedByALoggedOnUser)
     };
     ASSERT_EQ(stored(), (QStringList{"Alt", "Bleibt", "Weg"}));
 
-    // Not logged on: asked, refused, nothing changes.
+    // Not logged on: the log-on is offered as for saving; cancelled, the deletion is refused and
+    // nothing changes.
+    bool logonOffered = false;
+    sel.anmelden = [&] { logonOffered = true; };
     a.prompt.messages.clear();
     a.prompt.yesNoAnswers = {true};
     choose("Weg");
     page.bt_LoeschenClick();
+    EXPECT_TRUE(logonOffered);
     EXPECT_EQ(a.prompt.messages, QStringList{"Sie haben keine ausreichenden Rechte !"});
     page.neuLaden();
     EXPECT_EQ(stored(), (QStringList{"Alt", "Bleibt", "Weg"}));

@@ -48,10 +48,6 @@ Einstellungen::Einstellungen(TForm1Layout& w, EinstellungenKontext ctx)
         m_auswahl = m_eigeneAuswahl.get();
     }
     m_seite = new AuswahlSeite(*m_auswahl, w.PageAuswahl);
-    // Whoever may enter values may also tidy the plant's stored selections; the check asks for
-    // the log-on first.
-    if (m_ctx.rechtPruefen)
-        m_auswahl->aendernErlaubt = [this] { return m_ctx.rechtPruefen(rechte::MesswerteEingeben); };
     m_grafik = new TFo_Grafikeinstellungen(m_auswahl->graphic, &w, &m_ctx.prompt);
     m_seite->grafikDialog = [this](const QString& group) {
         return m_grafik->ausfuehren(auswahl::displayItems(m_ctx.katalog), group);
