@@ -6,7 +6,7 @@
 #include "model/prompt.h"
 #include "model/roleindices.h"
 #include "reports/annual/jahresauswertung.h"
-#include "reports/monthly/monthresult.h"
+#include "model/monthresult.h"
 
 #include <QCoreApplication>
 #include <QDir>

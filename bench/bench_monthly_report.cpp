@@ -7,6 +7,7 @@
 #include "model/workdir.h"
 #include "reports/monthly/monatsseiten.h"
 #include "reports/monthly/ui/moprt.h"
+#include "app/menues.h"
 
 #include <QApplication>
 #include <QCalendarWidget>
@@ -78,6 +79,7 @@ struct Demo {
         IniFile ini(work.filePath(QStringLiteral("TAROLOG.INI")));
         ini.writeString(QStringLiteral("Programm"), QStringLiteral("Tips"), QStringLiteral("Nein"));
         TForm1Options o;
+        o.menues = menuesAnschliessen;
         o.workDir = work.path();
         o.server = QStringLiteral("127.0.0.1");
         o.port = port;

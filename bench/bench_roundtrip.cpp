@@ -5,7 +5,7 @@
 // started by the benchmark itself, also once for a plain socket, to show what it adds alone.
 #include "model/dayrecord.h"
 #include "model/workdir.h"
-#include "serverlink/TCP_Defs.h"
+#include "protocol/TCP_Defs.h"
 #include "serverlink/serverlink.h"
 
 #include <QCoreApplication>

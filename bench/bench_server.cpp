@@ -1,9 +1,9 @@
 // Requests per second and latency percentiles of "DR" (read a day) and "DW" (write a day,
 // committed with full sync before the reply) against the real server binary over loopback,
 // with 1 and 20 concurrent clients.
-#include "logbook/rechte.h"
+#include "protocol/rechte.h"
 #include "model/dayrecord.h"
-#include "serverlink/TCP_Defs.h"
+#include "protocol/TCP_Defs.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>

@@ -1,7 +1,7 @@
 // The period statistics over one year of 100 parameters once the period file is there, and the
 // year's day-value export of 100 parameters in each file format.
 #include "export/textexport.h"
-#include "logbook/auswahl.h"
+#include "session/auswahl.h"
 #include "model/catalogue.h"
 #include "model/prompt.h"
 #include "reports/period/statistik.h"

@@ -1,7 +1,7 @@
 // libFuzzer target: the fixed-size binary files read on every connection and every write check:
 // the rights table RECHTE.VMR, the catalogue XNAM32.VMR and a day record. None may crash on any
 // content, and what was read writes out and reads back the same.
-#include "logbook/rechte.h"
+#include "protocol/rechte.h"
 #include "model/catalogue.h"
 #include "model/dayrecord.h"
 

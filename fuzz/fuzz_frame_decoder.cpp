@@ -1,7 +1,7 @@
 // libFuzzer target: the frame decoder the data server runs on every byte a client sends.
 // The first input byte chooses how the rest is cut into reads, so split headers, merged frames
 // and stray bytes between frames are all explored.
-#include "serverlink/TCP_Defs.h"
+#include "protocol/TCP_Defs.h"
 
 #include <cstdint>
 #include <cstdlib>

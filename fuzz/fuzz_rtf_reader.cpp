@@ -1,6 +1,6 @@
 // libFuzzer target: the RTF reader of the remarks editor, which opens files from the server and
 // any file an operator picks. Whatever it reads must write out and read back to the same text.
-#include "editors/rtf.h"
+#include "model/rtf.h"
 
 #include <cstdint>
 #include <cstdlib>

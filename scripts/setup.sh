@@ -10,7 +10,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libsimpleini-dev libsqlite3-dev libsodium-dev
   clang libclang-rt-dev
-  fonts-liberation2 fontconfig poppler-utils
+  fonts-liberation2 fontconfig poppler-utils python3
   libxlsxwriter-dev libreoffice-calc-nogui libreoffice-writer-nogui
 )
 

@@ -7,6 +7,7 @@
 #include "model/ui/fo_meldungen.h"
 #include "model/workdir.h"
 #include "output/pagewriter.h"
+#include "app/menues.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -195,6 +196,7 @@ int main(int argc, char** argv)
     app.setApplicationDisplayName(QStringLiteral("TAROLOG TCP"));
 
     TForm1Options opt;
+    opt.menues = menuesAnschliessen;
     opt.aboutBox = &about;
     opt.meldungenWindow = &meldungen;
     opt.server = server.server;

@@ -4,7 +4,7 @@
 #include "server/serverlog.h"
 #include "server/settings.h"
 #include "server/storage.h"
-#include "serverlink/serverlock.h"
+#include "protocol/serverlock.h"
 
 #include <QCoreApplication>
 #include <QDir>

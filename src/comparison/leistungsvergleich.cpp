@@ -1,6 +1,6 @@
 #include "comparison/leistungsvergleich.h"
 
-#include "logbook/arbeitsstand.h"
+#include "session/arbeitsstand.h"
 #include "model/catalogue.h"
 #include "model/cp1252.h"
 #include "model/helpers.h"
@@ -12,6 +12,7 @@
 #include "output/pagewriter.h"
 #include "output/reportengine.h"
 #include "serverlink/serverlink.h"
+#include "session/monatsergebnis.h"
 
 #include <QFile>
 #include <QSaveFile>

@@ -13,10 +13,10 @@
 //
 // The period record keeps the layout of a monthly result: every field at the offset it has
 // there, filled with the period's figure.
-#include "comparison/stufen.h"
+#include "calc/stufen.h"
 #include "output/pagewriter.h"
-#include "export/grid.h"
-#include "reports/monthly/monthresult.h"
+#include "output/grid.h"
+#include "model/monthresult.h"
 
 #include <QByteArray>
 #include <QHash>

@@ -1,7 +1,7 @@
 #include "editors/aqs.h"
 #include "editors/bemerkungen.h"
-#include "export/excel.h"
-#include "export/grid.h"
+#include "output/excel.h"
+#include "output/grid.h"
 #include "model/binio.h"
 #include "model/cp1252.h"
 #include "model/inifile.h"
@@ -20,43 +20,7 @@ namespace aqs {
 
 namespace {
 const char* const kStoffe[] = {"BSB", "CSB", "NH4-N", "NO3-N", "NO2-N", "P-Ges"};
-constexpr int kPadding = 6;
-static_assert(kVergleiche * (1 + kDatumKapazitaet) + kPadding + kWerte * 8 == kRecordSize);
 } // namespace
-
-QByteArray Jahressatz::toBytes() const
-{
-    ByteWriter w;
-    for (const QString& d : datum)
-        w.shortString(d.left(kDatumKapazitaet), kDatumKapazitaet);
-    w.zeros(kPadding);
-    for (double v : werte)
-        w.f64(v);
-    return w.data();
-}
-
-std::optional<Jahressatz> Jahressatz::fromBytes(const QByteArray& bytes)
-{
-    if (bytes.size() < kRecordSize)
-        return std::nullopt;
-    ByteReader r(bytes);
-    Jahressatz s;
-    for (QString& d : s.datum)
-        d = r.shortString(kDatumKapazitaet);
-    r.skip(kPadding);
-    for (double& v : s.werte)
-        v = r.f64();
-    if (r.failed())
-        return std::nullopt;
-    return s;
-}
-
-QString jahresdatei(int year, bool text)
-{
-    return QStringLiteral("AQS32_%1.%2").arg(year).arg(text ? QStringLiteral("TXT") : QStringLiteral("VMR"));
-}
-
-QString bemerkungsdatei(int year, int k) { return QStringLiteral("AQS%1_%2.TXT").arg(year).arg(k); }
 
 void beschriften(Gitter& g)
 {

@@ -2,6 +2,8 @@
 // AQS values (analytical quality assurance): per plant and year up to six comparisons of the
 // plant's own measurement ("EM") with the laboratory's ("LM") for six substances, each headed by
 // its date, and a remark per comparison. Kept on the server as files of the plant.
+#include "protocol/aqsdatei.h"
+
 #include <QByteArray>
 #include <QDate>
 #include <QString>
@@ -17,28 +19,9 @@ class ServerLink;
 
 namespace aqs {
 
-inline constexpr int kZeilen = 14;
-inline constexpr int kSpalten = 8;
-inline constexpr int kVergleiche = 6;
-inline constexpr int kWerte = 72;
-inline constexpr int kRecordSize = 648;
-inline constexpr int kDatumKapazitaet = 10;
-
 // The window's grid, row 0 … 13, column 0 … 7.
 using Gitter = std::array<std::array<QString, kSpalten>, kZeilen>;
 
-// The binary year file "AQS32_{year}.VMR".
-struct Jahressatz {
-    std::array<QString, kVergleiche> datum;
-    // Element (k − 1) × 12 + (r − 1): comparison k, grid row r.
-    std::array<double, kWerte> werte{};
-    QByteArray toBytes() const;
-    // nullopt when the file is shorter than one record.
-    static std::optional<Jahressatz> fromBytes(const QByteArray& bytes);
-};
-
-QString jahresdatei(int year, bool text);  // "AQS32_{year}.TXT" / "AQS32_{year}.VMR"
-QString bemerkungsdatei(int year, int k);  // "AQS{year}_{k}.TXT"
 
 // Labels of the fixed columns.
 void beschriften(Gitter& g);

@@ -1,5 +1,4 @@
 #include "editors/bemerkungen.h"
-#include "model/helpers.h"
 #include "model/meldungen.h"
 #include "model/prompt.h"
 #include "model/workdir.h"
@@ -14,19 +13,7 @@ const QString kNetzfehlerLesen = QStringLiteral("Netzwerkfehler ! Bemerkungen ko
 const QString kKeineBemerkungen =
     QStringLiteral("Keine Bemerkungen gefunden ! Zur Eingabe \r\nwechseln Sie bitte in den \"Ändern\"-Modus.");
 
-QString monatsDatei(int month, int year, const QString& plant)
-{
-    return QStringLiteral("B_%1%2%3.VMR").arg(month, 2, 10, QLatin1Char('0')).arg(year, 4, 10, QLatin1Char('0')).arg(plant);
-}
 
-QString jahresDatei(int year) { return QStringLiteral("B_%1.VMR").arg(year, 4, 10, QLatin1Char('0')); }
-
-bool istBemerkungsdatei(const QString& name) { return name.contains(QLatin1String("B_")); }
-
-QString monatsTitel(const QDate& date)
-{
-    return QStringLiteral("Bemerkungen für %1 %2").arg(helpers::monthName(date.month())).arg(date.year());
-}
 
 Abruf holen(ServerLink& link, const QDate& date)
 {
@@ -38,21 +25,6 @@ Abruf holen(ServerLink& link, const QDate& date)
     return QFile::exists(WorkDir::file(name)) ? Abruf::Da : Abruf::Keine;
 }
 
-rtf::Dokument ueberschrift(const QString& title)
-{
-    rtf::Dokument d;
-    rtf::Absatz kopf;
-    kopf.ausrichtung = rtf::Ausrichtung::Zentriert;
-    rtf::Zeichenformat f;
-    f.fett = true;
-    f.unterstrichen = true;
-    f.hatFarbe = true;
-    f.farbe = rtf::Farbe{0, 0, 255};
-    kopf.laeufe.append(rtf::Lauf{title, f});
-    d.absaetze.append(kopf);
-    d.absaetze.append(rtf::Absatz{});
-    return d;
-}
 
 bool dateiSchreiben(const QString& path, const QByteArray& bytes)
 {

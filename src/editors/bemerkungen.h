@@ -1,7 +1,8 @@
 #pragma once
 // Remarks per plant and month: one RTF file on the server, fetched with "RB" and stored with
 // "WB"; and the joined overview of a year, kept locally only.
-#include "editors/rtf.h"
+#include "model/rtf.h"
+#include "protocol/bemerkungsdatei.h"
 
 #include <QDate>
 #include <QString>
@@ -11,12 +12,6 @@ class ServerLink;
 
 namespace bemerkungen {
 
-// "B_{mm}{yyyy}{plant}.VMR", e.g. B_032024@_ANL1.VMR.
-QString monatsDatei(int month, int year, const QString& plant);
-// "B_{yyyy}.VMR", the overview of a year.
-QString jahresDatei(int year);
-// A file counts as remarks file when its name contains "B_".
-bool istBemerkungsdatei(const QString& name);
 
 extern const QString kNetzfehlerLesen;   // "Netzwerkfehler ! Bemerkungen konnten nicht gelesen werden."
 extern const QString kKeineBemerkungen;  // read mode and no file
@@ -26,11 +21,6 @@ enum class Abruf { Netzfehler, Keine, Da };
 // deleted first, so a missing file afterwards means the server holds none).
 Abruf holen(ServerLink& link, const QDate& date);
 
-// The heading of a new text: "{title}" centred, blue, bold and underlined, then one empty
-// regular paragraph.
-rtf::Dokument ueberschrift(const QString& title);
-// "Bemerkungen für {Monatsname} {yyyy}".
-QString monatsTitel(const QDate& date);
 
 // Writes the month's remarks to the working directory and sends them with "WB" for the
 // working date. A text larger than one frame is refused with a message before anything is

@@ -1,5 +1,5 @@
 #include "editors/gangwerte.h"
-#include "export/grid.h"
+#include "output/grid.h"
 #include "model/numtext.h"
 
 #include <QFile>

@@ -1,7 +1,7 @@
 #pragma once
 // The remarks editor's text control holds a QTextDocument; on disk the text is RTF. These two
 // carry the formatting the editor offers from one to the other.
-#include "editors/rtf.h"
+#include "model/rtf.h"
 
 class QTextDocument;
 

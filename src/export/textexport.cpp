@@ -1,6 +1,6 @@
 #include "export/textexport.h"
 
-#include "logbook/auswahl.h"
+#include "session/auswahl.h"
 #include "model/catalogue.h"
 #include "model/cp1252.h"
 #include "model/meldungen.h"

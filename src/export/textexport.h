@@ -3,7 +3,7 @@
 // decimal comma), VMR_EXP.XLS (BIFF) or VMR_EXP.xlsx in the export folder. The days come one by
 // one through a reader ("DR" in the program and tarolog-report, a table in tests), the file is
 // written as they arrive, and it appears under its name only when the last day is in.
-#include "export/excel.h"
+#include "output/excel.h"
 #include "model/dayrecord.h"
 
 #include <QDate>

@@ -1,7 +1,7 @@
 #include "graphics/grafikdaten.h"
 
 #include "graphics/statistik.h"
-#include "logbook/arbeitsstand.h"
+#include "session/arbeitsstand.h"
 #include "model/catalogue.h"
 #include "model/dayrecord.h"
 #include "model/helpers.h"

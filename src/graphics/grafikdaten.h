@@ -2,7 +2,7 @@
 // The day series a graphic draws: up to seven parameters over one month or one year, with the
 // weather key of every day. Loaded from the month files of the cache (the year joined into
 // DATA_{year}.zzz), or built directly in tests and benchmarks.
-#include "logbook/auswahl.h"
+#include "session/auswahl.h"
 
 #include <QByteArray>
 #include <QDate>

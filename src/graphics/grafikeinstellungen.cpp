@@ -1,6 +1,6 @@
 #include "graphics/grafikeinstellungen.h"
 
-#include "logbook/auswahl.h"
+#include "session/auswahl.h"
 
 #include "model/numtext.h"
 

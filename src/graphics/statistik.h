@@ -2,7 +2,7 @@
 // Statistics of the day series a graphic draws: the basic figures and cumulative frequency of the
 // period statistics, the weather key of a day and the single-value graphic's head with its
 // dry-weather figures.
-#include "reports/period/sumhauf.h"
+#include "calc/sumhauf.h"
 
 #include <QVector>
 

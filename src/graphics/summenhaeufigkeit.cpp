@@ -182,7 +182,7 @@ int entwerfen(ReportEngine& ll, QObject* window, Prompt& prompt)
 
 } // namespace summenhaeufigkeit
 
-#include "export/excel.h"
+#include "output/excel.h"
 
 namespace summenhaeufigkeit {
 

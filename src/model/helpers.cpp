@@ -5,10 +5,8 @@
 #include "model/numtext.h"
 #include "model/prompt.h"
 
-#include <QCursor>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QGuiApplication>
 #include <QThread>
 #include <new>
 
@@ -119,26 +117,6 @@ void waitMs(int milliseconds)
     t.start();
     while (t.elapsed() < milliseconds)
         QThread::msleep(static_cast<unsigned long>(std::min<qint64>(10, milliseconds - t.elapsed())));
-}
-
-namespace {
-bool g_busy = false;
-}
-
-void busyCursorOn()
-{
-    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()) || g_busy)
-        return;
-    QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
-    g_busy = true;
-}
-
-void busyCursorOff()
-{
-    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()) || !g_busy)
-        return;
-    QGuiApplication::restoreOverrideCursor();
-    g_busy = false;
 }
 
 } // namespace helpers

@@ -36,9 +36,6 @@ bool copyFile(const QString& source, const QString& target);
 // Waits the given time without handling window messages.
 void waitMs(int milliseconds);
 
-// Hourglass while a long operation runs; off restores what was shown before.
-void busyCursorOn();
-void busyCursorOff();
 
 } // namespace helpers
 

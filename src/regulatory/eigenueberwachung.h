@@ -8,8 +8,8 @@
 //   eigenueb::einfuegen(t, month, monatsVariablen(…), decimals, ueberschreiben, prompt);
 //   eigenueb::speichern(t, tabellenPfad, bindungsPfad, prompt);   // then "WX" for both
 //   Grid_speichern_ab(t.grid, "EIGENUEBER_{year}.CSV", ';', 0, 0, prompt);   // upload file
-#include "export/grid.h"
-#include "reports/monthly/monatsvariablen.h"
+#include "output/grid.h"
+#include "calc/monatsvariablen.h"
 
 #include <QString>
 #include <array>

@@ -3,7 +3,7 @@
 #include "model/catalogue.h"
 #include "model/meldungen.h"
 #include "model/prompt.h"
-#include "reports/period/sumhauf.h"
+#include "calc/sumhauf.h"
 
 #include <QDate>
 #include <QDir>

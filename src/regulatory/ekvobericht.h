@@ -6,7 +6,7 @@
 //   EkvoJahr j = ekvo::jahrLesen(WorkDir::file("STATDAT.ZZZ"), year, prompt);
 //   Grid g = ekvo::berichtFuellen(eingaben, j);
 //   ekvo::berichtSpeichern(g, workdir, year, prompt);
-#include "export/grid.h"
+#include "output/grid.h"
 #include "model/dayrecord.h"
 #include "model/roleindices.h"
 #include "regulatory/ekvo.h"

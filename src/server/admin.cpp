@@ -1,5 +1,5 @@
 #include "server/admin.h"
-#include "logbook/rechte.h"
+#include "protocol/rechte.h"
 #include "model/catalogue.h"
 #include "model/cp1252.h"
 #include "server/demo.h"
@@ -10,7 +10,7 @@
 #include "server/serverlog.h"
 #include "server/settings.h"
 #include "server/storage.h"
-#include "serverlink/TCP_Defs.h"
+#include "protocol/TCP_Defs.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,5 +1,5 @@
 #include "server/demo.h"
-#include "logbook/rechte.h"
+#include "protocol/rechte.h"
 #include "model/binio.h"
 #include "model/catalogue.h"
 #include "model/cp1252.h"

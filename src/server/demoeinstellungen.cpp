@@ -3,12 +3,12 @@
 // and AQS comparisons on past days. Every file is made by the writer the workstation uses for it.
 #include "server/demo.h"
 
-#include "editors/aqs.h"
-#include "editors/bemerkungen.h"
-#include "editors/rtf.h"
-#include "logbook/auswahl.h"
+#include "protocol/aqsdatei.h"
+#include "protocol/bemerkungsdatei.h"
+#include "model/rtf.h"
+#include "protocol/auswahldatei.h"
 #include "model/cp1252.h"
-#include "regulatory/ekvo.h"
+#include "protocol/ekvodatei.h"
 #include "server/handler.h"
 #include "server/storage.h"
 
@@ -40,8 +40,8 @@ void auswahlenAnlegen(Storage& db, int plant)
             grafik[size_t(p)].mode = 0;
         }
         const QString name = QString::fromUtf8(a.name);
-        db.putFile(plant, name + QStringLiteral(".CxP"), auswahl::encodeReport(marks));
-        db.putFile(plant, name + QStringLiteral(".CxG"), auswahl::encodeGraphic(grafik));
+        db.putFile(plant, auswahl::dateiname(name, false), auswahl::encodeReport(marks));
+        db.putFile(plant, auswahl::dateiname(name, true), auswahl::encodeGraphic(grafik));
     }
     RequestHandler::refreshSelectionList(db, plant, true);
     RequestHandler::refreshSelectionList(db, plant, false);

@@ -1,13 +1,14 @@
 #include "server/handler.h"
-#include "reports/annual/yearstatistics.h"
-#include "reports/monthly/monthresult.h"
-#include "logbook/rechte.h"
+#include "model/yearstatistics.h"
+#include "model/monthresult.h"
+#include "protocol/rechte.h"
 #include "model/cp1252.h"
 #include "model/inifile.h"
 #include "server/passwords.h"
 #include "server/serverlog.h"
 #include "server/settings.h"
 #include "server/storage.h"
+#include "protocol/bemerkungsdatei.h"
 
 #include <QLocale>
 #include <QRegularExpression>
@@ -157,10 +158,7 @@ int RequestHandler::plantNumber(const QString& plantId)
 
 QString RequestHandler::remarksFileName(const QDate& date, const QString& plantId)
 {
-    return QStringLiteral("B_%1%2%3.VMR")
-        .arg(date.month(), 2, 10, QLatin1Char('0'))
-        .arg(date.year(), 4, 10, QLatin1Char('0'))
-        .arg(plantId);
+    return bemerkungen::monatsDatei(date.month(), date.year(), plantId);
 }
 
 void RequestHandler::refreshSelectionList(Storage& db, int plant, bool report)

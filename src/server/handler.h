@@ -1,8 +1,8 @@
 #pragma once
 // Answers one request frame of a workstation. No socket here: the connection code feeds frames
 // in and sends the reply out, so every command can also be exercised directly.
-#include "logbook/rechte.h"
-#include "serverlink/TCP_Defs.h"
+#include "protocol/rechte.h"
+#include "protocol/TCP_Defs.h"
 
 #include <QByteArray>
 #include <QHash>

@@ -1,5 +1,5 @@
 #include "server/passwords.h"
-#include "logbook/rechte.h"
+#include "protocol/rechte.h"
 #include "model/cp1252.h"
 
 #include <sodium.h>

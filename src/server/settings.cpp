@@ -1,6 +1,6 @@
 #include "server/settings.h"
 #include "model/inifile.h"
-#include "serverlink/TCP_Defs.h"
+#include "protocol/TCP_Defs.h"
 
 #include <QDir>
 #include <QFile>

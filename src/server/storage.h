@@ -4,6 +4,8 @@
 // Every write is one transaction committed with full sync, so an acknowledged write survives
 // a crash of the process or the machine.
 #include "model/dayrecord.h"
+#include "model/monthresult.h"
+#include "model/yearstatistics.h"
 
 #include <QByteArray>
 #include <QDate>
@@ -21,8 +23,8 @@ namespace server {
 // Plant 0 addresses what the whole installation shares ("@_ANL0").
 inline constexpr int kInstallation = 0;
 inline constexpr int kMaxPlants = 20;
-inline constexpr int kMonthResultSize = 11881;
-inline constexpr int kAnnualRecordSize = 11132;
+inline constexpr int kMonthResultSize = MonthResult::kSize;
+inline constexpr int kAnnualRecordSize = YearStatistics::kSize;
 
 struct PlantInfo {
     int id = 0;

@@ -5,7 +5,7 @@
 #include "model/meldungen.h"
 #include "model/prompt.h"
 #include "model/workdir.h"
-#include "serverlink/serverlock.h"
+#include "protocol/serverlock.h"
 
 #include <QCoreApplication>
 #include <QDir>

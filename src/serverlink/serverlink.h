@@ -3,10 +3,12 @@
 // request/reply exchange, the records and files the replies fill, the server's own notices, the
 // log-on state, the logbook's date range and the month cache. Lives on the UI thread; every
 // request is synchronous for its caller and only one is ever outstanding.
-#include "logbook/rechte.h"
+#include "protocol/rechte.h"
 #include "model/dayrecord.h"
-#include "serverlink/TCP_Defs.h"
+#include "protocol/TCP_Defs.h"
 #include "model/settings.h"
+#include "model/monthresult.h"
+#include "model/yearstatistics.h"
 
 #include <QByteArray>
 #include <QDate>
@@ -27,8 +29,8 @@ class QTcpSocket;
 class ServerLink : public QObject {
     Q_OBJECT
 public:
-    static constexpr int kMonthResultSize = 11881;
-    static constexpr int kAnnualRecordSize = 11132;
+    static constexpr int kMonthResultSize = MonthResult::kSize;
+    static constexpr int kAnnualRecordSize = YearStatistics::kSize;
     static constexpr int kMaxPlants = 20;
 
     explicit ServerLink(QObject* parent = nullptr);

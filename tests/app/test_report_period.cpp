@@ -1,6 +1,6 @@
 // tarolog-report statistik, tagesprotokoll, vordruck and export against the demo installation of
 // the real data server; the spreadsheets are opened by LibreOffice Calc.
-#include "logbook/auswahl.h"
+#include "session/auswahl.h"
 #include "model/cp1252.h"
 #include "output/pdftext.h"
 #include "support/calc.h"

@@ -5,7 +5,7 @@
 #include "support/server_process.h"
 
 #include "model/helpers.h"
-#include "reports/monthly/monthresult.h"
+#include "model/monthresult.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -1,6 +1,6 @@
 // Load stages: parsing the stage texts, grading against the limits, the combined SB/NB stages
 // with their half-way rounding, and LIMITS.INI as the source of the limits.
-#include "comparison/stufen.h"
+#include "calc/stufen.h"
 #include "model/inifile.h"
 #include "model/prompt.h"
 

@@ -6,6 +6,7 @@
 #include "model/prompt.h"
 #include "model/workdir.h"
 #include "support/server_process.h"
+#include "app/menues.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -49,6 +50,7 @@ protected:
     std::unique_ptr<TForm1> open()
     {
         TForm1Options o;
+        o.menues = menuesAnschliessen;
         o.workDir = work.path();
         o.server = QStringLiteral("127.0.0.1");
         o.port = server->port();

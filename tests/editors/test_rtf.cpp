@@ -1,6 +1,6 @@
 // The remarks' RTF: our own files read back unchanged, files of other writers give their text,
 // and broken input never stops the reader.
-#include "editors/rtf.h"
+#include "model/rtf.h"
 #include "editors/rtftext.h"
 
 #include <QDir>

@@ -1,6 +1,6 @@
 // Spreadsheet files: the exact BIFF records, how grid cells are classified, and what LibreOffice
 // Calc reads from the BIFF and xlsx files.
-#include "export/excel.h"
+#include "output/excel.h"
 #include "model/prompt.h"
 #include "support/calc.h"
 

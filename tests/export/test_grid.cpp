@@ -1,6 +1,6 @@
 // Delimited grid files: what the writers put on disk, how the readers cut lines into cells, and
 // the files they refuse.
-#include "export/grid.h"
+#include "output/grid.h"
 #include "model/prompt.h"
 
 #include <QDir>

@@ -1,8 +1,8 @@
 // The annual report as a spreadsheet grid, and the written file as LibreOffice Calc reads it.
 #include "../reports/annual/annual_fixture.h"
 
-#include "export/excel.h"
-#include "export/jahresexport.h"
+#include "output/excel.h"
+#include "reports/annual/jahresexport.h"
 #include "model/inifile.h"
 #include "support/calc.h"
 

@@ -5,13 +5,14 @@
 #include "graphics/ui/Multigrafik.h"
 #include "graphics/ui/Summhauf.h"
 #include "graphics/ui/grafikmenue.h"
-#include "logbook/ui/auswahlseite.h"
+#include "session/ui/auswahlseite.h"
 #include "logbook/ui/einstellungen.h"
 #include "logbook/ui/tform1.h"
 #include "model/inifile.h"
 #include "model/prompt.h"
 #include "model/workdir.h"
 #include "support/server_process.h"
+#include "app/menues.h"
 
 #include <QCalendarWidget>
 #include <QComboBox>
@@ -55,6 +56,7 @@ protected:
     std::unique_ptr<TForm1> open()
     {
         TForm1Options o;
+        o.menues = menuesAnschliessen;
         o.workDir = work.path();
         o.server = QStringLiteral("127.0.0.1");
         o.port = server->port();

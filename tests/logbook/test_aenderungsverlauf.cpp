@@ -6,6 +6,7 @@
 #include "model/workdir.h"
 #include "serverlink/scripted_peer.h"
 #include "support/printers.h"
+#include "app/menues.h"
 
 #include <QCalendarWidget>
 #include <QCheckBox>
@@ -37,6 +38,7 @@ protected:
         IniFile ini(work.filePath(QStringLiteral("TAROLOG.INI")));
         ini.writeString(QStringLiteral("Programm"), QStringLiteral("Tips"), QStringLiteral("Nein"));
         TForm1Options o;
+        o.menues = menuesAnschliessen;
         o.workDir = work.path();
         o.server = QStringLiteral("127.0.0.1");
         o.port = server->port();

@@ -1,9 +1,9 @@
 // Selections on the page "Auswahl": the record formats, and storing and reading them back
 // through the real data server from a second workstation.
-#include "logbook/auswahl.h"
-#include "logbook/katalogquelle.h"
+#include "session/auswahl.h"
+#include "session/katalogquelle.h"
 #include "model/catalogueload.h"
-#include "logbook/ui/auswahlseite.h"
+#include "session/ui/auswahlseite.h"
 #include "logbook/workstation_fixture.h"
 #include "support/printers.h"
 

@@ -9,6 +9,7 @@
 #include "model/prompt.h"
 #include "model/workdir.h"
 #include "support/server_process.h"
+#include "app/menues.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -76,6 +77,7 @@ protected:
     std::unique_ptr<TForm1> open(TAboutBox* about = nullptr, bool boxen = false)
     {
         TForm1Options o;
+        o.menues = menuesAnschliessen;
         o.workDir = work.path();
         o.server = QStringLiteral("127.0.0.1");
         o.port = server->port();

@@ -1,4 +1,4 @@
-#include "logbook/benutzer.h"
+#include "session/benutzer.h"
 #include "logbook/ui/pass.h"
 #include "model/prompt.h"
 #include "support/printers.h"

@@ -1,9 +1,9 @@
 // The settings items of the main window against the real data server: plant values, role
 // dialogs, network values, the selection page after a catalogue load.
 #include "calc/InterneVariablen.h"
-#include "logbook/rechte.h"
-#include "logbook/ui/U1.h"
-#include "logbook/ui/auswahlseite.h"
+#include "protocol/rechte.h"
+#include "session/ui/U1.h"
+#include "session/ui/auswahlseite.h"
 #include "logbook/ui/einstellungen.h"
 #include "graphics/ui/Grafikeinstellungen.h"
 #include <QRadioButton>
@@ -15,6 +15,7 @@
 #include "model/ui/ind.h"
 #include "model/ui/ini2.h"
 #include "support/printers.h"
+#include "graphics/ui/grafikmenue.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -56,6 +57,8 @@ struct Fenster {
         };
         ctx.limitsHolen = [this] { return limitsHolen(); };
         e = Einstellungen_anschliessen(w, std::move(ctx));
+        // The page "Auswahl" opens the graphic settings as the program connects them.
+        grafikDialogAnschliessen(e->auswahlSeite(), e->auswahl(), katalog, ws.prompt, &w);
     }
     bool limitsHolen()
     {

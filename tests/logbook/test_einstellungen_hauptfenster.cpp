@@ -1,8 +1,8 @@
 // The settings connected into the program's main window: the selection page follows the plant
 // chosen in the plant box, and the printer item.
 #include "model/cp1252.h"
-#include "logbook/rechte.h"
-#include "logbook/ui/auswahlseite.h"
+#include "protocol/rechte.h"
+#include "session/ui/auswahlseite.h"
 #include "logbook/ui/einstellungen.h"
 #include "logbook/ui/erscheinungui.h"
 #include "model/ui/systemparameter.h"
@@ -12,6 +12,7 @@
 #include "model/inifile.h"
 #include "output/ui/Drucker.h"
 #include "support/printers.h"
+#include "app/menues.h"
 
 #include <QComboBox>
 #include <QListWidget>
@@ -32,6 +33,7 @@ protected:
             ini.writeString(QStringLiteral("Security"), QStringLiteral("PASS1"), QStringLiteral("OK"));
         }
         TForm1Options o;
+        o.menues = menuesAnschliessen;
         o.workDir = work.path();
         o.server = QStringLiteral("127.0.0.1");
         o.port = server->port();

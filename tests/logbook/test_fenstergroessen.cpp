@@ -10,7 +10,7 @@
 #include "editors/ui/gangwerte.h"
 #include "editors/ui/qgri.h"
 #include "export/ui/exp.h"
-#include "export/ui/jahrexport.h"
+#include "reports/annual/ui/jahrexport.h"
 #include "graphics/ui/Grafikeinstellungen.h"
 #include "graphics/ui/JGra.h"
 #include "graphics/ui/Multigrafik.h"
@@ -47,6 +47,7 @@
 #include "regulatory/ui/eigenueberwachung.h"
 #include "regulatory/ui/ekvo.h"
 #include "support/server_process.h"
+#include "app/menues.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -271,6 +272,7 @@ struct Arbeitsplatz {
             ini.writeString(QStringLiteral("Security"), QStringLiteral("PASS1"), QStringLiteral("OK"));
         }
         TForm1Options o;
+        o.menues = menuesAnschliessen;
         o.workDir = work.path();
         o.server = QStringLiteral("127.0.0.1");
         o.port = server.port();
@@ -380,6 +382,7 @@ TEST(Fenstergroessen, EveryWindowFitsASmallScreen)
     }
     ScriptedPrompt prompt;
     TForm1Options o;
+    o.menues = menuesAnschliessen;
     o.workDir = work.path();
     o.server = QStringLiteral("127.0.0.1");
     o.port = server.port();

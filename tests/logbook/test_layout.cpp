@@ -1,4 +1,4 @@
-#include "logbook/ui/U1.h"
+#include "session/ui/U1.h"
 #include "support/printers.h"
 
 #include <QAction>

@@ -1,4 +1,4 @@
-#include "logbook/rechte.h"
+#include "protocol/rechte.h"
 
 #include <gtest/gtest.h>
 

@@ -6,6 +6,7 @@
 #include "model/workdir.h"
 #include "support/printers.h"
 #include "support/server_process.h"
+#include "app/menues.h"
 
 #include <QFile>
 #include <QHostAddress>
@@ -58,6 +59,7 @@ TEST(Serverwahl, AWrongPortIsCorrectedAtStartAndKept)
         prompt.yesNoAnswers = c.yes;
         prompt.textAnswers = c.texts;
         TForm1Options o;
+        o.menues = menuesAnschliessen;
         o.workDir = work.path();
         o.prompt = &prompt;
         o.startServer = false;

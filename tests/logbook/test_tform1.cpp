@@ -11,6 +11,7 @@
 #include "model/inifile.h"
 #include "model/ui/formpos.h"
 #include "support/server_process.h"
+#include "app/menues.h"
 
 #include <QAbstractItemView>
 #include <QCalendarWidget>
@@ -72,6 +73,7 @@ protected:
     std::unique_ptr<TForm1> open(int inactivityMs = 60000)
     {
         TForm1Options o;
+        o.menues = menuesAnschliessen;
         o.workDir = work.path();
         o.server = QStringLiteral("127.0.0.1");
         o.port = server->port();
@@ -220,6 +222,7 @@ TEST_F(TForm1Test, SecondCopyIsRefusedAndLeavesTheMarker)
     {
         ScriptedPrompt second;
         TForm1Options o;
+        o.menues = menuesAnschliessen;
         o.workDir = work.path();
         o.prompt = &second;
         TForm1 copy(o);
@@ -349,6 +352,7 @@ TEST_F(TForm1Test, EndingOnASignalSavesTheDayOrLogsItAndLogsOff)
 TEST_F(TForm1Test, NoServerEndsTheStartAndRemovesTheMarker)
 {
     TForm1Options o;
+    o.menues = menuesAnschliessen;
     o.workDir = work.path();
     o.server = QStringLiteral("127.0.0.1");
     o.port = ServerProcess::freePort();

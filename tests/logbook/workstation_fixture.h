@@ -2,7 +2,7 @@
 // One data server (demonstration installation) and any number of workstation links to it, each
 // with its own working directory; the working directory is program-wide, so a test switches to
 // a workstation's directory before acting as that workstation.
-#include "logbook/rechte.h"
+#include "protocol/rechte.h"
 #include "model/cp1252.h"
 #include "model/prompt.h"
 #include "model/workdir.h"

@@ -22,6 +22,7 @@
 #include "reports/period/ui/stat.h"
 #include "reports/period/ui/taprt.h"
 #include "support/server_process.h"
+#include "app/menues.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -89,6 +90,7 @@ TEST(Berichtsleisten, FitAt1024WithOneCloseButtonAndNoDefaultButton)
     }
     ScriptedPrompt prompt;
     TForm1Options o;
+    o.menues = menuesAnschliessen;
     o.workDir = work.path();
     o.server = QStringLiteral("127.0.0.1");
     o.port = server.port();

@@ -8,7 +8,8 @@
 #include "model/inifile.h"
 #include "regulatory/ui/eigenueberwachung.h"
 #include "regulatory/ui/ekvo.h"
-#include "reports/monthly/monthresult.h"
+#include "model/monthresult.h"
+#include "app/menues.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -33,6 +34,7 @@ protected:
             ini.writeString(QStringLiteral("Security"), QStringLiteral("PASS1"), QStringLiteral("OK"));
         }
         TForm1Options o;
+        o.menues = menuesAnschliessen;
         o.workDir = work.path();
         o.server = QStringLiteral("127.0.0.1");
         o.port = server->port();

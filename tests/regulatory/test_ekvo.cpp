@@ -1,6 +1,6 @@
 // The Hessian self-monitoring report: the mapping file byte layout and its checks, and the annual
 // grid from a small year of day values against figures worked out by hand.
-#include "export/excel.h"
+#include "output/excel.h"
 #include "model/catalogue.h"
 #include "model/prompt.h"
 #include "regulatory/ekvo.h"

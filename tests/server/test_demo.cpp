@@ -1,6 +1,6 @@
 // The demonstration installation a new user meets: fetched over the wire like a workstation
 // does, its catalogue, settings and data must fit together.
-#include "logbook/rechte.h"
+#include "protocol/rechte.h"
 #include "model/binio.h"
 #include "model/catalogue.h"
 #include "model/cp1252.h"

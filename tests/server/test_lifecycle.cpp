@@ -1,8 +1,8 @@
 // The server as a process: day change, crash durability, clean stop, its lock, and the admin
 // commands that move data in and out.
-#include "logbook/rechte.h"
+#include "protocol/rechte.h"
 #include "model/dayrecord.h"
-#include "serverlink/serverlock.h"
+#include "protocol/serverlock.h"
 #include "support/server_process.h"
 
 #include <QDir>

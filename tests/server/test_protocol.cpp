@@ -1,6 +1,6 @@
 // The data server driven over loopback as a workstation drives it: every command, rights,
 // file names, frames cut and glued, malformed input and two clients at once.
-#include "logbook/rechte.h"
+#include "protocol/rechte.h"
 #include "model/cp1252.h"
 #include "model/dayrecord.h"
 #include "server/serverlog.h"

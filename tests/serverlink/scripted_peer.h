@@ -3,7 +3,7 @@
 // requests into frames and lets the test answer each with chosen bytes, split as chosen.
 #include "model/dayrecord.h"
 #include "model/meldungen.h"
-#include "serverlink/TCP_Defs.h"
+#include "protocol/TCP_Defs.h"
 
 #include <QCoreApplication>
 #include <QPointer>

@@ -1,5 +1,5 @@
 #include "model/dayrecord.h"
-#include "serverlink/TCP_Defs.h"
+#include "protocol/TCP_Defs.h"
 
 #include <gtest/gtest.h>
 

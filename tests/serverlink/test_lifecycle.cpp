@@ -3,9 +3,9 @@
 #include "serverlink/scripted_peer.h"
 #include "model/inifile.h"
 
-#include "logbook/rechte.h"
+#include "protocol/rechte.h"
 #include "model/cp1252.h"
-#include "serverlink/serverlock.h"
+#include "protocol/serverlock.h"
 
 #include <QLockFile>
 #include <QSignalSpy>

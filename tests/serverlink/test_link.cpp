@@ -2,7 +2,7 @@
 // what each reply does to the workstation's state and files.
 #include "serverlink/scripted_peer.h"
 
-#include "logbook/rechte.h"
+#include "protocol/rechte.h"
 #include "model/cp1252.h"
 
 #include <QRandomGenerator>

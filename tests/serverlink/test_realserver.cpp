@@ -5,7 +5,7 @@
 #include "serverlink/scripted_peer.h"
 #include "support/server_process.h"
 
-#include "logbook/rechte.h"
+#include "protocol/rechte.h"
 #include "model/cp1252.h"
 #include "model/inifile.h"
 

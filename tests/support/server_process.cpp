@@ -1,5 +1,5 @@
 #include "support/server_process.h"
-#include "logbook/rechte.h"
+#include "protocol/rechte.h"
 #include "model/cp1252.h"
 
 #include <QDeadlineTimer>

@@ -8,7 +8,7 @@
 //   ServerClient c;  ASSERT_TRUE(c.connectTo(srv.port()));
 //   auto r = c.request("DI", "@_ANL1", QDate::currentDate());
 //   srv.runAdmin({"user", "add", "MEIER", "3"}, "geheim\n");
-#include "serverlink/TCP_Defs.h"
+#include "protocol/TCP_Defs.h"
 
 #include <QByteArray>
 #include <QDate>

@@ -7,13 +7,14 @@
 #include "app/report/auswerten.h"
 
 #include "calc/InterneVariablen.h"
-#include "export/grid.h"
-#include "logbook/rechte.h"
+#include "output/grid.h"
+#include "protocol/rechte.h"
 #include "model/helpers.h"
-#include "reports/annual/yearstatistics.h"
+#include "model/yearstatistics.h"
 #include "reports/monthly/monatsluecken.h"
 #include "reports/monthly/monatstabelle.h"
-#include "reports/monthly/monthresult.h"
+#include "model/monthresult.h"
+#include "session/monatsergebnis.h"
 
 #include <QDir>
 #include <QFile>

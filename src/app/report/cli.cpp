@@ -1,5 +1,5 @@
 #include "app/report/cli.h"
-#include "logbook/katalogquelle.h"
+#include "session/katalogquelle.h"
 
 #include "model/catalogueload.h"
 #include "model/meldungen.h"
@@ -217,12 +217,10 @@ Session::Session(const CommonOptions& options) : m_opt(options)
     } else {
         WorkDir::set(QFileInfo(m_opt.workdir).absoluteFilePath());
     }
-    m_tarologIni = &settings::tarologIni();
-    m_serverIni = std::make_unique<IniFile>(settings::serverIniPath());
-    m_limitsIni = std::make_unique<IniFile>(settings::limitsIniPath());
-    m_link.setPrompt(&m_prompt);
+    // No dialog can ask for a log-on: without --user a guarded function is refused with the
+    // workstation's message.
+    einrichten(m_headless);
     m_link.setNoticeTimerEnabled(false);
-    m_auswahl = std::make_unique<Auswahl>(m_link, m_prompt);
 }
 
 Session::~Session()
@@ -268,7 +266,7 @@ int Session::open(QString& error)
         AnmeldeEingabe eingabe{m_opt.user, password, QString()};
         const AnmeldeErgebnis r = anmelden(
             m_benutzer, m_link.rights, eingabe,
-            [this](const QString& u, const QByteArray& f) { return m_link.sendeAnmeldung(u, f); }, m_prompt);
+            [this](const QString& u, const QByteArray& f) { return m_link.sendeAnmeldung(u, f); }, m_headless);
         if (r == AnmeldeErgebnis::PasswortZuKurz || r == AnmeldeErgebnis::Abgelehnt) {
             error = QStringLiteral("Anmeldung von %1 abgelehnt.").arg(m_opt.user);
             return Fehlgeschlagen;
@@ -283,8 +281,8 @@ int Session::open(QString& error)
         return Fehlgeschlagen;
     }
 
-    KatalogQuelle source(m_link, m_prompt, *m_auswahl);
-    CatalogueLoadContext ctx{m_catalogue, m_plant, m_roles, m_prompt, source};
+    KatalogQuelle source(m_link, m_headless, *m_auswahl);
+    CatalogueLoadContext ctx{m_catalogue, m_plant, m_roles, m_headless, source};
     ctx.server = &m_server;
     ctx.maxName = m_settings.programm.maxName;
     ctx.warnungen = m_settings.programm.warnungen;
@@ -305,7 +303,7 @@ bool Session::interneVariablenLaden()
     QFile::remove(WorkDir::file(file));
     m_link.setTransferFile(file);
     m_link.ServerBefehl(QStringLiteral("CX"), QStringLiteral("@_ANL0"), m_link.currentDay());
-    return m_variablen.ladenBeimStart(WorkDir::file(file), m_variablenGrid, m_eigenGrid, &m_prompt);
+    return m_variablen.ladenBeimStart(WorkDir::file(file), m_variablenGrid, m_eigenGrid, &m_headless);
 }
 
 int Session::openOrReport()
@@ -315,19 +313,6 @@ int Session::openOrReport()
     if (rc != Fertig)
         fehler(error);
     return rc;
-}
-
-bool Session::rechtPruefen(int right)
-{
-    return ::rechtPruefen(m_benutzer, m_link.rights, right, {}, m_prompt);
-}
-
-QString Session::exportverzeichnis() const
-{
-    QString dir = m_settings.programm.exportverzeichnis;
-    if (dir.isEmpty() || dir.contains(QLatin1Char('\\')))
-        dir = WorkDir::defaultExportDir();
-    return dir;
 }
 
 std::vector<Subcommand>& subcommands()

@@ -5,9 +5,9 @@
 // with TAROLOG_SUBCOMMAND; it calls the same evaluation, page routine and writer as the window.
 #include "calc/Formel.h"
 #include "calc/InterneVariablen.h"
-#include "logbook/arbeitsstand.h"
-#include "logbook/auswahl.h"
-#include "logbook/linkbenutzer.h"
+#include "session/arbeitsstand.h"
+#include "session/auswahl.h"
+#include "session/linkbenutzer.h"
 #include "model/catalogue.h"
 #include "model/inifile.h"
 #include "model/prompt.h"
@@ -120,56 +120,15 @@ public:
     // The plants' names as the server lists them (after open()).
     const QStringList& anlagen() const { return m_anlagen; }
 
-    HeadlessPrompt& headlessPrompt() { return m_prompt; }
+    HeadlessPrompt& headlessPrompt() { return m_headless; }
     const CommonOptions& options() const { return m_opt; }
     QString plantId() const { return QStringLiteral("@_ANL%1").arg(m_opt.plant); }
     void setWorkingDate(const QDate& d) { m_date = d; }
 
-    ServerLink& link() override { return m_link; }
-    Prompt& prompt() override { return m_prompt; }
-    IniFile& tarologIni() override
-    {
-        m_tarologIni->reloadIfChangedOnDisk();
-        return *m_tarologIni;
-    }
-    IniFile& serverIni() override { return *m_serverIni; }
-    IniFile& limitsIni() override { return *m_limitsIni; }
-    TarologSettings& einstellungen() override { return m_settings; }
-    ServerSettings& serverEinstellungen() override { return m_server; }
-    PlantValues& anlagenwerte() override { return m_plant; }
-    ParameterCatalogue& katalog() override { return m_catalogue; }
-    RoleIndices& rollen() override { return m_roles; }
-    formel::FormulaSet& formeln() override { return m_formeln; }
-    InterneVariablen& interneVariablen() override { return m_variablen; }
-    VariablenGrid& variablenGrid() override { return m_variablenGrid; }
-    VariablenGrid& eigenueberwachungGrid() override { return m_eigenGrid; }
-    Auswahl& auswahl() override { return *m_auswahl; }
-    // No dialog can ask for a log-on: without --user a guarded function is refused with the
-    // workstation's message.
-    bool rechtPruefen(int right) override;
-    QDate workingDate() const override { return m_date; }
-    QString exportverzeichnis() const override;
-
 private:
     CommonOptions m_opt;
     std::unique_ptr<QTemporaryDir> m_tmp;
-    HeadlessPrompt m_prompt;
-    ServerLink m_link;
-    LinkBenutzer m_benutzer{m_link};
-    IniFile* m_tarologIni = nullptr; // the process's one owner of the file
-    std::unique_ptr<IniFile> m_serverIni;
-    std::unique_ptr<IniFile> m_limitsIni;
-    TarologSettings m_settings;
-    ServerSettings m_server;
-    PlantValues m_plant;
-    ParameterCatalogue m_catalogue;
-    RoleIndices m_roles;
-    formel::FormulaSet m_formeln;
-    InterneVariablen m_variablen;
-    VariablenGrid m_variablenGrid;
-    VariablenGrid m_eigenGrid;
-    std::unique_ptr<Auswahl> m_auswahl;
-    QDate m_date = QDate::currentDate();
+    HeadlessPrompt m_headless;
     QStringList m_anlagen;
 };
 

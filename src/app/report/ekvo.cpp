@@ -2,7 +2,7 @@
 // plant's parameter mapping, written as the window writes it.
 #include "app/report/cli.h"
 
-#include "export/excel.h"
+#include "output/excel.h"
 #include "model/workdir.h"
 #include "regulatory/ekvobericht.h"
 

@@ -3,11 +3,12 @@
 // on the server.
 #include "app/report/auswerten.h"
 
-#include "export/excel.h"
-#include "export/jahresexport.h"
+#include "output/excel.h"
+#include "reports/annual/jahresexport.h"
 #include "output/pdfoutput.h"
 #include "reports/annual/jahresseite.h"
 #include "reports/annual/jparm.h"
+#include "session/monatsergebnis.h"
 
 namespace report {
 

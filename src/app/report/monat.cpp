@@ -3,12 +3,13 @@
 // with the result record, the month text and the store on the server as outputs.
 #include "app/report/auswerten.h"
 
-#include "logbook/rechte.h"
+#include "protocol/rechte.h"
 #include "model/catalogue.h"
 #include "reports/monthly/monatsauswertung.h"
 #include "reports/monthly/monatsluecken.h"
 #include "reports/monthly/monatsseiten.h"
-#include "reports/monthly/monthresult.h"
+#include "model/monthresult.h"
+#include "session/monatsergebnis.h"
 
 #include <QRegularExpression>
 

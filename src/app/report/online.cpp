@@ -3,9 +3,10 @@
 // the binding, then the upload file and the spreadsheet copy.
 #include "app/report/cli.h"
 
-#include "export/excel.h"
+#include "output/excel.h"
 #include "model/workdir.h"
 #include "regulatory/eigenueberwachung.h"
+#include "session/monatsergebnis.h"
 
 #include <QFile>
 

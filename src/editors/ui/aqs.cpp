@@ -1,6 +1,6 @@
 #include "editors/ui/aqs.h"
-#include "logbook/arbeitsstand.h"
-#include "logbook/rechte.h"
+#include "session/arbeitsstand.h"
+#include "protocol/rechte.h"
 #include "model/inifile.h"
 #include "model/meldungen.h"
 #include "model/prompt.h"

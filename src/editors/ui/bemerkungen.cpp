@@ -1,7 +1,7 @@
 #include "editors/ui/bemerkungen.h"
 #include "editors/ui/lineal.h"
 #include "editors/rtftext.h"
-#include "logbook/arbeitsstand.h"
+#include "session/arbeitsstand.h"
 #include "model/cp1252.h"
 #include "model/helpers.h"
 #include "model/meldungen.h"

@@ -3,11 +3,11 @@
 #include "editors/ui/bemerkungen.h"
 #include "editors/ui/gangwerte.h"
 #include "editors/ui/qgri.h"
-#include "logbook/ui/tform1.h"
+#include "session/ui/hauptfenster.h"
 #include "model/meldungen.h"
 #include "model/prompt.h"
 
-void Editoren_anschliessen(TForm1& w)
+void Editoren_anschliessen(Hauptfenster& w)
 {
     // The remarks editor lives as long as the main window and is reused for every showing.
     auto* bemerkungen = new TFo_Bemerkungen(w, &w);

@@ -1,6 +1,6 @@
 #include "editors/ui/gangwerte.h"
 #include "editors/ganglinieseite.h"
-#include "logbook/arbeitsstand.h"
+#include "session/arbeitsstand.h"
 #include "model/catalogue.h"
 #include "model/inifile.h"
 #include "model/meldungen.h"

@@ -1,6 +1,6 @@
 #include "editors/ui/qgri.h"
-#include "logbook/arbeitsstand.h"
-#include "logbook/rechte.h"
+#include "session/arbeitsstand.h"
+#include "protocol/rechte.h"
 #include "model/prompt.h"
 #include "model/ui/formpos.h"
 #include "serverlink/serverlink.h"

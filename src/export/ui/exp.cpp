@@ -1,7 +1,8 @@
 #include "export/ui/exp.h"
 
-#include "logbook/arbeitsstand.h"
+#include "session/arbeitsstand.h"
 #include "model/helpers.h"
+#include "model/ui/wartecursor.h"
 #include "model/meldungen.h"
 
 #include <QButtonGroup>

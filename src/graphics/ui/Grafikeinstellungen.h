@@ -1,7 +1,7 @@
 #pragma once
 // "Grafikeinstellungen": how the multi graphic scales the band of each parameter of the current
 // graphic selection, and the name the selection is stored under.
-#include "logbook/auswahl.h"
+#include "session/auswahl.h"
 
 #include <QDialog>
 

@@ -2,8 +2,9 @@
 #include "graphics/ui/bilddialog.h"
 
 #include "graphics/grafikbild.h"
-#include "logbook/arbeitsstand.h"
+#include "session/arbeitsstand.h"
 #include "model/helpers.h"
+#include "model/ui/wartecursor.h"
 #include "model/inifile.h"
 #include "model/meldungen.h"
 #include "model/numtext.h"

@@ -1,6 +1,6 @@
 #include "graphics/ui/Summhauf.h"
 
-#include "logbook/arbeitsstand.h"
+#include "session/arbeitsstand.h"
 #include "model/meldungen.h"
 #include "model/settings.h"
 #include "model/workdir.h"

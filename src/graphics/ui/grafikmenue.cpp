@@ -3,11 +3,10 @@
 #include "graphics/grafikdaten.h"
 #include "graphics/ui/JGra.h"
 #include "graphics/ui/Multigrafik.h"
-#include "logbook/auswahl.h"
-#include "logbook/ui/auswahlseite.h"
-#include "logbook/ui/einstellungen.h"
-#include "logbook/ui/erscheinungui.h"
-#include "logbook/ui/tform1.h"
+#include "session/auswahl.h"
+#include "session/ui/auswahlseite.h"
+#include "graphics/ui/Grafikeinstellungen.h"
+#include "session/ui/hauptfenster.h"
 #include "model/catalogue.h"
 #include "model/meldungen.h"
 #include "model/prompt.h"
@@ -17,7 +16,7 @@
 #include <QListWidget>
 #include <QTabWidget>
 
-GrafikMenue::GrafikMenue(TForm1& w) : QObject(&w), m_w(w)
+GrafikMenue::GrafikMenue(Hauptfenster& w) : QObject(&w), m_w(w)
 {
     setObjectName(QStringLiteral("GrafikMenue"));
     auto einzel = [this] { Einzelgrafik(); };
@@ -37,8 +36,8 @@ GrafikMenue* GrafikMenue::von(QObject* window)
 
 bool GrafikMenue::auswahlGrafik() const
 {
-    Einstellungen* e = Einstellungen::von(&m_w);
-    return e && m_w.TabbedNotebook1->currentWidget() == m_w.PageAuswahl && e->auswahlSeite().art() == Auswahl::Art::Grafik;
+    AuswahlSeite* seite = m_w.auswahlSeite();
+    return seite && m_w.TabbedNotebook1->currentWidget() == m_w.PageAuswahl && seite->art() == Auswahl::Art::Grafik;
 }
 
 std::optional<QList<int>> GrafikMenue::einzelKurven() const
@@ -55,7 +54,7 @@ std::optional<QList<int>> GrafikMenue::einzelKurven() const
 
 std::optional<QList<int>> GrafikMenue::multiKurven() const
 {
-    const ServerLink& link = const_cast<TForm1&>(m_w).link();
+    const ServerLink& link = const_cast<Hauptfenster&>(m_w).link();
     const int idx = m_w.currentIndex();
     if ((link.recordCount() > 0 && link.recordNumber > link.recordCount() - 1) || idx < 1 || idx > 253) {
         m_w.prompt().message(QStringLiteral("Aktsatz oder _AktInd überprüfen. Venmarel Systems informieren !"));
@@ -63,8 +62,8 @@ std::optional<QList<int>> GrafikMenue::multiKurven() const
     }
     const bool aufAuswahl = m_w.TabbedNotebook1->currentWidget() == m_w.PageAuswahl;
     if (aufAuswahl) {
-        Einstellungen* e = Einstellungen::von(&m_w);
-        if (e && e->auswahlSeite().lb_wahlgraf->selectedItems().isEmpty()) {
+        AuswahlSeite* seite = m_w.auswahlSeite();
+        if (seite && seite->lb_wahlgraf->selectedItems().isEmpty()) {
             m_w.prompt().message(QStringLiteral("Sie haben keine Parameter für die Grafik ausgewählt !"));
             return std::nullopt;
         }
@@ -87,8 +86,7 @@ void GrafikMenue::Einzelgrafik()
             m_jgraf = new TFo_JGraf(m_w, &m_w);
         if (m_jgraf->isVisible())
             return;
-        Einstellungen* e = Einstellungen::von(&m_w);
-        m_jgraf->setWhiteBackground(e ? e->erscheinung().grafikWeiss() : true);
+        m_jgraf->setWhiteBackground(m_w.grafikWeiss());
         m_jgraf->setProgrammSkalierung(m_w.screenScale());
         const QDate d = m_w.workingDate();
         m_jgraf->vorbereiten(*kurven, d.month(), d.year(), m_w.TabbedNotebook1->currentWidget() == m_w.Panel5);
@@ -122,7 +120,18 @@ void GrafikMenue::MultiGrafik()
     }
 }
 
-GrafikMenue* Grafik_anschliessen(TForm1& w)
+void grafikDialogAnschliessen(AuswahlSeite& seite, Auswahl& auswahl, const ParameterCatalogue& katalog, Prompt& prompt,
+                              QWidget* parent)
 {
+    auto* dialog = new TFo_Grafikeinstellungen(auswahl.graphic, parent, &prompt);
+    seite.grafikDialog = [dialog, &katalog](const QString& group) {
+        return dialog->ausfuehren(auswahl::displayItems(katalog), group);
+    };
+}
+
+GrafikMenue* Grafik_anschliessen(Hauptfenster& w)
+{
+    if (AuswahlSeite* seite = w.auswahlSeite())
+        grafikDialogAnschliessen(*seite, w.auswahl(), w.katalog(), w.prompt(), &w);
     return new GrafikMenue(w);
 }

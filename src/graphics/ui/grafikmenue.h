@@ -6,14 +6,19 @@
 #include <QString>
 #include <optional>
 
-class TForm1;
+class Auswahl;
+class AuswahlSeite;
+class Hauptfenster;
+class ParameterCatalogue;
+class Prompt;
+class QWidget;
 class TFo_JGraf;
 class TFo_Multigrafik;
 
 class GrafikMenue : public QObject {
     Q_OBJECT
 public:
-    explicit GrafikMenue(TForm1& w);
+    explicit GrafikMenue(Hauptfenster& w);
 
     // The curves for the current state of the main window, or nullopt after the refusal message.
     std::optional<QList<int>> einzelKurven() const;
@@ -30,9 +35,13 @@ public:
 
 private:
     bool auswahlGrafik() const;
-    TForm1& m_w;
+    Hauptfenster& m_w;
     TFo_JGraf* m_jgraf = nullptr;
     TFo_Multigrafik* m_multi = nullptr;
 };
 
-GrafikMenue* Grafik_anschliessen(TForm1& w);
+// The graphic settings dialog the page "Auswahl" opens for a group of parameters; the dialog
+// edits the plant's graphic selection in place.
+void grafikDialogAnschliessen(AuswahlSeite& seite, Auswahl& auswahl, const ParameterCatalogue& katalog, Prompt& prompt,
+                              QWidget* parent);
+GrafikMenue* Grafik_anschliessen(Hauptfenster& w);

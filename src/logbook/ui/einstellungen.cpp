@@ -2,11 +2,10 @@
 
 #include "calc/InterneVariablen.h"
 #include "calc/ui/InterneVariablenDialog.h"
-#include "graphics/ui/Grafikeinstellungen.h"
-#include "logbook/arbeitsstand.h"
-#include "logbook/rechte.h"
-#include "logbook/ui/U1.h"
-#include "logbook/ui/auswahlseite.h"
+#include "session/arbeitsstand.h"
+#include "protocol/rechte.h"
+#include "session/ui/U1.h"
+#include "session/ui/auswahlseite.h"
 #include "logbook/ui/erscheinungui.h"
 #include "logbook/ui/tform1.h"
 #include "model/catalogue.h"
@@ -22,7 +21,6 @@
 #include "model/workdir.h"
 #include "output/ui/Drucker.h"
 #include "output/ui/reportwindow.h"
-#include "reports/monthly/ui/monbereinstell.h"
 #include "serverlink/servercataloguesource.h"
 #include "serverlink/serverlink.h"
 
@@ -48,10 +46,6 @@ Einstellungen::Einstellungen(TForm1Layout& w, EinstellungenKontext ctx)
         m_auswahl = m_eigeneAuswahl.get();
     }
     m_seite = new AuswahlSeite(*m_auswahl, w.PageAuswahl);
-    m_grafik = new TFo_Grafikeinstellungen(m_auswahl->graphic, &w, &m_ctx.prompt);
-    m_seite->grafikDialog = [this](const QString& group) {
-        return m_grafik->ausfuehren(auswahl::displayItems(m_ctx.katalog), group);
-    };
     m_system = new SystemparameterPage([this] { return m_ctx.rechtPruefen(rechte::GrenzwerteAendern); },
                                        w.PageSystem, &m_ctx.prompt);
     if (w.PageSystem) {
@@ -147,7 +141,6 @@ Einstellungen* Einstellungen_anschliessen(TForm1& w)
     ctx.screenScale = w.screenScale();
     ctx.tcpSchreiben = false; // the window writes [TCP/IP] itself
     ctx.auswahl = &w.auswahl();
-    ctx.stand = &w;
     Einstellungen* e = Einstellungen_anschliessen(static_cast<TForm1Layout&>(w), std::move(ctx));
     const QScreen* screen = QGuiApplication::primaryScreen();
     e->beimStart(w.einstellungen().firstStart(), screen ? screen->geometry().width() : 0);
@@ -173,14 +166,6 @@ void Einstellungen::anschliessen()
     if (QAction* a = m_w.connectItem(be + QStringLiteral("Summenhäufigkeit/Percentil 1"), [this] { summenGrenze(); }))
         a->setText(QStringLiteral("Percentil 1 = %1 %").arg(m_ctx.settings.summenGrenze));
     m_w.connectItem(be + QStringLiteral("Exportverzeichnis"), [this] { exportverzeichnisWaehlen(); });
-    if (m_ctx.stand)
-        m_w.connectItem(be + QStringLiteral("Monatsbericht"), [this] {
-            Arbeitsstand& st = *m_ctx.stand;
-            monatsberichtEinstellen(st, [&] {
-                TFo_MonBerEinstell dlg(st.katalog(), st.rollen(), st.limitsIni(), &m_w, &st.prompt());
-                dlg.exec();
-            });
-        });
     m_w.connectItem(kEs + QStringLiteral("Indizes einstellen/Messungen"), [this] { indizes(1); });
     m_w.connectItem(kEs + QStringLiteral("Indizes einstellen/Fracht, Zulauf && Wirkgrad"), [this] { indizes(2); });
     m_w.connectItem(kEs + QStringLiteral("Drucker"), [this] { druckerWaehlen(); });

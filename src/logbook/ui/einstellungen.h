@@ -1,7 +1,7 @@
 #pragma once
 // Every item under "Einstellungen", the page "Auswahl" and the page "Systemparameter",
 // connected into the main window.
-#include "logbook/auswahl.h"
+#include "session/auswahl.h"
 #include "logbook/erscheinung.h"
 
 #include <QObject>
@@ -23,7 +23,6 @@ struct TarologSettings;
 class AuswahlSeite;
 class ErscheinungMenue;
 class TFo_Drucker;
-class TFo_Grafikeinstellungen;
 class TFo_InterneVariablen;
 struct Druckerliste;
 
@@ -56,8 +55,6 @@ struct EinstellungenKontext {
     bool tcpSchreiben = true;
     // The selections of the window that owns the working state; null = the settings keep their own.
     Auswahl* auswahl = nullptr;
-    // The working state of the main window; the monthly-report options need all of it.
-    Arbeitsstand* stand = nullptr;
 };
 
 class Einstellungen : public QObject {
@@ -76,7 +73,6 @@ public:
     ErscheinungMenue& erscheinung() { return *m_erscheinung; }
     TFo_Drucker& drucker() { return *m_drucker; }
     TFo_InterneVariablen& interneVariablenDialog() { return *m_intVar; }
-    TFo_Grafikeinstellungen& grafikeinstellungen() { return *m_grafik; }
     QString exportverzeichnis() const { return m_export; }
     const Erscheinung& erscheinungsWerte() const { return m_werte; }
 
@@ -115,7 +111,6 @@ private:
     ErscheinungMenue* m_erscheinung = nullptr;
     TFo_Drucker* m_drucker = nullptr;
     TFo_InterneVariablen* m_intVar = nullptr;
-    TFo_Grafikeinstellungen* m_grafik = nullptr;
     QString m_export;
     Erscheinung m_werte;
     QWidget* m_lastPage = nullptr;

@@ -1,6 +1,6 @@
 #pragma once
 // The log-on dialog "  Sicherheitsabfrage".
-#include "logbook/benutzer.h"
+#include "session/benutzer.h"
 
 #include <QDialog>
 

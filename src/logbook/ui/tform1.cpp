@@ -1,9 +1,8 @@
 #include "logbook/ui/tform1.h"
-#include "reports/period/ui/periodenmenue.h"
 #include "calc/InterneVariablen.h"
-#include "logbook/auswahl.h"
+#include "session/auswahl.h"
 #include "logbook/eingabe.h"
-#include "logbook/katalogquelle.h"
+#include "session/katalogquelle.h"
 #include "logbook/startmarke.h"
 #include "logbook/ui/aenderungsverlauf.h"
 #include "logbook/ui/about.h"
@@ -23,7 +22,6 @@
 #include "model/ui/widgetprompt.h"
 #include "model/workdir.h"
 #include "output/pdfoutput.h"
-#include "regulatory/ui/berichtsmenue.h"
 #include "serverlink/servercataloguesource.h"
 
 #include <QAction>
@@ -48,11 +46,8 @@
 #include <QTimer>
 #include <QToolButton>
 
-#include "editors/ui/editoren.h"
 #include "logbook/ui/einstellungen.h"
-#include "reports/annual/ui/jahresmenue.h"
-#include "graphics/ui/grafikmenue.h"
-#include "reports/monthly/ui/monatsmenue.h"
+#include "logbook/ui/erscheinungui.h"
 
 namespace {
 
@@ -71,18 +66,15 @@ TForm1::TForm1(Options options, QWidget* parent) : TForm1Layout(parent), m_opt(s
         m_prompt = m_ownPrompt.get();
     }
     setWindowTitle(QStringLiteral("TAROLOG - Betriebstagebuch für Kläranlagen "));
-    m_link.setPrompt(m_prompt);
+    einrichten(*m_prompt);
     m_link.setTickInterval(m_opt.linkTickMs);
-    m_tarologIni = &settings::tarologIni();
-    m_serverIni = std::make_unique<IniFile>(settings::serverIniPath());
-    m_limitsIni = std::make_unique<IniFile>(settings::limitsIniPath());
 
     Timer_Modus = new QTimer(this);
     Timer_Modus->setInterval(m_opt.inactivityIntervalMs);
     connect(Timer_Modus, &QTimer::timeout, this, &TForm1::Timer_ModusTimer);
 
-    m_auswahl = std::make_unique<Auswahl>(m_link, *m_prompt);
-    m_auswahl->anmelden = [this] { showLogon(); };
+    m_anmelden = [this] { showLogon(); };
+    m_auswahl->anmelden = m_anmelden;
     m_passDlg = new TPasswordDlg(m_benutzer, m_link.rights, *m_prompt, this);
     m_passDlg->setSender([this](const QString& u, const QByteArray& f) { return m_link.sendeAnmeldung(u, f); });
 
@@ -95,11 +87,8 @@ TForm1::TForm1(Options options, QWidget* parent) : TForm1Layout(parent), m_opt(s
     }
     if (m_started) {
         Einstellungen_anschliessen(*this);
-        Monatsbericht_anschliessen(*this);
-        Perioden_anschliessen(*this);
-        Jahresbericht_anschliessen(*this);
-        Grafik_anschliessen(*this);
-        Editoren_anschliessen(*this);
+        if (m_opt.menues)
+            m_opt.menues(*this);
     }
 }
 
@@ -115,6 +104,18 @@ TFo_Datum* TForm1::foDatum()
         m_foDatum->setWorkingDate(m_date);
     }
     return m_foDatum;
+}
+
+AuswahlSeite* TForm1::auswahlSeite()
+{
+    Einstellungen* e = Einstellungen::von(this);
+    return e ? &e->auswahlSeite() : nullptr;
+}
+
+bool TForm1::grafikWeiss() const
+{
+    Einstellungen* e = Einstellungen::von(const_cast<TForm1*>(this));
+    return e ? e->erscheinung().grafikWeiss() : true;
 }
 
 TFo_SDat* TForm1::foSDat()
@@ -484,7 +485,6 @@ void TForm1::connectHandlers()
     connectItem(QStringLiteral("Berichte/Percentil (Summenhäufigkeit)"), [this, percentil] { m_prompt->message(percentil); });
     connectItem(QStringLiteral("Berichte/Eigenkontrollverordnung/Baden-Württemberg"),
                 [this] { m_prompt->message(QStringLiteral("Diese Funktion wird in Kürze verfügbar sein !")); });
-    vergleichUndEigenkontrolleAnschliessen(*this, *this);
     connectItem(QStringLiteral("Meldungen"), [this] {
         if (m_opt.meldungenWindow) {
             m_opt.meldungenWindow->show();
@@ -667,21 +667,6 @@ void TForm1::showLogon()
         return;
     }
     m_passDlg->exec();
-}
-
-Auswahl& TForm1::auswahl()
-{
-    return *m_auswahl;
-}
-
-QString TForm1::exportverzeichnis() const
-{
-    return m_settings.programm.exportverzeichnis;
-}
-
-bool TForm1::rechtPruefen(int right)
-{
-    return ::rechtPruefen(m_benutzer, m_link.rights, right, [this] { showLogon(); }, *m_prompt);
 }
 
 void TForm1::PasswNeuClick()

@@ -4,10 +4,10 @@
 // Records, the logbook range and the log-on state live in the server link only.
 #include "calc/Formel.h"
 #include "calc/InterneVariablen.h"
-#include "logbook/arbeitsstand.h"
-#include "logbook/benutzer.h"
-#include "logbook/linkbenutzer.h"
-#include "logbook/ui/U1.h"
+#include "session/arbeitsstand.h"
+#include "session/benutzer.h"
+#include "session/linkbenutzer.h"
+#include "session/ui/hauptfenster.h"
 #include "model/catalogue.h"
 #include "model/inifile.h"
 #include "model/roleindices.h"
@@ -46,9 +46,12 @@ struct TForm1Options {
     // The information window as start screen.
     TAboutBox* aboutBox = nullptr;
     TFo_Meldungen* meldungenWindow = nullptr;
+    // Connects the features' menus and buttons to the window (the program's composition; tests
+    // that drive a feature's menu set it as the program does).
+    std::function<void(Hauptfenster&)> menues;
 };
 
-class TForm1 : public TForm1Layout, public Arbeitsstand {
+class TForm1 : public Hauptfenster {
     Q_OBJECT
 public:
     using Options = TForm1Options;
@@ -62,52 +65,30 @@ public:
     bool ownsMarker() const { return m_ownsMarker; }
 
     // --- state for the windows and dialogs of other parts ---------------------------------------
-    ServerLink& link() override { return m_link; }
-    IniFile& tarologIni() override
-    {
-        m_tarologIni->reloadIfChangedOnDisk();
-        return *m_tarologIni;
-    }
-    IniFile& serverIni() override { return *m_serverIni; }
-    IniFile& limitsIni() override { return *m_limitsIni; }
-    TarologSettings& einstellungen() override { return m_settings; }
-    ServerSettings& serverEinstellungen() override { return m_server; }
-    PlantValues& anlagenwerte() override { return m_plant; }
-    ParameterCatalogue& katalog() override { return m_catalogue; }
-    RoleIndices& rollen() override { return m_roles; }
-    formel::FormulaSet& formeln() override { return m_formeln; }
-    Prompt& prompt() override { return *m_prompt; }
-    Benutzer& benutzer() { return m_benutzer; }
-    InterneVariablen& interneVariablen() override { return m_variablen; }
-    VariablenGrid& variablenGrid() override { return m_variablenGrid; }
-    VariablenGrid& eigenueberwachungGrid() override { return m_eigenGrid; }
-    // Log-on when nobody is logged on, then the level check with its refusal message.
-    bool rechtPruefen(int right) override;
-    Auswahl& auswahl() override;
-    QString exportverzeichnis() const override;
     // The log-on dialog (logs the current user off first).
     void showLogon();
-    double screenScale() const { return m_scale; }
+    double screenScale() const override { return m_scale; }
     // Windows that live as long as the main window and are shown when needed.
     TFo_Msg* foMsg() const { return m_foMsg; }
     // The date dialogs, told the plant's logbook range and the working date as they are now.
-    TFo_Datum* foDatum();
-    TFo_SDat* foSDat();
+    TFo_Datum* foDatum() override;
+    TFo_SDat* foSDat() override;
     TPasswordDlg* passwordDlg() const { return m_passDlg; }
     bool quickStop() const { return m_link.quickStop(); }
+    AuswahlSeite* auswahlSeite() override;
+    bool grafikWeiss() const override;
     bool warnungen() const { return m_settings.programm.warnungen; }
     void setWarnungen(bool on) { m_settings.programm.warnungen = on; }
     // Reloads the catalogue of the current plant (after a settings change); returns its status.
     int katalogNeuLaden();
 
     // --- day view ---------------------------------------------------------------------------------
-    QDate workingDate() const override { return m_date; }
-    Modus modus() const { return m_modus; }
+    Modus modus() const override { return m_modus; }
     bool locked() const { return m_locked; }
     bool changed() const { return m_changed; }
     bool initialised() const { return m_link.initialised(); }
     int currentRow() const { return m_row; }
-    int currentIndex() const { return m_index; }
+    int currentIndex() const override { return m_index; }
     int inactivityCount() const { return m_count; }
     QTimer* Timer_Modus = nullptr;
     // Alias texts of an index ([Textausgabe] Alias_{index} of LIMITS.INI).
@@ -210,23 +191,7 @@ private:
     int Such_Linx() const;
 
     Options m_opt;
-    ServerLink m_link;
-    LinkBenutzer m_benutzer{m_link};
     std::unique_ptr<Prompt> m_ownPrompt;
-    Prompt* m_prompt = nullptr;
-    IniFile* m_tarologIni = nullptr; // the process's one owner of the file
-    std::unique_ptr<IniFile> m_serverIni;
-    std::unique_ptr<IniFile> m_limitsIni;
-    TarologSettings m_settings;
-    ServerSettings m_server;
-    PlantValues m_plant;
-    ParameterCatalogue m_catalogue;
-    RoleIndices m_roles;
-    formel::FormulaSet m_formeln;
-    std::unique_ptr<Auswahl> m_auswahl;
-    InterneVariablen m_variablen;
-    VariablenGrid m_variablenGrid;
-    VariablenGrid m_eigenGrid;
     TPasswordDlg* m_passDlg = nullptr;
     TFo_Msg* m_foMsg = nullptr;
     TFo_Datum* m_foDatum = nullptr;
@@ -237,7 +202,6 @@ private:
     bool m_signalEnde = false;
     bool m_shownOnce = false;
     double m_scale = 1.0;
-    QDate m_date = QDate::currentDate();
     Modus m_modus = Modus::Lesen;
     bool m_neueingabe = false;
     bool m_locked = false;

@@ -99,3 +99,13 @@ void TFo_Datum::reject()
     }
     ausgewaehlt();
 }
+
+std::optional<Zeitraum> zeitraumAbfragen(TFo_Datum* dialog)
+{
+    if (!dialog)
+        return std::nullopt;
+    dialog->exec();
+    if (dialog->cancelled())
+        return std::nullopt;
+    return dialog->zeitraum();
+}

@@ -1,4 +1,5 @@
 #pragma once
+#include <optional>
 // "Zeitraum auswählen": the period of a report or export, clamped to the logbook's date range.
 #include "model/helpers.h"
 
@@ -48,3 +49,6 @@ private:
     bool m_cancel = false;
     bool m_cancelling = false;
 };
+
+// Shows the period dialog modally; nullopt when there is none or the operator cancelled.
+std::optional<Zeitraum> zeitraumAbfragen(TFo_Datum* dialog);

@@ -1,7 +1,5 @@
 #pragma once
-// Connects the main window's menu items of the performance comparison and the state
-// self-monitoring reports.
-class Arbeitsstand;
-class TForm1Layout;
+// Connects the main window's menu items of the state self-monitoring reports.
+class Hauptfenster;
 
-void vergleichUndEigenkontrolleAnschliessen(TForm1Layout& w, Arbeitsstand& stand);
+void Eigenkontrolle_anschliessen(Hauptfenster& w);

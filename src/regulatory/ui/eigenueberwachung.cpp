@@ -1,8 +1,8 @@
 #include "regulatory/ui/eigenueberwachung.h"
 
 #include "calc/InterneVariablen.h"
-#include "export/excel.h"
-#include "logbook/arbeitsstand.h"
+#include "output/excel.h"
+#include "session/arbeitsstand.h"
 #include "model/helpers.h"
 #include "model/inifile.h"
 #include "model/prompt.h"
@@ -10,6 +10,7 @@
 #include "model/roleindices.h"
 #include "model/settings.h"
 #include "serverlink/serverlink.h"
+#include "session/monatsergebnis.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>

@@ -1,7 +1,7 @@
 #include "reports/annual/jahresauswertung.h"
 
-#include "logbook/arbeitsstand.h"
-#include "logbook/rechte.h"
+#include "session/arbeitsstand.h"
+#include "protocol/rechte.h"
 #include "model/binio.h"
 #include "model/catalogue.h"
 #include "model/dayrecord.h"
@@ -14,6 +14,7 @@
 #include "model/settings.h"
 #include "model/workdir.h"
 #include "serverlink/serverlink.h"
+#include "session/monatsergebnis.h"
 
 #include <QFile>
 #include <cmath>

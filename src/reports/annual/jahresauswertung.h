@@ -11,8 +11,8 @@
 // the report derives (183 annual dirty water, 185 foreign-water share, 186 mean daily dirty
 // water, the Abbau4 mean) are set for every slot, so the record stored with "WJ" is the same
 // whichever window or page drew last.
-#include "reports/annual/yearstatistics.h"
-#include "reports/monthly/monthresult.h"
+#include "model/yearstatistics.h"
+#include "model/monthresult.h"
 
 #include <QDate>
 #include <QVector>

@@ -1,7 +1,7 @@
 #include "reports/annual/jahrestabelle.h"
 
-#include "comparison/stufen.h"
-#include "logbook/arbeitsstand.h"
+#include "calc/stufen.h"
+#include "session/arbeitsstand.h"
 #include "model/catalogue.h"
 #include "model/helpers.h"
 #include "model/roleindices.h"

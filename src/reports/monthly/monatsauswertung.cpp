@@ -1,6 +1,6 @@
 #include "reports/monthly/monatsauswertung.h"
 
-#include "logbook/arbeitsstand.h"
+#include "session/arbeitsstand.h"
 #include "model/catalogue.h"
 #include "model/helpers.h"
 #include "model/inifile.h"

@@ -15,10 +15,11 @@
 // results of the previous and the current month (monatsbericht::holen, previous month first).
 // Every question goes through the prompt, in the order the operator knows from the window; the
 // messages shown are also kept, in order, in MonatsAuswertung::meldungen.
-#include "comparison/stufen.h"
+#include "calc/stufen.h"
 #include "model/dayrecord.h"
 #include "model/roleindices.h"
-#include "reports/monthly/monthresult.h"
+#include "model/monthresult.h"
+#include "session/monatsergebnis.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,7 +1,7 @@
 #include "reports/monthly/monatsoptionen.h"
 
-#include "logbook/arbeitsstand.h"
-#include "logbook/rechte.h"
+#include "session/arbeitsstand.h"
+#include "protocol/rechte.h"
 #include "model/catalogue.h"
 #include "model/cp1252.h"
 #include "model/inifile.h"
@@ -19,7 +19,7 @@ const QString kSection = QStringLiteral("Monatsbericht");
 
 QString key(const char* k) { return QString::fromLatin1(k); }
 
-int auswahl(const IniFile& ini, const QString& k, int def, int max)
+int optionswahl(const IniFile& ini, const QString& k, int def, int max)
 {
     const int v = ini.readInteger(kSection, k, def);
     return v < 0 || v > max ? def : v;
@@ -37,11 +37,11 @@ MonatsOptionen MonatsOptionen::lesen(const IniFile& limits)
     o.pgesAbbau = limits.readBool(kSection, key("CB12"), true);
     o.ngesAbbau = limits.readBool(kSection, key("CB13"), true);
     o.csbAbbau = limits.readBool(kSection, key("CB15"), false);
-    o.rg14 = auswahl(limits, key("RG14"), MonatsOptionen{}.rg14, 2);
+    o.rg14 = optionswahl(limits, key("RG14"), MonatsOptionen{}.rg14, 2);
     o.cb16 = limits.readBool(kSection, key("CB16"), false);
     const std::array<int, 4> def{0, 1, 1, 1};
     for (int i = 0; i < 4; ++i)
-        o.messungen[i] = auswahl(limits, QStringLiteral("RGM%1").arg(i + 1), def[i], 1);
+        o.messungen[i] = optionswahl(limits, QStringLiteral("RGM%1").arg(i + 1), def[i], 1);
     return o;
 }
 

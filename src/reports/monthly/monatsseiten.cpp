@@ -1,7 +1,7 @@
 #include "reports/monthly/monatsseiten.h"
 
-#include "logbook/arbeitsstand.h"
-#include "logbook/auswahl.h"
+#include "session/arbeitsstand.h"
+#include "session/auswahl.h"
 #include "model/catalogue.h"
 #include "model/dayrecord.h"
 #include "model/helpers.h"

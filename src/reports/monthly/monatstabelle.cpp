@@ -4,7 +4,7 @@
 #include "model/catalogue.h"
 #include "model/helpers.h"
 #include "reports/monthly/monatsauswertung.h"
-#include "reports/monthly/monatsvariablen.h"
+#include "calc/monatsvariablen.h"
 
 void Monatsvariablen_schreiben(const MonatsAuswertung& a, const RoleIndices& ro, double ausbaugroesse,
                                InterneVariablen& v)

@@ -1,6 +1,6 @@
 #include "reports/period/periodpdf.h"
 
-#include "logbook/arbeitsstand.h"
+#include "session/arbeitsstand.h"
 #include "model/inifile.h"
 #include "model/settings.h"
 #include "output/pdfoutput.h"

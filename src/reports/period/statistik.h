@@ -3,8 +3,8 @@
 // sum, median and the upper percentile, with the number of dry- and wet-weather days. Reads the
 // period file STATDAT.ZZZ (the month files of the period joined, first month first); the window
 // TFo_Stat and `tarolog-report statistik` draw and write what Statistik_berechnen returns.
-#include "logbook/auswahl.h"
-#include "reports/period/sumhauf.h"
+#include "session/auswahl.h"
+#include "calc/sumhauf.h"
 
 #include <QByteArray>
 #include <QDate>

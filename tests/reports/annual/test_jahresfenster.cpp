@@ -1,7 +1,7 @@
 // The annual windows opened from the main window against the real data server: the report
 // window shows and stores the year, the export window fills its grid and saves the spreadsheet,
 // the overview loads the stored year.
-#include "export/ui/jahrexport.h"
+#include "reports/annual/ui/jahrexport.h"
 #include "logbook/ui/tform1.h"
 #include "model/inifile.h"
 #include "model/prompt.h"
@@ -11,6 +11,7 @@
 #include "reports/annual/ui/jahrdruckll.h"
 #include "reports/annual/ui/prt4.h"
 #include "support/server_process.h"
+#include "app/menues.h"
 
 #include <QAction>
 #include <QApplication>
@@ -70,6 +71,7 @@ protected:
     std::unique_ptr<TForm1> open(QStringList logon = {}, int* anmeldungen = nullptr)
     {
         TForm1Options o;
+        o.menues = menuesAnschliessen;
         o.workDir = work.path();
         o.server = QStringLiteral("127.0.0.1");
         o.port = server->port();

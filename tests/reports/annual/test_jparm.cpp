@@ -1,6 +1,6 @@
 // The annual column list file and the stored year record: sizes, limits and damaged input.
 #include "reports/annual/jparm.h"
-#include "reports/annual/yearstatistics.h"
+#include "model/yearstatistics.h"
 
 #include "model/binio.h"
 #include "model/prompt.h"

@@ -4,7 +4,7 @@
 #include "reports/monthly/monat_fixture.h"
 
 #include "model/binio.h"
-#include "reports/monthly/monthresult.h"
+#include "model/monthresult.h"
 
 using namespace monat_fixture;
 

@@ -4,12 +4,13 @@
 #include "logbook/ui/tform1.h"
 #include "logbook/workstation_fixture.h"
 #include "calc/InterneVariablen.h"
-#include "editors/rtf.h"
+#include "model/rtf.h"
 #include "model/cp1252.h"
 #include "model/workdir.h"
 #include "reports/monthly/ui/monatsberichte.h"
 
 #include "model/helpers.h"
+#include "app/menues.h"
 
 #include <QCalendarWidget>
 #include <QTableWidget>
@@ -25,6 +26,7 @@ protected:
         IniFile ini(work.filePath(QStringLiteral("TAROLOG.INI")));
         ini.writeString(QStringLiteral("Programm"), QStringLiteral("Tips"), QStringLiteral("Nein"));
         TForm1Options o;
+        o.menues = menuesAnschliessen;
         o.workDir = work.path();
         o.server = QStringLiteral("127.0.0.1");
         o.port = server->port();

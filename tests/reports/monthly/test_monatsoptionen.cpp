@@ -2,7 +2,7 @@
 // parameters and its file, the dialog's rules, and the list's trip to and from the server.
 #include "support/server_process.h"
 
-#include "logbook/rechte.h"
+#include "protocol/rechte.h"
 #include "model/catalogue.h"
 #include "model/cp1252.h"
 #include "model/inifile.h"

@@ -12,7 +12,7 @@
 #include "output/pdftext.h"
 #include "reports/monthly/monatsseiten.h"
 #include "reports/monthly/monatstabelle.h"
-#include "reports/monthly/monatsvariablen.h"
+#include "calc/monatsvariablen.h"
 
 #include <QDir>
 #include <QImage>

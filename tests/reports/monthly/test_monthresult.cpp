@@ -3,13 +3,14 @@
 // real data server.
 #include "support/server_process.h"
 
-#include "logbook/rechte.h"
+#include "protocol/rechte.h"
 #include "model/binio.h"
 #include "model/cp1252.h"
 #include "model/prompt.h"
 #include "model/roleindices.h"
 #include "model/workdir.h"
-#include "reports/monthly/monthresult.h"
+#include "model/monthresult.h"
+#include "session/monatsergebnis.h"
 #include "serverlink/serverlink.h"
 
 #include <QFile>

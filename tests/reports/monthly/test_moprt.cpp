@@ -7,10 +7,12 @@
 #include "model/workdir.h"
 #include "output/pagecheck.h"
 #include "output/pdftext.h"
-#include "reports/monthly/monthresult.h"
+#include "model/monthresult.h"
+#include "session/monatsergebnis.h"
 #include "reports/monthly/ui/moprt.h"
 
-#include "logbook/auswahl.h"
+#include "session/auswahl.h"
+#include "app/menues.h"
 
 #include <QCalendarWidget>
 #include <QComboBox>
@@ -37,6 +39,7 @@ protected:
         IniFile ini(work.filePath(QStringLiteral("TAROLOG.INI")));
         ini.writeString(QStringLiteral("Programm"), QStringLiteral("Tips"), QStringLiteral("Nein"));
         TForm1Options o;
+        o.menues = menuesAnschliessen;
         o.workDir = work.path();
         o.server = QStringLiteral("127.0.0.1");
         o.port = server->port();

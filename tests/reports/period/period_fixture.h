@@ -1,7 +1,7 @@
 #pragma once
 // A small plant in code for the period reports: a catalogue of a few parameters in groups and
 // period files (month files joined) with values from a function of the day.
-#include "logbook/auswahl.h"
+#include "session/auswahl.h"
 #include "model/catalogue.h"
 #include "model/dayrecord.h"
 

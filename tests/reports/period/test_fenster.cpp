@@ -13,6 +13,8 @@
 #include "reports/period/ui/taprt.h"
 #include "support/printers.h"
 #include "support/server_process.h"
+#include "export/ui/exportmenue.h"
+#include "app/menues.h"
 
 #include <QCalendarWidget>
 #include <QCheckBox>
@@ -52,6 +54,7 @@ protected:
         ini.writeInteger("Statistik", "Bildzeilen", 20);
         ini.writeInteger("Statistik", "Druckzeilen", 30);
         TForm1Options o;
+        o.menues = menuesAnschliessen;
         o.workDir = work.path();
         o.server = "127.0.0.1";
         o.port = server->port();
@@ -259,9 +262,11 @@ TEST_F(PeriodenFenster, BlankFormsForARunOfDays)
 
 TEST_F(PeriodenFenster, ExportFromTheSelectionPage)
 {
+    ExportMenue* exportMenue = ExportMenue::von(w.get());
+    ASSERT_TRUE(exportMenue);
     // Another page than "Auswahl": nothing counts, and the page "Auswahl" opens on "Export".
     w->TabbedNotebook1->setCurrentIndex(0);
-    menue->zeigen = [](QDialog&) { ADD_FAILURE() << "no dialog without values"; };
+    exportMenue->zeigen = [](QDialog&) { ADD_FAILURE() << "no dialog without values"; };
     w->action("Tagebuch/Export (.TXT)")->trigger();
     // The message names the saved selections to choose from, or how to make one.
     EXPECT_TRUE(prompt.messages.last().startsWith("Sie haben keine Werte ausgewählt (s.Auswahl, Grafik u. Export) !\r\n"))
@@ -271,7 +276,7 @@ TEST_F(PeriodenFenster, ExportFromTheSelectionPage)
 
     w->auswahl().graphic[61].mode = 0;
     w->auswahl().graphic[34].mode = 0;
-    menue->zeitraumWaehlen = [] {
+    exportMenue->zeitraumWaehlen = [] {
         Zeitraum z;
         z.startYear = z.endYear = tag(1).year();
         z.startMonth = z.endMonth = 3;
@@ -280,7 +285,7 @@ TEST_F(PeriodenFenster, ExportFromTheSelectionPage)
         return std::optional<Zeitraum>(z);
     };
     const QDate anzeige = w->link().currentRecord.date().value_or(QDate());
-    menue->zeigen = [&](QDialog& d) {
+    exportMenue->zeigen = [&](QDialog& d) {
         auto* e = qobject_cast<TFo_Export*>(&d);
         ASSERT_TRUE(e);
         d.show();

@@ -1,6 +1,6 @@
 // Median and upper percentile from the cumulative frequency polygon, against values worked out
 // by hand, and the basic statistics of a series.
-#include "reports/period/sumhauf.h"
+#include "calc/sumhauf.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "reports/annual/ui/jahrdruckll.h"
 
-#include "logbook/arbeitsstand.h"
+#include "session/arbeitsstand.h"
 #include "model/meldungen.h"
 #include "model/prompt.h"
 #include "model/settings.h"

@@ -2,7 +2,7 @@
 // "Jahresübersicht drucken": the annual overview through the report engine with a project the
 // user can adapt ("Jahresüberblick.lst", and "Jahresüberblick_{year}.lst" for one year).
 #include "reports/annual/jparm.h"
-#include "reports/annual/yearstatistics.h"
+#include "model/yearstatistics.h"
 
 #include <QDialog>
 #include <optional>

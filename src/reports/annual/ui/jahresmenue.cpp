@@ -1,14 +1,16 @@
 #include "reports/annual/ui/jahresmenue.h"
 
-#include "export/ui/jahrexport.h"
-#include "logbook/ui/tform1.h"
+#include "reports/annual/ui/jahrexport.h"
+#include "session/ui/hauptfenster.h"
 #include "model/helpers.h"
+#include "model/ui/wartecursor.h"
 #include "model/meldungen.h"
 #include "model/prompt.h"
 #include "model/settings.h"
 #include "output/ui/reporthost.h"
 #include "reports/annual/ui/jahrdruckll.h"
 #include "reports/annual/ui/prt4.h"
+#include "session/monatsergebnis.h"
 
 namespace jahresbericht {
 
@@ -78,7 +80,7 @@ void uebersichtOeffnen(Arbeitsstand& stand, QWidget* parent)
 
 } // namespace jahresbericht
 
-void Jahresbericht_anschliessen(TForm1& w)
+void Jahresbericht_anschliessen(Hauptfenster& w)
 {
     const auto bericht = [&w] { jahresbericht::berichtOeffnen(w, &w); };
     w.connectItem(QStringLiteral("Berichte/Jahresbericht"), bericht);

@@ -1,11 +1,11 @@
 #pragma once
 // The annual report's entries in the main window: "Jahresbericht" (button and menu item),
 // "Jahresbericht als Excel-Export" and the annual overview button btLL7.
-class TForm1;
+class Hauptfenster;
 class Arbeitsstand;
 class QWidget;
 
-void Jahresbericht_anschliessen(TForm1& w);
+void Jahresbericht_anschliessen(Hauptfenster& w);
 
 namespace jahresbericht {
 // The runs behind the entries, for the main window and for tests: preparation, the window,

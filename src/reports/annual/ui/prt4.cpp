@@ -1,7 +1,8 @@
 #include "reports/annual/ui/prt4.h"
 
-#include "logbook/arbeitsstand.h"
+#include "session/arbeitsstand.h"
 #include "model/helpers.h"
+#include "model/ui/wartecursor.h"
 #include "model/prompt.h"
 #include "model/ui/formpos.h"
 #include "reports/annual/jparm.h"

@@ -1,9 +1,9 @@
 #include "reports/monthly/ui/monatsberichte.h"
 
 #include "calc/InterneVariablen.h"
-#include "editors/rtf.h"
-#include "export/grid.h"
-#include "logbook/arbeitsstand.h"
+#include "model/rtf.h"
+#include "output/grid.h"
+#include "session/arbeitsstand.h"
 #include "model/cp1252.h"
 #include "model/helpers.h"
 #include "model/prompt.h"
@@ -14,6 +14,7 @@
 #include "reports/monthly/monatsluecken.h"
 #include "reports/monthly/ui/fremd.h"
 #include "serverlink/serverlink.h"
+#include "session/monatsergebnis.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,10 +1,12 @@
 #include "reports/monthly/ui/monatsmenue.h"
 
-#include "logbook/ui/tform1.h"
+#include "session/ui/hauptfenster.h"
 #include "reports/monthly/ui/monatsberichte.h"
+#include "reports/monthly/ui/monbereinstell.h"
 #include "reports/monthly/ui/moprt.h"
+#include "reports/monthly/monatsoptionen.h"
 
-void Monatsbericht_anschliessen(TForm1& w)
+void Monatsbericht_anschliessen(Hauptfenster& w)
 {
     auto bericht = [&w] { Monatsbericht_oeffnen(w, &w); };
     w.connectButton(w.bt_Monatsbericht, bericht);
@@ -12,5 +14,11 @@ void Monatsbericht_anschliessen(TForm1& w)
     w.connectItem(QStringLiteral("Berichte/Monatsbericht/Tabelle"), [&w] {
         TFo_Monatsberichte dlg(w, &w);
         dlg.exec();
+    });
+    w.connectItem(QStringLiteral("Einstellungen/Berichte/Monatsbericht"), [&w] {
+        monatsberichtEinstellen(w, [&] {
+            TFo_MonBerEinstell dlg(w.katalog(), w.rollen(), w.limitsIni(), &w, &w.prompt());
+            dlg.exec();
+        });
     });
 }

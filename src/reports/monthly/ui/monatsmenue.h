@@ -1,6 +1,6 @@
 #pragma once
 // Hooks the monthly report into the main window: the button "Monatsbericht" and the menu items
 // "Berichte / Monatsbericht / Einzelner Monat" and "… / Tabelle".
-class TForm1;
+class Hauptfenster;
 
-void Monatsbericht_anschliessen(TForm1& w);
+void Monatsbericht_anschliessen(Hauptfenster& w);

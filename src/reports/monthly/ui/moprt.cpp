@@ -2,13 +2,14 @@
 
 #include "reports/monthly/ui/fremd.h"
 
-#include "logbook/arbeitsstand.h"
+#include "session/arbeitsstand.h"
 #include "model/helpers.h"
 #include "model/inifile.h"
 #include "model/prompt.h"
 #include "model/settings.h"
 #include "reports/monthly/monatsluecken.h"
 #include "serverlink/serverlink.h"
+#include "session/monatsergebnis.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>

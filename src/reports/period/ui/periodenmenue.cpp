@@ -1,11 +1,8 @@
 #include "reports/period/ui/periodenmenue.h"
 
-#include "export/ui/exp.h"
-#include "logbook/arbeitsstand.h"
-#include "logbook/auswahl.h"
-#include "logbook/ui/auswahlseite.h"
-#include "logbook/ui/einstellungen.h"
-#include "logbook/ui/tform1.h"
+#include "session/arbeitsstand.h"
+#include "session/auswahl.h"
+#include "session/ui/hauptfenster.h"
 #include "model/catalogue.h"
 #include "model/meldungen.h"
 #include "model/prompt.h"
@@ -16,6 +13,7 @@
 #include "reports/period/ui/stat.h"
 #include "reports/period/ui/taprt.h"
 #include "serverlink/serverlink.h"
+#include "model/ui/wartecursor.h"
 
 #include <QListWidget>
 #include <QPrintDialog>
@@ -28,15 +26,7 @@ PeriodenMenue::PeriodenMenue(TForm1Layout& w, Arbeitsstand& stand, std::function
     : QObject(&w), m_w(w), m_stand(stand)
 {
     setObjectName(QStringLiteral("PeriodenMenue"));
-    zeitraumWaehlen = [datum]() -> std::optional<Zeitraum> {
-        TFo_Datum* d = datum ? datum() : nullptr;
-        if (!d)
-            return std::nullopt;
-        d->exec();
-        if (d->cancelled())
-            return std::nullopt;
-        return d->zeitraum();
-    };
+    zeitraumWaehlen = [datum] { return zeitraumAbfragen(datum ? datum() : nullptr); };
     startdatumWaehlen = [startdatum]() -> std::optional<std::pair<QDate, int>> {
         TFo_SDat* d = startdatum ? startdatum() : nullptr;
         if (!d)
@@ -65,7 +55,6 @@ PeriodenMenue::PeriodenMenue(TForm1Layout& w, Arbeitsstand& stand, std::function
     m_w.connectButton(m_w.bt_Tagesprotokoll, [this] { M_Tagesprotokoll1Click(); });
     m_w.connectItem(QStringLiteral("Berichte/Tagesprotokoll"), [this] { M_Tagesprotokoll1Click(); });
     m_w.connectItem(QStringLiteral("Vordrucke/Tagesprotokoll"), [this] { VordruckClick(); });
-    m_w.connectItem(QStringLiteral("Tagebuch/Export (.TXT)"), [this] { Export1Click(); });
 }
 
 PeriodenMenue* PeriodenMenue::von(QObject* window)
@@ -157,38 +146,7 @@ void PeriodenMenue::VordruckClick()
     }
 }
 
-void PeriodenMenue::Export1Click()
-{
-    try {
-        Prompt& prompt = m_stand.prompt();
-        // Only the page "Auswahl" shows which values are selected for the export.
-        int anzahl = 0;
-        if (m_w.TabbedNotebook1->currentWidget() == m_w.PageAuswahl)
-            anzahl = int(exportSpalten(m_stand.katalog(), m_stand.auswahl()).size());
-        if (anzahl == 0) {
-            prompt.message(QStringLiteral("Sie haben keine Werte ausgewählt (s.Auswahl, Grafik u. Export) !\r\n") +
-                           auswahl::hinweisOhneAuswahl(m_stand.auswahl().gespeicherteNamen(Auswahl::Art::Export)));
-            m_w.TabbedNotebook1->setCurrentWidget(m_w.PageAuswahl);
-            if (Einstellungen* e = Einstellungen::von(&m_w)) {
-                AuswahlSeite& seite = e->auswahlSeite();
-                seite.rbWahl[int(Auswahl::Art::Export)]->setChecked(true);
-                seite.RgWahlClick();
-            }
-            return;
-        }
-        prompt.message(QStringLiteral("%1 Werte werden exportiert.\r\nWählen Sie im nächsten Dialog den Zeitraum.")
-                           .arg(anzahl));
-        const std::optional<Zeitraum> z = zeitraumWaehlen();
-        if (!z)
-            return;
-        TFo_Export dlg(m_stand, z->start(), z->end(), &m_w);
-        zeigen(dlg);
-    } catch (...) {
-        MeldungInfo(QStringLiteral("Fehler ! Export1Click"));
-    }
-}
-
-PeriodenMenue* Perioden_anschliessen(TForm1& w)
+PeriodenMenue* Perioden_anschliessen(Hauptfenster& w)
 {
     return new PeriodenMenue(static_cast<TForm1Layout&>(w), w, [&w] { return w.foDatum(); },
                              [&w] { return w.foSDat(); });

@@ -1,6 +1,6 @@
 #pragma once
-// The main window's buttons "Statistik" and "Tagesprotokoll", the forms menu "Vordrucke /
-// Tagesprotokoll" and "Tagebuch / Export (.TXT)": period and date dialogs, evaluation, window.
+// The main window's buttons "Statistik" and "Tagesprotokoll" and the forms menu "Vordrucke /
+// Tagesprotokoll": period and date dialogs, evaluation, window.
 #include "output/pdfoutput.h"
 #include "model/helpers.h"
 
@@ -10,7 +10,7 @@
 
 class Arbeitsstand;
 class QDialog;
-class TForm1;
+class Hauptfenster;
 class TForm1Layout;
 class TFo_Datum;
 class TFo_SDat;
@@ -26,7 +26,6 @@ public:
     void StatistikClick();
     void M_Tagesprotokoll1Click();
     void VordruckClick();
-    void Export1Click();
 
     // The steps that wait for the operator; tests replace them.
     // The period dialog; nullopt = cancelled.
@@ -43,4 +42,4 @@ private:
     Arbeitsstand& m_stand;
 };
 
-PeriodenMenue* Perioden_anschliessen(TForm1& w);
+PeriodenMenue* Perioden_anschliessen(Hauptfenster& w);

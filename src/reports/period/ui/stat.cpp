@@ -1,6 +1,6 @@
 #include "reports/period/ui/stat.h"
 
-#include "logbook/arbeitsstand.h"
+#include "session/arbeitsstand.h"
 #include "model/catalogue.h"
 #include "model/meldungen.h"
 #include "model/prompt.h"

@@ -1,7 +1,7 @@
 #include "reports/period/ui/taprt.h"
 
-#include "logbook/arbeitsstand.h"
-#include "logbook/auswahl.h"
+#include "session/arbeitsstand.h"
+#include "session/auswahl.h"
 #include "model/meldungen.h"
 #include "model/prompt.h"
 #include "model/ui/formpos.h"
