@@ -143,30 +143,33 @@ QString formatValue(double v)
 // administrator asks for the extension: each adds a stored day that cannot be taken back.
 constexpr int kMaxSilentExtensionDays = 366;
 
-int importCsv(Storage& db, int plantNo, const QString& path, bool extend, AdminIo& io)
-{
-    // Line by line: a file of millions of blank lines must not be held in memory at once.
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw Failure{QStringLiteral("Datei %1 kann nicht gelesen werden.").arg(path)};
-    qsizetype li = 0;
-    auto nextLine = [&](QString& line) {
+// The import file, line by line: a file of millions of blank lines must not be held in memory
+// at once.
+struct ImportFile {
+    QFile file;
+    qsizetype line = 0; // number of the line read last
+
+    // The next line that is not blank, without its line end; false at the end of the file.
+    bool next(QString& text)
+    {
         while (!file.atEnd()) {
             QByteArray raw = file.readLine(1 << 20);
-            ++li;
+            ++line;
             if (!raw.endsWith('\n') && !file.atEnd())
-                throw Failure{QStringLiteral("Zeile %1 ist zu lang.").arg(li)};
-            line = cp1252::decode(raw);
-            while (line.endsWith(QLatin1Char('\n')) || line.endsWith(QLatin1Char('\r')))
-                line.chop(1);
-            if (!line.trimmed().isEmpty())
+                throw Failure{QStringLiteral("Zeile %1 ist zu lang.").arg(line)};
+            text = cp1252::decode(raw);
+            while (text.endsWith(QLatin1Char('\n')) || text.endsWith(QLatin1Char('\r')))
+                text.chop(1);
+            if (!text.trimmed().isEmpty())
                 return true;
         }
         return false;
-    };
-    QString headLine;
-    if (!nextLine(headLine))
-        throw Failure{QStringLiteral("Die Datei ist leer.")};
+    }
+};
+
+// The parameter indices of the heading "Datum;idx;idx…", in their columns' order.
+std::vector<int> importColumns(const QString& headLine)
+{
     const QStringList head = headLine.split(QLatin1Char(';'));
     std::vector<int> columns;
     std::set<int> seenColumns;
@@ -181,22 +184,32 @@ int importCsv(Storage& db, int plantNo, const QString& path, bool extend, AdminI
             throw Failure{QStringLiteral("Kopfzeile, Spalte %1: Parameter %2 steht doppelt in der Kopfzeile.").arg(i + 1).arg(n)};
         columns.push_back(n);
     }
-    const QDate t = today();
-    std::map<QDate, std::vector<double>> rows;
+    return columns;
+}
+
+// The days of an import file, each with its values in the heading's columns and its line.
+struct ImportRows {
+    std::map<QDate, std::vector<double>> values;
     std::map<QDate, qsizetype> lineOf;
+};
+
+ImportRows importRows(ImportFile& in, size_t columns, const QDate& t)
+{
+    ImportRows rows;
     QString text;
-    while (nextLine(text)) {
+    while (in.next(text)) {
+        const qsizetype li = in.line;
         const QStringList cells = text.split(QLatin1Char(';'));
         const QDate d = QDate::fromString(cells[0].trimmed(), QStringLiteral("dd.MM.yyyy"));
         if (!d.isValid())
             throw Failure{QStringLiteral("Zeile %1: ungültiges Datum \"%2\".").arg(li).arg(cells[0])};
         if (d > t)
             throw Failure{QStringLiteral("Zeile %1: %2 liegt in der Zukunft.").arg(li).arg(cells[0])};
-        if (cells.size() - 1 > static_cast<qsizetype>(columns.size()))
+        if (cells.size() - 1 > static_cast<qsizetype>(columns))
             throw Failure{QStringLiteral("Zeile %1: mehr Spalten als in der Kopfzeile.").arg(li)};
-        if (rows.count(d))
+        if (rows.values.count(d))
             throw Failure{QStringLiteral("Zeile %1: Datum %2 kommt doppelt vor.").arg(li).arg(cells[0])};
-        std::vector<double> vals(columns.size(), kMissing);
+        std::vector<double> vals(columns, kMissing);
         for (qsizetype c = 1; c < cells.size(); ++c) {
             QString cell = cells[c].trimmed();
             if (cell.isEmpty())
@@ -208,28 +221,24 @@ int importCsv(Storage& db, int plantNo, const QString& path, bool extend, AdminI
                 throw Failure{QStringLiteral("Zeile %1, Spalte %2: \"%3\" ist keine Zahl.").arg(li).arg(c + 1).arg(cells[c])};
             vals[c - 1] = v;
         }
-        rows.emplace(d, std::move(vals));
-        lineOf.emplace(d, li);
+        rows.values.emplace(d, std::move(vals));
+        rows.lineOf.emplace(d, li);
     }
-    if (rows.empty())
+    if (rows.values.empty())
         throw Failure{QStringLiteral("Die Datei enthält keine Tage.")};
+    return rows;
+}
 
-    const PlantInfo before = *db.plant(plantNo);
-    const QDate earliest = rows.begin()->first;
-    const qint64 added = earliest.daysTo(before.firstDay);
-    if (added > kMaxSilentExtensionDays && !extend)
-        throw Failure{QStringLiteral("Zeile %1: der %2 liegt vor dem ersten Tag des Tagebuchs (%3); es würde um %4 Tage "
-                                     "verlängert. Nichts wurde eingelesen. Ist das gewollt, \"import --erweitern\" "
-                                     "verwenden.")
-                          .arg(lineOf[earliest])
-                          .arg(wire::formatDate(earliest), wire::formatDate(before.firstDay))
-                          .arg(added)};
+// All days in one transaction: a locked day refuses the whole file.
+void storeImport(Storage& db, int plantNo, const std::vector<int>& columns, const ImportRows& rows,
+                 const PlantInfo& before, const QDate& t)
+{
     const ChangeSource who = adminSource(QStringLiteral("import"));
     db.transaction([&] {
         db.extendTo(t);
-        db.extendBack(plantNo, rows.begin()->first);
+        db.extendBack(plantNo, rows.values.begin()->first);
         const PlantInfo p = *db.plant(plantNo);
-        for (const auto& [d, vals] : rows) {
+        for (const auto& [d, vals] : rows.values) {
             if (p.lockedUntil.isValid() && d <= p.lockedUntil)
                 throw Failure{QStringLiteral("Der Tag %1 ist gesperrt; nichts wurde eingelesen.").arg(wire::formatDate(d))};
             DayRecord rec = db.day(plantNo, d).value_or(DayRecord());
@@ -243,8 +252,34 @@ int importCsv(Storage& db, int plantNo, const QString& path, bool extend, AdminI
             db.addNotice(QStringLiteral("DATE"), QStringLiteral("Der Zeitraum des Tagebuchs hat sich geändert."));
         db.addNotice(QStringLiteral("AKTU"), QStringLiteral("Neue Daten wurden eingelesen."));
     });
-    io.out << rows.size() << " Tage eingelesen.\n";
-    log::line(QStringLiteral("import: %1 Tage aus %2 in Anlage %3").arg(rows.size()).arg(path).arg(plantNo));
+}
+
+int importCsv(Storage& db, int plantNo, const QString& path, bool extend, AdminIo& io)
+{
+    ImportFile in;
+    in.file.setFileName(path);
+    if (!in.file.open(QIODevice::ReadOnly))
+        throw Failure{QStringLiteral("Datei %1 kann nicht gelesen werden.").arg(path)};
+    QString headLine;
+    if (!in.next(headLine))
+        throw Failure{QStringLiteral("Die Datei ist leer.")};
+    const std::vector<int> columns = importColumns(headLine);
+    const QDate t = today();
+    const ImportRows rows = importRows(in, columns.size(), t);
+
+    const PlantInfo before = *db.plant(plantNo);
+    const QDate earliest = rows.values.begin()->first;
+    const qint64 added = earliest.daysTo(before.firstDay);
+    if (added > kMaxSilentExtensionDays && !extend)
+        throw Failure{QStringLiteral("Zeile %1: der %2 liegt vor dem ersten Tag des Tagebuchs (%3); es würde um %4 Tage "
+                                     "verlängert. Nichts wurde eingelesen. Ist das gewollt, \"import --erweitern\" "
+                                     "verwenden.")
+                          .arg(rows.lineOf.at(earliest))
+                          .arg(wire::formatDate(earliest), wire::formatDate(before.firstDay))
+                          .arg(added)};
+    storeImport(db, plantNo, columns, rows, before, t);
+    io.out << rows.values.size() << " Tage eingelesen.\n";
+    log::line(QStringLiteral("import: %1 Tage aus %2 in Anlage %3").arg(rows.values.size()).arg(path).arg(plantNo));
     return 0;
 }
 
