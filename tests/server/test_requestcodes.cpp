@@ -3,6 +3,7 @@
 // (plant, log-on, right, date) answer in their order with their German reasons.
 #include "protocol/requestcodes.h"
 #include "server/handler.h"
+#include "server/serverlog.h"
 #include "server/settings.h"
 #include "server/storage.h"
 
@@ -72,6 +73,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(dir.isValid());
+        server::log::setQuiet(true); // every case is a refusal, each logged
         settings.dataDir = dir.path();
         db.open(dir.path());
         ASSERT_EQ(db.addPlant(QStringLiteral("Testwerk"), day.addDays(-5), day.addDays(5)), 1);
