@@ -148,6 +148,53 @@ QString lockDataDir(const QString& dir)
     return {};
 }
 
+// Opens the database and checks it; a fresh data directory gets the demonstration installation.
+// False (the reason logged) when the server must not start on it.
+bool openDatabase(server::Storage& db, const server::ServerSettings& settings, bool fresh)
+{
+    using namespace server;
+    try {
+        db.open(settings.dataDir);
+        if (const QString damage = db.quickCheck(); !damage.isEmpty()) {
+            log::line(QStringLiteral("Fehler: Die Datenbank %1 ist beschädigt (%2). Der Server startet nicht; spielen "
+                                     "Sie die letzte Sicherung (\"vazaduvizozid backup DATEI\") zurück.")
+                          .arg(Storage::databaseFile(settings.dataDir), damage));
+            return false;
+        }
+        if (fresh) {
+            log::line(QStringLiteral("Neues Datenverzeichnis %1: Demo-Installation wird angelegt.").arg(settings.dataDir));
+            initInstallation(db, settings, true);
+        }
+    } catch (const std::exception& e) {
+        if (fresh)
+            log::line(QStringLiteral("Fehler: %1").arg(QString::fromUtf8(e.what())));
+        else
+            log::line(QStringLiteral("Fehler: Die Datenbank %1 kann nicht geöffnet werden oder ist beschädigt (%2). Der "
+                                     "Server startet nicht; spielen Sie die letzte Sicherung (\"vazaduvizozid backup "
+                                     "DATEI\") zurück.")
+                          .arg(Storage::databaseFile(settings.dataDir), QString::fromUtf8(e.what())));
+        return false;
+    }
+    return true;
+}
+
+// SIGTERM and SIGINT end the event loop through a pipe (a signal handler may do no more than
+// write to it); a workstation that goes away must not kill the server with SIGPIPE.
+void quitOnSignals()
+{
+    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, g_signalPipe) == 0) {
+        auto* notifier = new QSocketNotifier(g_signalPipe[0], QSocketNotifier::Read, qApp);
+        QObject::connect(notifier, &QSocketNotifier::activated, qApp, [] { QCoreApplication::quit(); });
+        struct sigaction sa {};
+        sa.sa_handler = onSignal;
+        sigemptyset(&sa.sa_mask);
+        sa.sa_flags = SA_RESTART;
+        sigaction(SIGTERM, &sa, nullptr);
+        sigaction(SIGINT, &sa, nullptr);
+    }
+    std::signal(SIGPIPE, SIG_IGN);
+}
+
 int serve(server::ServerSettings& settings)
 {
     using namespace server;
@@ -180,30 +227,9 @@ int serve(server::ServerSettings& settings)
                       .arg(serverlock::path(settings.port)));
     }
     Storage db;
-    bool demoAngelegt = false;
-    try {
-        db.open(settings.dataDir);
-        if (const QString damage = db.quickCheck(); !damage.isEmpty()) {
-            log::line(QStringLiteral("Fehler: Die Datenbank %1 ist beschädigt (%2). Der Server startet nicht; spielen "
-                                     "Sie die letzte Sicherung (\"vazaduvizozid backup DATEI\") zurück.")
-                          .arg(Storage::databaseFile(settings.dataDir), damage));
-            return 1;
-        }
-        if (fresh) {
-            log::line(QStringLiteral("Neues Datenverzeichnis %1: Demo-Installation wird angelegt.").arg(settings.dataDir));
-            initInstallation(db, settings, true);
-            demoAngelegt = true;
-        }
-    } catch (const std::exception& e) {
-        if (fresh)
-            log::line(QStringLiteral("Fehler: %1").arg(QString::fromUtf8(e.what())));
-        else
-            log::line(QStringLiteral("Fehler: Die Datenbank %1 kann nicht geöffnet werden oder ist beschädigt (%2). Der "
-                                     "Server startet nicht; spielen Sie die letzte Sicherung (\"vazaduvizozid backup "
-                                     "DATEI\") zurück.")
-                          .arg(Storage::databaseFile(settings.dataDir), QString::fromUtf8(e.what())));
+    if (!openDatabase(db, settings, fresh))
         return 1;
-    }
+    const bool demoAngelegt = fresh;
 
     DataServer srv(db, settings);
     QString err;
@@ -221,17 +247,7 @@ int serve(server::ServerSettings& settings)
     if (demoAngelegt)
         demoAbschlussStarten(settings, srv.port());
 
-    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, g_signalPipe) == 0) {
-        auto* notifier = new QSocketNotifier(g_signalPipe[0], QSocketNotifier::Read, qApp);
-        QObject::connect(notifier, &QSocketNotifier::activated, qApp, [] { QCoreApplication::quit(); });
-        struct sigaction sa {};
-        sa.sa_handler = onSignal;
-        sigemptyset(&sa.sa_mask);
-        sa.sa_flags = SA_RESTART;
-        sigaction(SIGTERM, &sa, nullptr);
-        sigaction(SIGINT, &sa, nullptr);
-    }
-    std::signal(SIGPIPE, SIG_IGN);
+    quitOnSignals();
     const int rc = QCoreApplication::exec();
     log::line(QStringLiteral("vazaduvizozid beendet."));
     return rc;

@@ -1,6 +1,8 @@
 #pragma once
 // The frame of the server link: a 93-byte header followed by the payload it announces.
 // Pure data and byte handling, no socket: used by the workstation and by the data server.
+#include "protocol/requestcodes.h"
+
 #include <QByteArray>
 #include <QDate>
 #include <QString>
@@ -48,13 +50,10 @@ inline constexpr int kFrameBuffer = 64000;
 inline constexpr int kMaxRequestPayload = kFrameBuffer - WireHeader::kSize; // 63,907
 inline constexpr int kChunk = 8000;
 inline constexpr int kDataInfoSize = 21;
-// Change history of a day (request and reply described in src/server/README.md). Not one of the
-// workstation's original codes: a server without history refuses it like any unknown code.
-inline constexpr char kHistoryCommand[] = "AV";
-// Deleting and renaming a stored selection ("{name}.CxP" / "{name}.CxG" in Name; for renaming the
-// new file name is the payload, Windows-1252). Not among the workstation's original codes either.
-inline constexpr char kDeleteSelectionCommand[] = "AL";
-inline constexpr char kRenameSelectionCommand[] = "AU";
+// Older names of three request codes (protocol/requestcodes.h).
+inline constexpr auto& kHistoryCommand = req::kHistory;
+inline constexpr auto& kDeleteSelectionCommand = req::kSelectionDelete;
+inline constexpr auto& kRenameSelectionCommand = req::kSelectionRename;
 
 QString formatDate(const QDate& d); // "dd.mm.yyyy"
 QDate parseDate(const QString& text);

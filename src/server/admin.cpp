@@ -143,30 +143,33 @@ QString formatValue(double v)
 // administrator asks for the extension: each adds a stored day that cannot be taken back.
 constexpr int kMaxSilentExtensionDays = 366;
 
-int importCsv(Storage& db, int plantNo, const QString& path, bool extend, AdminIo& io)
-{
-    // Line by line: a file of millions of blank lines must not be held in memory at once.
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw Failure{QStringLiteral("Datei %1 kann nicht gelesen werden.").arg(path)};
-    qsizetype li = 0;
-    auto nextLine = [&](QString& line) {
+// The import file, line by line: a file of millions of blank lines must not be held in memory
+// at once.
+struct ImportFile {
+    QFile file;
+    qsizetype line = 0; // number of the line read last
+
+    // The next line that is not blank, without its line end; false at the end of the file.
+    bool next(QString& text)
+    {
         while (!file.atEnd()) {
             QByteArray raw = file.readLine(1 << 20);
-            ++li;
+            ++line;
             if (!raw.endsWith('\n') && !file.atEnd())
-                throw Failure{QStringLiteral("Zeile %1 ist zu lang.").arg(li)};
-            line = cp1252::decode(raw);
-            while (line.endsWith(QLatin1Char('\n')) || line.endsWith(QLatin1Char('\r')))
-                line.chop(1);
-            if (!line.trimmed().isEmpty())
+                throw Failure{QStringLiteral("Zeile %1 ist zu lang.").arg(line)};
+            text = cp1252::decode(raw);
+            while (text.endsWith(QLatin1Char('\n')) || text.endsWith(QLatin1Char('\r')))
+                text.chop(1);
+            if (!text.trimmed().isEmpty())
                 return true;
         }
         return false;
-    };
-    QString headLine;
-    if (!nextLine(headLine))
-        throw Failure{QStringLiteral("Die Datei ist leer.")};
+    }
+};
+
+// The parameter indices of the heading "Datum;idx;idx…", in their columns' order.
+std::vector<int> importColumns(const QString& headLine)
+{
     const QStringList head = headLine.split(QLatin1Char(';'));
     std::vector<int> columns;
     std::set<int> seenColumns;
@@ -181,22 +184,32 @@ int importCsv(Storage& db, int plantNo, const QString& path, bool extend, AdminI
             throw Failure{QStringLiteral("Kopfzeile, Spalte %1: Parameter %2 steht doppelt in der Kopfzeile.").arg(i + 1).arg(n)};
         columns.push_back(n);
     }
-    const QDate t = today();
-    std::map<QDate, std::vector<double>> rows;
+    return columns;
+}
+
+// The days of an import file, each with its values in the heading's columns and its line.
+struct ImportRows {
+    std::map<QDate, std::vector<double>> values;
     std::map<QDate, qsizetype> lineOf;
+};
+
+ImportRows importRows(ImportFile& in, size_t columns, const QDate& t)
+{
+    ImportRows rows;
     QString text;
-    while (nextLine(text)) {
+    while (in.next(text)) {
+        const qsizetype li = in.line;
         const QStringList cells = text.split(QLatin1Char(';'));
         const QDate d = QDate::fromString(cells[0].trimmed(), QStringLiteral("dd.MM.yyyy"));
         if (!d.isValid())
             throw Failure{QStringLiteral("Zeile %1: ungültiges Datum \"%2\".").arg(li).arg(cells[0])};
         if (d > t)
             throw Failure{QStringLiteral("Zeile %1: %2 liegt in der Zukunft.").arg(li).arg(cells[0])};
-        if (cells.size() - 1 > static_cast<qsizetype>(columns.size()))
+        if (cells.size() - 1 > static_cast<qsizetype>(columns))
             throw Failure{QStringLiteral("Zeile %1: mehr Spalten als in der Kopfzeile.").arg(li)};
-        if (rows.count(d))
+        if (rows.values.count(d))
             throw Failure{QStringLiteral("Zeile %1: Datum %2 kommt doppelt vor.").arg(li).arg(cells[0])};
-        std::vector<double> vals(columns.size(), kMissing);
+        std::vector<double> vals(columns, kMissing);
         for (qsizetype c = 1; c < cells.size(); ++c) {
             QString cell = cells[c].trimmed();
             if (cell.isEmpty())
@@ -208,28 +221,24 @@ int importCsv(Storage& db, int plantNo, const QString& path, bool extend, AdminI
                 throw Failure{QStringLiteral("Zeile %1, Spalte %2: \"%3\" ist keine Zahl.").arg(li).arg(c + 1).arg(cells[c])};
             vals[c - 1] = v;
         }
-        rows.emplace(d, std::move(vals));
-        lineOf.emplace(d, li);
+        rows.values.emplace(d, std::move(vals));
+        rows.lineOf.emplace(d, li);
     }
-    if (rows.empty())
+    if (rows.values.empty())
         throw Failure{QStringLiteral("Die Datei enthält keine Tage.")};
+    return rows;
+}
 
-    const PlantInfo before = *db.plant(plantNo);
-    const QDate earliest = rows.begin()->first;
-    const qint64 added = earliest.daysTo(before.firstDay);
-    if (added > kMaxSilentExtensionDays && !extend)
-        throw Failure{QStringLiteral("Zeile %1: der %2 liegt vor dem ersten Tag des Tagebuchs (%3); es würde um %4 Tage "
-                                     "verlängert. Nichts wurde eingelesen. Ist das gewollt, \"import --erweitern\" "
-                                     "verwenden.")
-                          .arg(lineOf[earliest])
-                          .arg(wire::formatDate(earliest), wire::formatDate(before.firstDay))
-                          .arg(added)};
+// All days in one transaction: a locked day refuses the whole file.
+void storeImport(Storage& db, int plantNo, const std::vector<int>& columns, const ImportRows& rows,
+                 const PlantInfo& before, const QDate& t)
+{
     const ChangeSource who = adminSource(QStringLiteral("import"));
     db.transaction([&] {
         db.extendTo(t);
-        db.extendBack(plantNo, rows.begin()->first);
+        db.extendBack(plantNo, rows.values.begin()->first);
         const PlantInfo p = *db.plant(plantNo);
-        for (const auto& [d, vals] : rows) {
+        for (const auto& [d, vals] : rows.values) {
             if (p.lockedUntil.isValid() && d <= p.lockedUntil)
                 throw Failure{QStringLiteral("Der Tag %1 ist gesperrt; nichts wurde eingelesen.").arg(wire::formatDate(d))};
             DayRecord rec = db.day(plantNo, d).value_or(DayRecord());
@@ -243,8 +252,34 @@ int importCsv(Storage& db, int plantNo, const QString& path, bool extend, AdminI
             db.addNotice(QStringLiteral("DATE"), QStringLiteral("Der Zeitraum des Tagebuchs hat sich geändert."));
         db.addNotice(QStringLiteral("AKTU"), QStringLiteral("Neue Daten wurden eingelesen."));
     });
-    io.out << rows.size() << " Tage eingelesen.\n";
-    log::line(QStringLiteral("import: %1 Tage aus %2 in Anlage %3").arg(rows.size()).arg(path).arg(plantNo));
+}
+
+int importCsv(Storage& db, int plantNo, const QString& path, bool extend, AdminIo& io)
+{
+    ImportFile in;
+    in.file.setFileName(path);
+    if (!in.file.open(QIODevice::ReadOnly))
+        throw Failure{QStringLiteral("Datei %1 kann nicht gelesen werden.").arg(path)};
+    QString headLine;
+    if (!in.next(headLine))
+        throw Failure{QStringLiteral("Die Datei ist leer.")};
+    const std::vector<int> columns = importColumns(headLine);
+    const QDate t = today();
+    const ImportRows rows = importRows(in, columns.size(), t);
+
+    const PlantInfo before = *db.plant(plantNo);
+    const QDate earliest = rows.values.begin()->first;
+    const qint64 added = earliest.daysTo(before.firstDay);
+    if (added > kMaxSilentExtensionDays && !extend)
+        throw Failure{QStringLiteral("Zeile %1: der %2 liegt vor dem ersten Tag des Tagebuchs (%3); es würde um %4 Tage "
+                                     "verlängert. Nichts wurde eingelesen. Ist das gewollt, \"import --erweitern\" "
+                                     "verwenden.")
+                          .arg(rows.lineOf.at(earliest))
+                          .arg(wire::formatDate(earliest), wire::formatDate(before.firstDay))
+                          .arg(added)};
+    storeImport(db, plantNo, columns, rows, before, t);
+    io.out << rows.values.size() << " Tage eingelesen.\n";
+    log::line(QStringLiteral("import: %1 Tage aus %2 in Anlage %3").arg(rows.values.size()).arg(path).arg(plantNo));
     return 0;
 }
 
@@ -332,50 +367,461 @@ int historyReport(Storage& db, QStringList& args, AdminIo& io)
     return 0;
 }
 
-const char* kUsage =
-    "Aufruf: vazaduvizozid [serve] [--data DIR] [--listen ADRESSE] [--port N]\n"
-    "        vazaduvizozid BEFEHL --data DIR ...\n"
-    "Befehle:\n"
-    "  init [--demo]\n"
-    "  user add NAME STUFE | user passwd NAME | user del NAME | user list   (Kennwort von stdin)\n"
-    "  plant list | plant del N --ja\n"
-    "  plant add NAME --catalogue XNAM32.VMR --groups XGRUP.VMR --limits LIMITS.INI [--from TT.MM.JJJJ]\n"
-    "  import --plant N [--erweitern] DATEI.csv\n"
-    "  export --plant N --from TT.MM.JJJJ --to TT.MM.JJJJ DATEI.csv\n"
-    "  lock --plant N --until TT.MM.JJJJ\n"
-    "  shrink --plant N --from TT.MM.JJJJ   (Tage davor entfernen)\n"
-    "  recompute --plant N [--from TT.MM.JJJJ]\n"
-    "  check --plant N [--from TT.MM.JJJJ] [--to TT.MM.JJJJ]   (Befunde auf stdout; Status 0 = keine)\n"
-    "  history --plant N [--from TT.MM.JJJJ] [--to TT.MM.JJJJ] [--user NAME] [--param N] [--csv DATEI]\n"
-    "  message TEXT\n"
-    "  file list [--plant N] | file get [--plant N] NAME DATEI | file put [--plant N] NAME DATEI\n"
-    "  file del [--plant N] NAME\n"
-    "  backup DATEI\n";
+// ---- the commands ---------------------------------------------------------------------------
+
+// What a command works on: the database, the settings, its arguments after the command (and
+// subcommand) names, and the three streams.
+struct AdminCall {
+    Storage& db;
+    const ServerSettings& settings;
+    AdminIo& io;
+    QStringList args;
+};
+
+int initCommand(AdminCall& c)
+{
+    const bool demo = c.args.removeAll(QStringLiteral("--demo")) > 0;
+    const bool wasEmpty = c.db.isEmpty();
+    initInstallation(c.db, c.settings, demo);
+    c.io.out << (wasEmpty ? "Installation angelegt" : "Installation war schon vorhanden")
+             << (demo && wasEmpty ? " (mit Demo-Anlagen).\n" : ".\n");
+    return 0;
+}
+
+// ---- users
+
+QString userArgument(const AdminCall& c)
+{
+    if (c.args.isEmpty())
+        throw Failure{QStringLiteral("Benutzername fehlt.")};
+    return userName(c.args.first());
+}
+
+int userList(AdminCall& c)
+{
+    for (const UserInfo& u : c.db.users())
+        c.io.out << u.name << "\t" << u.level << "\n";
+    return 0;
+}
+
+int userAdd(AdminCall& c)
+{
+    const QString name = userArgument(c);
+    bool ok = false;
+    const int level = c.args.size() > 1 ? c.args.at(1).toInt(&ok) : 0;
+    if (!ok || level < 1 || level > 4)
+        throw Failure{QStringLiteral("Die Stufe muß 1 … 4 sein.")};
+    if (c.db.user(name))
+        throw Failure{QStringLiteral("Benutzer %1 gibt es schon.").arg(name)};
+    c.db.transaction([&] {
+        c.db.putUser(name, level, newPasswordHash(c.io));
+        c.db.addNotice(QStringLiteral("USER"), QStringLiteral("Benutzer %1 angelegt.").arg(name));
+    });
+    log::line(QStringLiteral("user add: %1, Stufe %2 (%3)").arg(name).arg(level).arg(adminSource(QStringLiteral("user")).address));
+    c.io.out << "Benutzer " << name << " angelegt.\n";
+    return 0;
+}
+
+int userPasswd(AdminCall& c)
+{
+    const QString name = userArgument(c);
+    if (!c.db.user(name))
+        throw Failure{QStringLiteral("Benutzer %1 gibt es nicht.").arg(name)};
+    c.db.transaction([&] {
+        c.db.setUserHash(name, newPasswordHash(c.io));
+        c.db.addNotice(QStringLiteral("USER"), QStringLiteral("Kennwort von %1 geändert.").arg(name));
+    });
+    log::line(QStringLiteral("user passwd: %1 (%2)").arg(name, adminSource(QStringLiteral("user")).address));
+    if (!c.settings.forgetDefaultPassword(name))
+        c.io.err << "Hinweis: das erste Kennwort steht noch in " << ServerSettings::iniFile(c.settings.dataDir)
+                 << "; bitte dort löschen.\n";
+    c.io.out << "Kennwort von " << name << " geändert.\n";
+    return 0;
+}
+
+int userDel(AdminCall& c)
+{
+    const QString name = userArgument(c);
+    bool found = false;
+    c.db.transaction([&] {
+        found = c.db.deleteUser(name);
+        if (found)
+            c.db.addNotice(QStringLiteral("USER"), QStringLiteral("Benutzer %1 gelöscht.").arg(name));
+    });
+    if (!found)
+        throw Failure{QStringLiteral("Benutzer %1 gibt es nicht.").arg(name)};
+    log::line(QStringLiteral("user del: %1 (%2)").arg(name, adminSource(QStringLiteral("user")).address));
+    c.settings.forgetDefaultPassword(name);
+    c.io.out << "Benutzer " << name << " gelöscht.\n";
+    return 0;
+}
+
+// ---- plants
+
+int plantList(AdminCall& c)
+{
+    for (const PlantInfo& p : c.db.plants())
+        c.io.out << p.id << "\t@_ANL" << p.id << "\t" << p.name << "\t" << wire::formatDate(p.firstDay) << " - "
+                 << wire::formatDate(p.lastDay)
+                 << (p.lockedUntil.isValid() ? "\tgesperrt bis " + wire::formatDate(p.lockedUntil) : QString())
+                 << "\n";
+    return 0;
+}
+
+int plantDel(AdminCall& c)
+{
+    const bool confirmed = c.args.removeAll(QStringLiteral("--ja")) > 0;
+    bool ok = false;
+    const int n = c.args.size() == 1 ? c.args.first().toInt(&ok) : 0;
+    if (!ok)
+        throw Failure{QStringLiteral("plant del N --ja")};
+    const auto p = c.db.plant(n);
+    if (!p)
+        throw Failure{QStringLiteral("Die Anlage %1 existiert nicht.").arg(n)};
+    if (!confirmed)
+        throw Failure{QStringLiteral("Die Anlage %1 \"%2\" mit ihrem Tagebuch (%3 - %4), Berichten und Dateien "
+                                     "würde gelöscht. Zur Bestätigung \"plant del %1 --ja\" eingeben.")
+                          .arg(n)
+                          .arg(p->name, wire::formatDate(p->firstDay), wire::formatDate(p->lastDay))};
+    const ChangeSource who = adminSource(QStringLiteral("plant del"));
+    c.db.transaction([&] {
+        c.db.removePlant(n, who);
+        c.db.addNotice(QStringLiteral("DATE"), QStringLiteral("Anlage %1 gelöscht.").arg(p->name));
+    });
+    log::line(QStringLiteral("plant del: Anlage %1 \"%2\" gelöscht (%3)").arg(n).arg(p->name, who.address));
+    c.io.out << "Anlage " << n << " \"" << p->name << "\" gelöscht.\n";
+    return 0;
+}
+
+// A catalogue the workstation can load: whole definitions, no index twice.
+void checkCatalogue(const QByteArray& catData, const QString& path)
+{
+    const auto defs = xnam::decodeFile(catData);
+    if (!defs)
+        throw Failure{QStringLiteral("%1 ist keine Parameterdatei (Größe kein Vielfaches von 178).").arg(path)};
+    std::set<int> seen;
+    for (const ParameterDef& d : *defs)
+        if (d.index != 0 && !seen.insert(d.index).second)
+            throw Failure{QStringLiteral("%1: Index %2 ist doppelt vorhanden.").arg(path).arg(d.index)};
+}
+
+int plantAdd(AdminCall& c)
+{
+    const QString cat = takeOption(c.args, QStringLiteral("--catalogue"));
+    const QString grp = takeOption(c.args, QStringLiteral("--groups"));
+    const QString lim = takeOption(c.args, QStringLiteral("--limits"));
+    const QString from = takeOption(c.args, QStringLiteral("--from"));
+    if (c.args.size() != 1 || cat.isEmpty() || grp.isEmpty() || lim.isEmpty())
+        throw Failure{QStringLiteral("plant add NAME --catalogue DATEI --groups DATEI --limits DATEI")};
+    const QString name = c.args.first().trimmed();
+    if (name.isEmpty())
+        throw Failure{QStringLiteral("Der Anlagenname fehlt.")};
+    const QByteArray catData = readFileOrFail(cat), grpData = readFileOrFail(grp), limData = readFileOrFail(lim);
+    failUnlessItFitsOneReply(catData.size(), cat);
+    failUnlessItFitsOneReply(grpData.size(), grp);
+    failUnlessItFitsOneReply(limData.size(), lim);
+    checkCatalogue(catData, cat);
+    const QDate t = today();
+    const QDate first = from.isEmpty() ? t : dateArg(from);
+    if (first > t)
+        throw Failure{QStringLiteral("Der erste Tag liegt in der Zukunft.")};
+    int id = 0;
+    c.db.transaction([&] {
+        id = c.db.addPlant(name, first, t);
+        c.db.putFile(id, QStringLiteral("XNAM32.VMR"), catData);
+        c.db.putFile(id, QStringLiteral("XGRUP.VMR"), grpData);
+        c.db.putFile(id, QStringLiteral("LIMITS.INI"), limData);
+    });
+    log::line(QStringLiteral("plant add: Anlage %1 \"%2\" ab %3 (%4)")
+                  .arg(id)
+                  .arg(name, wire::formatDate(first), adminSource(QStringLiteral("plant")).address));
+    c.io.out << "Anlage " << id << " (@_ANL" << id << ") \"" << name << "\" angelegt.\n";
+    return 0;
+}
+
+// ---- the logbook
+
+int importCommand(AdminCall& c)
+{
+    const int n = plantOption(c.args, c.db);
+    const bool extend = c.args.removeAll(QStringLiteral("--erweitern")) > 0;
+    if (c.args.size() != 1)
+        throw Failure{QStringLiteral("import --plant N [--erweitern] DATEI.csv")};
+    return importCsv(c.db, n, c.args.first(), extend, c.io);
+}
+
+int exportCommand(AdminCall& c)
+{
+    const int n = plantOption(c.args, c.db);
+    const QDate from = dateArg(takeOption(c.args, QStringLiteral("--from")));
+    const QDate to = dateArg(takeOption(c.args, QStringLiteral("--to")));
+    if (c.args.size() != 1)
+        throw Failure{QStringLiteral("export --plant N --from DATUM --to DATUM DATEI.csv")};
+    return exportCsv(c.db, n, from, to, c.args.first(), c.io);
+}
+
+int shrinkCommand(AdminCall& c)
+{
+    const int n = plantOption(c.args, c.db);
+    const QDate from = dateArg(takeOption(c.args, QStringLiteral("--from")));
+    if (!c.args.isEmpty())
+        throw Failure{QStringLiteral("shrink --plant N --from TT.MM.JJJJ")};
+    const ChangeSource who = adminSource(QStringLiteral("shrink"));
+    int removed = 0;
+    c.db.transaction([&] {
+        removed = c.db.dropDaysBefore(n, from, who);
+        if (removed > 0) {
+            c.db.addNotice(QStringLiteral("DATE"), QStringLiteral("Der Zeitraum des Tagebuchs hat sich geändert."));
+            c.db.addNotice(QStringLiteral("AKTU"), QStringLiteral("Tage wurden entfernt."));
+        }
+    });
+    log::line(QStringLiteral("shrink: Anlage %1 beginnt am %2, %3 Tage entfernt (%4)")
+                  .arg(n)
+                  .arg(wire::formatDate(from))
+                  .arg(removed)
+                  .arg(who.address));
+    c.io.out << removed << " Tage vor dem " << wire::formatDate(from) << " entfernt.\n";
+    return 0;
+}
+
+int lockCommand(AdminCall& c)
+{
+    const int n = plantOption(c.args, c.db);
+    const QString until = takeOption(c.args, QStringLiteral("--until"));
+    const QDate d = until == QLatin1String("-") ? QDate() : dateArg(until);
+    int changed = 0;
+    c.db.transaction([&] {
+        changed = c.db.setLockedUntil(n, d);
+        c.db.addNotice(QStringLiteral("AKTU"), QStringLiteral("Gesperrte Tage geändert."));
+    });
+    log::line(QStringLiteral("lock: Anlage %1 %2, Sperrvermerk an %3 Tagen geändert (%4)")
+                  .arg(n)
+                  .arg(d.isValid() ? QStringLiteral("gesperrt bis ") + wire::formatDate(d) : QStringLiteral("entsperrt"))
+                  .arg(changed)
+                  .arg(adminSource(QStringLiteral("lock")).address));
+    c.io.out << (d.isValid() ? "Anlage gesperrt bis " + wire::formatDate(d) : QStringLiteral("Sperre aufgehoben")) << ".\n";
+    return 0;
+}
+
+int recomputeCommand(AdminCall& c)
+{
+    const int n = plantOption(c.args, c.db);
+    const QString from = takeOption(c.args, QStringLiteral("--from"));
+    if (!c.args.isEmpty())
+        throw Failure{QStringLiteral("recompute --plant N [--from DATUM]")};
+    const RecomputeReport r = recompute(c.db, n, from.isEmpty() ? QDate() : dateArg(from));
+    for (const QString& m : r.messages)
+        c.io.err << "Hinweis: " << m << "\n";
+    if (r.lockedUntil.isValid())
+        c.io.out << "Die Tage bis " << wire::formatDate(r.lockedUntil) << " sind gesperrt und bleiben unverändert.\n";
+    if (!r.from.isValid()) {
+        c.io.out << "Keine Tage neu zu berechnen.\n";
+        return 0;
+    }
+    c.io.out << r.written << " von " << r.days << " Tagen (" << wire::formatDate(r.from) << " - "
+             << wire::formatDate(r.to) << ") neu berechnet und gespeichert";
+    if (r.locked > 0)
+        c.io.out << ", " << r.locked << " gesperrte Tage unverändert";
+    c.io.out << ".\n";
+    log::line(QStringLiteral("recompute: Anlage %1 ab %2, %3 Tage geändert").arg(n).arg(wire::formatDate(r.from)).arg(r.written));
+    return 0;
+}
+
+// Exit status: 0 no finding, 1 findings (2, the check could not run, is its table row's).
+int checkCommand(AdminCall& c)
+{
+    const int n = plantOption(c.args, c.db);
+    const QString from = takeOption(c.args, QStringLiteral("--from"));
+    const QString to = takeOption(c.args, QStringLiteral("--to"));
+    if (!c.args.isEmpty())
+        throw Failure{QStringLiteral("check --plant N [--from DATUM] [--to DATUM]")};
+    const CheckReport r = check(c.db, n, from.isEmpty() ? QDate() : dateArg(from), to.isEmpty() ? QDate() : dateArg(to));
+    for (const QString& f : r.findings)
+        c.io.out << f << "\n";
+    if (r.from.isValid())
+        c.io.err << "Geprüft: " << wire::formatDate(r.from) << " - " << wire::formatDate(r.to) << ", " << r.days
+                 << " Tage, " << r.findings.size() << " Befunde.\n";
+    else
+        c.io.err << "Keine Tage im angegebenen Zeitraum.\n";
+    return r.findings.isEmpty() ? 0 : 1;
+}
+
+int historyCommand(AdminCall& c) { return historyReport(c.db, c.args, c.io); }
+
+int messageCommand(AdminCall& c)
+{
+    const QString text = c.args.join(QLatin1Char(' ')).trimmed();
+    if (text.isEmpty())
+        throw Failure{QStringLiteral("Der Nachrichtentext fehlt.")};
+    failUnlessItFitsOneReply(cp1252::encode(text).size(), QStringLiteral("Der Nachrichtentext"));
+    c.db.addNotice(QStringLiteral("TEXT"), text);
+    c.io.out << "Nachricht hinterlegt.\n";
+    return 0;
+}
+
+// ---- files
+
+// The plant of "--plant N", or the installation without it.
+int fileOwner(AdminCall& c)
+{
+    return c.args.contains(QStringLiteral("--plant")) ? plantOption(c.args, c.db) : kInstallation;
+}
+
+// NAME DATEI of "file get" and "file put".
+void needNameAndFile(const AdminCall& c)
+{
+    if (c.args.size() != 2 || !RequestHandler::isPlainFileName(c.args.at(0)))
+        throw Failure{QStringLiteral("file get|put [--plant N] NAME DATEI")};
+}
+
+int fileList(AdminCall& c)
+{
+    for (const QString& f : c.db.fileNames(fileOwner(c)))
+        c.io.out << f << "\n";
+    return 0;
+}
+
+int fileDel(AdminCall& c)
+{
+    const int owner = fileOwner(c);
+    if (c.args.size() != 1 || !RequestHandler::isPlainFileName(c.args.at(0)))
+        throw Failure{QStringLiteral("file del [--plant N] NAME")};
+    const QString name = c.args.at(0);
+    if (!c.db.file(owner, name))
+        throw Failure{QStringLiteral("Datei %1 gibt es nicht.").arg(name)};
+    c.db.transaction([&] {
+        c.db.deleteFile(owner, name);
+        // A selection's name leaves the plant's name list with its file.
+        const auto kind = RequestHandler::selectionKind(name);
+        if (kind != RequestHandler::SelectionKind::None)
+            RequestHandler::refreshSelectionList(c.db, owner, kind == RequestHandler::SelectionKind::Report);
+        if (name.compare(QLatin1String("RECHTE.VMR"), Qt::CaseInsensitive) == 0)
+            c.db.addNotice(QStringLiteral("USER"), QStringLiteral("Benutzerrechte geändert."));
+    });
+    c.io.out << "Datei " << name << " gelöscht.\n";
+    return 0;
+}
+
+int fileGet(AdminCall& c)
+{
+    const int owner = fileOwner(c);
+    needNameAndFile(c);
+    const auto content = c.db.file(owner, c.args.at(0));
+    if (!content)
+        throw Failure{QStringLiteral("Datei %1 gibt es nicht.").arg(c.args.at(0))};
+    writeFileOrFail(c.args.at(1), *content);
+    return 0;
+}
+
+int filePut(AdminCall& c)
+{
+    const int owner = fileOwner(c);
+    needNameAndFile(c);
+    const QByteArray content = readFileOrFail(c.args.at(1));
+    const QString name = c.args.at(0);
+    failUnlessItFitsOneReply(content.size(), QStringLiteral("Die Datei %1").arg(name));
+    c.db.transaction([&] {
+        c.db.putFile(owner, name, content);
+        // The plant list in [Multi] always follows the plants the server really has.
+        if (owner == kInstallation && name.compare(kServerIni, Qt::CaseInsensitive) == 0)
+            c.db.syncServerIni();
+        if (name.endsWith(QLatin1String(".CxP"), Qt::CaseInsensitive) ||
+            name.endsWith(QLatin1String(".CxG"), Qt::CaseInsensitive))
+            RequestHandler::refreshSelectionList(c.db, owner, name.endsWith(QLatin1String(".CxP"), Qt::CaseInsensitive));
+        if (name.compare(QLatin1String("RECHTE.VMR"), Qt::CaseInsensitive) == 0)
+            c.db.addNotice(QStringLiteral("USER"), QStringLiteral("Benutzerrechte geändert."));
+    });
+    log::line(QStringLiteral("file put: %1 für %2, %3 Bytes (%4)")
+                  .arg(name, owner == kInstallation ? QStringLiteral("@_ANL0") : QStringLiteral("@_ANL%1").arg(owner))
+                  .arg(content.size())
+                  .arg(adminSource(QStringLiteral("file")).address));
+    c.io.out << "Datei " << name << " gespeichert.\n";
+    return 0;
+}
+
+int backupCommand(AdminCall& c)
+{
+    if (c.args.size() != 1)
+        throw Failure{QStringLiteral("backup DATEI")};
+    const QString target = QFileInfo(c.args.first()).absoluteFilePath();
+    const QString live = QFileInfo(Storage::databaseFile(c.settings.dataDir)).absoluteFilePath();
+    if (target == live || target == live + QLatin1String("-wal") || target == live + QLatin1String("-shm") ||
+        QFileInfo(target).canonicalFilePath() == QFileInfo(live).canonicalFilePath())
+        throw Failure{QStringLiteral("Die Sicherung darf nicht die Datenbank selbst überschreiben.")};
+    c.db.backupTo(c.args.first());
+    c.io.out << "Sicherung in " << c.args.first() << " geschrieben.\n";
+    return 0;
+}
+
+// ---- the table ------------------------------------------------------------------------------
+
+struct AdminCommand {
+    const char* command;
+    const char* sub;   // nullptr: the command takes no subcommand
+    const char* usage; // its line of the usage text; nullptr: told on the line of the row before
+    int (*run)(AdminCall&);
+    int failed = 1; // exit code when the command fails
+};
+
+// In the order of the usage text.
+const AdminCommand kCommands[] = {
+    {"init", nullptr, "init [--demo]", initCommand},
+    {"user", "add", "user add NAME STUFE | user passwd NAME | user del NAME | user list   (Kennwort von stdin)", userAdd},
+    {"user", "passwd", nullptr, userPasswd},
+    {"user", "del", nullptr, userDel},
+    {"user", "list", nullptr, userList},
+    {"plant", "list", "plant list | plant del N --ja", plantList},
+    {"plant", "del", nullptr, plantDel},
+    {"plant", "add", "plant add NAME --catalogue XNAM32.VMR --groups XGRUP.VMR --limits LIMITS.INI [--from TT.MM.JJJJ]",
+     plantAdd},
+    {"import", nullptr, "import --plant N [--erweitern] DATEI.csv", importCommand},
+    {"export", nullptr, "export --plant N --from TT.MM.JJJJ --to TT.MM.JJJJ DATEI.csv", exportCommand},
+    {"lock", nullptr, "lock --plant N --until TT.MM.JJJJ", lockCommand},
+    {"shrink", nullptr, "shrink --plant N --from TT.MM.JJJJ   (Tage davor entfernen)", shrinkCommand},
+    {"recompute", nullptr, "recompute --plant N [--from TT.MM.JJJJ]", recomputeCommand},
+    // 1 means "findings" there, so a failure must be told apart.
+    {"check", nullptr, "check --plant N [--from TT.MM.JJJJ] [--to TT.MM.JJJJ]   (Befunde auf stdout; Status 0 = keine)",
+     checkCommand, 2},
+    {"history", nullptr,
+     "history --plant N [--from TT.MM.JJJJ] [--to TT.MM.JJJJ] [--user NAME] [--param N] [--csv DATEI]", historyCommand},
+    {"message", nullptr, "message TEXT", messageCommand},
+    {"file", "list", "file list [--plant N] | file get [--plant N] NAME DATEI | file put [--plant N] NAME DATEI", fileList},
+    {"file", "get", nullptr, fileGet},
+    {"file", "put", nullptr, filePut},
+    {"file", "del", "file del [--plant N] NAME", fileDel},
+    {"backup", nullptr, "backup DATEI", backupCommand},
+};
+
+const AdminCommand* findCommand(const QStringList& args)
+{
+    const QString cmd = args.value(0);
+    const QString sub = args.value(1);
+    for (const AdminCommand& c : kCommands)
+        if (cmd == QLatin1String(c.command) && (!c.sub || sub == QLatin1String(c.sub)))
+            return &c;
+    return nullptr;
+}
+
+QByteArray usageText()
+{
+    QByteArray text = "Aufruf: vazaduvizozid [serve] [--data DIR] [--listen ADRESSE] [--port N]\n"
+                      "        vazaduvizozid BEFEHL --data DIR ...\n"
+                      "Befehle:\n";
+    for (const AdminCommand& c : kCommands)
+        if (c.usage)
+            text += QByteArray("  ") + c.usage + '\n';
+    return text;
+}
 
 } // namespace
 
-const char* adminUsage() { return kUsage; }
-
-bool isAdminCommand(const QStringList& args)
+const char* adminUsage()
 {
-    if (args.isEmpty())
-        return false;
-    const QString cmd = args.first();
-    const QString sub = args.value(1);
-    auto oneOf = [](const QString& s, std::initializer_list<const char*> names) {
-        for (const char* n : names)
-            if (s == QLatin1String(n))
-                return true;
-        return false;
-    };
-    if (cmd == QLatin1String("user"))
-        return oneOf(sub, {"add", "passwd", "del", "list"});
-    if (cmd == QLatin1String("plant"))
-        return oneOf(sub, {"list", "add", "del"});
-    if (cmd == QLatin1String("file"))
-        return oneOf(sub, {"list", "get", "put", "del"});
-    return oneOf(cmd, {"init", "import", "export", "lock", "shrink", "recompute", "check", "history", "message", "backup"});
+    static const QByteArray text = usageText();
+    return text.constData();
 }
+
+bool isAdminCommand(const QStringList& args) { return findCommand(args) != nullptr; }
 
 void initInstallation(Storage& db, const ServerSettings& settings, bool demo)
 {
@@ -410,361 +856,27 @@ void initInstallation(Storage& db, const ServerSettings& settings, bool demo)
     });
 }
 
-int runAdmin(const QStringList& argsIn, const ServerSettings& settings, AdminIo& io)
+int runAdmin(const QStringList& args, const ServerSettings& settings, AdminIo& io)
 {
-    QStringList args = argsIn;
-    if (!isAdminCommand(args)) {
-        io.err << kUsage;
+    const AdminCommand* command = findCommand(args);
+    if (!command) {
+        io.err << adminUsage();
         return 2;
     }
-    // "check" keeps 1 for "findings", so a failure there must be told apart.
-    const int failed = args.first() == QLatin1String("check") ? 2 : 1;
     try {
         Storage db;
         db.open(settings.dataDir);
-        const QString cmd = args.takeFirst();
-        const QString sub = args.isEmpty() ? QString() : args.first();
-
-        if (cmd == QLatin1String("init")) {
-            const bool demo = args.removeAll(QStringLiteral("--demo")) > 0;
-            const bool wasEmpty = db.isEmpty();
-            initInstallation(db, settings, demo);
-            io.out << (wasEmpty ? "Installation angelegt" : "Installation war schon vorhanden")
-                   << (demo && wasEmpty ? " (mit Demo-Anlagen).\n" : ".\n");
-            return 0;
-        }
-        if (cmd == QLatin1String("user")) {
-            args.removeFirst();
-            if (sub == QLatin1String("list")) {
-                for (const UserInfo& u : db.users())
-                    io.out << u.name << "\t" << u.level << "\n";
-                return 0;
-            }
-            if (args.isEmpty())
-                throw Failure{QStringLiteral("Benutzername fehlt.")};
-            const QString name = userName(args.first());
-            if (sub == QLatin1String("add")) {
-                bool ok = false;
-                const int level = args.size() > 1 ? args.at(1).toInt(&ok) : 0;
-                if (!ok || level < 1 || level > 4)
-                    throw Failure{QStringLiteral("Die Stufe muß 1 … 4 sein.")};
-                if (db.user(name))
-                    throw Failure{QStringLiteral("Benutzer %1 gibt es schon.").arg(name)};
-                db.transaction([&] {
-                    db.putUser(name, level, newPasswordHash(io));
-                    db.addNotice(QStringLiteral("USER"), QStringLiteral("Benutzer %1 angelegt.").arg(name));
-                });
-                log::line(QStringLiteral("user add: %1, Stufe %2 (%3)").arg(name).arg(level).arg(adminSource(QStringLiteral("user")).address));
-                io.out << "Benutzer " << name << " angelegt.\n";
-                return 0;
-            }
-            if (sub == QLatin1String("passwd")) {
-                if (!db.user(name))
-                    throw Failure{QStringLiteral("Benutzer %1 gibt es nicht.").arg(name)};
-                db.transaction([&] {
-                    db.setUserHash(name, newPasswordHash(io));
-                    db.addNotice(QStringLiteral("USER"), QStringLiteral("Kennwort von %1 geändert.").arg(name));
-                });
-                log::line(QStringLiteral("user passwd: %1 (%2)").arg(name, adminSource(QStringLiteral("user")).address));
-                if (!settings.forgetDefaultPassword(name))
-                    io.err << "Hinweis: das erste Kennwort steht noch in " << ServerSettings::iniFile(settings.dataDir)
-                           << "; bitte dort löschen.\n";
-                io.out << "Kennwort von " << name << " geändert.\n";
-                return 0;
-            }
-            if (sub == QLatin1String("del")) {
-                bool found = false;
-                db.transaction([&] {
-                    found = db.deleteUser(name);
-                    if (found)
-                        db.addNotice(QStringLiteral("USER"), QStringLiteral("Benutzer %1 gelöscht.").arg(name));
-                });
-                if (!found)
-                    throw Failure{QStringLiteral("Benutzer %1 gibt es nicht.").arg(name)};
-                log::line(QStringLiteral("user del: %1 (%2)").arg(name, adminSource(QStringLiteral("user")).address));
-                settings.forgetDefaultPassword(name);
-                io.out << "Benutzer " << name << " gelöscht.\n";
-                return 0;
-            }
-        }
-        if (cmd == QLatin1String("plant")) {
-            args.removeFirst();
-            if (sub == QLatin1String("list")) {
-                for (const PlantInfo& p : db.plants())
-                    io.out << p.id << "\t@_ANL" << p.id << "\t" << p.name << "\t" << wire::formatDate(p.firstDay)
-                           << " - " << wire::formatDate(p.lastDay)
-                           << (p.lockedUntil.isValid() ? "\tgesperrt bis " + wire::formatDate(p.lockedUntil) : QString())
-                           << "\n";
-                return 0;
-            }
-            if (sub == QLatin1String("del")) {
-                const bool confirmed = args.removeAll(QStringLiteral("--ja")) > 0;
-                bool ok = false;
-                const int n = args.size() == 1 ? args.first().toInt(&ok) : 0;
-                if (!ok)
-                    throw Failure{QStringLiteral("plant del N --ja")};
-                const auto p = db.plant(n);
-                if (!p)
-                    throw Failure{QStringLiteral("Die Anlage %1 existiert nicht.").arg(n)};
-                if (!confirmed)
-                    throw Failure{QStringLiteral("Die Anlage %1 \"%2\" mit ihrem Tagebuch (%3 - %4), Berichten und Dateien "
-                                                 "würde gelöscht. Zur Bestätigung \"plant del %1 --ja\" eingeben.")
-                                      .arg(n)
-                                      .arg(p->name, wire::formatDate(p->firstDay), wire::formatDate(p->lastDay))};
-                const ChangeSource who = adminSource(QStringLiteral("plant del"));
-                db.transaction([&] {
-                    db.removePlant(n, who);
-                    db.addNotice(QStringLiteral("DATE"), QStringLiteral("Anlage %1 gelöscht.").arg(p->name));
-                });
-                log::line(QStringLiteral("plant del: Anlage %1 \"%2\" gelöscht (%3)").arg(n).arg(p->name, who.address));
-                io.out << "Anlage " << n << " \"" << p->name << "\" gelöscht.\n";
-                return 0;
-            }
-            if (sub == QLatin1String("add")) {
-                const QString cat = takeOption(args, QStringLiteral("--catalogue"));
-                const QString grp = takeOption(args, QStringLiteral("--groups"));
-                const QString lim = takeOption(args, QStringLiteral("--limits"));
-                const QString from = takeOption(args, QStringLiteral("--from"));
-                if (args.size() != 1 || cat.isEmpty() || grp.isEmpty() || lim.isEmpty())
-                    throw Failure{QStringLiteral("plant add NAME --catalogue DATEI --groups DATEI --limits DATEI")};
-                const QString name = args.first().trimmed();
-                if (name.isEmpty())
-                    throw Failure{QStringLiteral("Der Anlagenname fehlt.")};
-                const QByteArray catData = readFileOrFail(cat), grpData = readFileOrFail(grp),
-                                 limData = readFileOrFail(lim);
-                failUnlessItFitsOneReply(catData.size(), cat);
-                failUnlessItFitsOneReply(grpData.size(), grp);
-                failUnlessItFitsOneReply(limData.size(), lim);
-                const auto defs = xnam::decodeFile(catData);
-                if (!defs)
-                    throw Failure{QStringLiteral("%1 ist keine Parameterdatei (Größe kein Vielfaches von 178).").arg(cat)};
-                std::set<int> seen;
-                for (const ParameterDef& d : *defs)
-                    if (d.index != 0 && !seen.insert(d.index).second)
-                        throw Failure{QStringLiteral("%1: Index %2 ist doppelt vorhanden.").arg(cat).arg(d.index)};
-                const QDate t = today();
-                const QDate first = from.isEmpty() ? t : dateArg(from);
-                if (first > t)
-                    throw Failure{QStringLiteral("Der erste Tag liegt in der Zukunft.")};
-                int id = 0;
-                db.transaction([&] {
-                    id = db.addPlant(name, first, t);
-                    db.putFile(id, QStringLiteral("XNAM32.VMR"), catData);
-                    db.putFile(id, QStringLiteral("XGRUP.VMR"), grpData);
-                    db.putFile(id, QStringLiteral("LIMITS.INI"), limData);
-                });
-                log::line(QStringLiteral("plant add: Anlage %1 \"%2\" ab %3 (%4)")
-                              .arg(id)
-                              .arg(name, wire::formatDate(first), adminSource(QStringLiteral("plant")).address));
-                io.out << "Anlage " << id << " (@_ANL" << id << ") \"" << name << "\" angelegt.\n";
-                return 0;
-            }
-        }
-        if (cmd == QLatin1String("import")) {
-            const int n = plantOption(args, db);
-            const bool extend = args.removeAll(QStringLiteral("--erweitern")) > 0;
-            if (args.size() != 1)
-                throw Failure{QStringLiteral("import --plant N [--erweitern] DATEI.csv")};
-            return importCsv(db, n, args.first(), extend, io);
-        }
-        if (cmd == QLatin1String("export")) {
-            const int n = plantOption(args, db);
-            const QDate from = dateArg(takeOption(args, QStringLiteral("--from")));
-            const QDate to = dateArg(takeOption(args, QStringLiteral("--to")));
-            if (args.size() != 1)
-                throw Failure{QStringLiteral("export --plant N --from DATUM --to DATUM DATEI.csv")};
-            return exportCsv(db, n, from, to, args.first(), io);
-        }
-        if (cmd == QLatin1String("shrink")) {
-            const int n = plantOption(args, db);
-            const QDate from = dateArg(takeOption(args, QStringLiteral("--from")));
-            if (!args.isEmpty())
-                throw Failure{QStringLiteral("shrink --plant N --from TT.MM.JJJJ")};
-            const ChangeSource who = adminSource(QStringLiteral("shrink"));
-            int removed = 0;
-            db.transaction([&] {
-                removed = db.dropDaysBefore(n, from, who);
-                if (removed > 0) {
-                    db.addNotice(QStringLiteral("DATE"), QStringLiteral("Der Zeitraum des Tagebuchs hat sich geändert."));
-                    db.addNotice(QStringLiteral("AKTU"), QStringLiteral("Tage wurden entfernt."));
-                }
-            });
-            log::line(QStringLiteral("shrink: Anlage %1 beginnt am %2, %3 Tage entfernt (%4)")
-                          .arg(n)
-                          .arg(wire::formatDate(from))
-                          .arg(removed)
-                          .arg(who.address));
-            io.out << removed << " Tage vor dem " << wire::formatDate(from) << " entfernt.\n";
-            return 0;
-        }
-        if (cmd == QLatin1String("lock")) {
-            const int n = plantOption(args, db);
-            const QString until = takeOption(args, QStringLiteral("--until"));
-            const QDate d = until == QLatin1String("-") ? QDate() : dateArg(until);
-            int changed = 0;
-            db.transaction([&] {
-                changed = db.setLockedUntil(n, d);
-                db.addNotice(QStringLiteral("AKTU"), QStringLiteral("Gesperrte Tage geändert."));
-            });
-            log::line(QStringLiteral("lock: Anlage %1 %2, Sperrvermerk an %3 Tagen geändert (%4)")
-                          .arg(n)
-                          .arg(d.isValid() ? QStringLiteral("gesperrt bis ") + wire::formatDate(d)
-                                           : QStringLiteral("entsperrt"))
-                          .arg(changed)
-                          .arg(adminSource(QStringLiteral("lock")).address));
-            io.out << (d.isValid() ? "Anlage gesperrt bis " + wire::formatDate(d) : QStringLiteral("Sperre aufgehoben"))
-                   << ".\n";
-            return 0;
-        }
-        if (cmd == QLatin1String("recompute")) {
-            const int n = plantOption(args, db);
-            const QString from = takeOption(args, QStringLiteral("--from"));
-            if (!args.isEmpty())
-                throw Failure{QStringLiteral("recompute --plant N [--from DATUM]")};
-            const RecomputeReport r = recompute(db, n, from.isEmpty() ? QDate() : dateArg(from));
-            for (const QString& m : r.messages)
-                io.err << "Hinweis: " << m << "\n";
-            if (r.lockedUntil.isValid())
-                io.out << "Die Tage bis " << wire::formatDate(r.lockedUntil) << " sind gesperrt und bleiben unverändert.\n";
-            if (!r.from.isValid()) {
-                io.out << "Keine Tage neu zu berechnen.\n";
-                return 0;
-            }
-            io.out << r.written << " von " << r.days << " Tagen (" << wire::formatDate(r.from) << " - "
-                   << wire::formatDate(r.to) << ") neu berechnet und gespeichert";
-            if (r.locked > 0)
-                io.out << ", " << r.locked << " gesperrte Tage unverändert";
-            io.out << ".\n";
-            log::line(QStringLiteral("recompute: Anlage %1 ab %2, %3 Tage geändert")
-                          .arg(n)
-                          .arg(wire::formatDate(r.from))
-                          .arg(r.written));
-            return 0;
-        }
-        if (cmd == QLatin1String("check")) {
-            // Exit status: 0 no finding, 1 findings, 2 the check could not run.
-            try {
-                const int n = plantOption(args, db);
-                const QString from = takeOption(args, QStringLiteral("--from"));
-                const QString to = takeOption(args, QStringLiteral("--to"));
-                if (!args.isEmpty())
-                    throw Failure{QStringLiteral("check --plant N [--from DATUM] [--to DATUM]")};
-                const CheckReport r = check(db, n, from.isEmpty() ? QDate() : dateArg(from),
-                                            to.isEmpty() ? QDate() : dateArg(to));
-                for (const QString& f : r.findings)
-                    io.out << f << "\n";
-                if (r.from.isValid())
-                    io.err << "Geprüft: " << wire::formatDate(r.from) << " - " << wire::formatDate(r.to) << ", "
-                           << r.days << " Tage, " << r.findings.size() << " Befunde.\n";
-                else
-                    io.err << "Keine Tage im angegebenen Zeitraum.\n";
-                return r.findings.isEmpty() ? 0 : 1;
-            } catch (const Failure& f) {
-                io.err << "Fehler: " << f.text << "\n";
-                return 2;
-            } catch (const RecomputeError& e) {
-                io.err << "Fehler: " << e.text() << "\n";
-                return 2;
-            } catch (const std::exception& e) {
-                io.err << "Fehler: " << QString::fromUtf8(e.what()) << "\n";
-                return 2;
-            }
-        }
-        if (cmd == QLatin1String("history"))
-            return historyReport(db, args, io);
-        if (cmd == QLatin1String("message")) {
-            const QString text = args.join(QLatin1Char(' ')).trimmed();
-            if (text.isEmpty())
-                throw Failure{QStringLiteral("Der Nachrichtentext fehlt.")};
-            failUnlessItFitsOneReply(cp1252::encode(text).size(), QStringLiteral("Der Nachrichtentext"));
-            db.addNotice(QStringLiteral("TEXT"), text);
-            io.out << "Nachricht hinterlegt.\n";
-            return 0;
-        }
-        if (cmd == QLatin1String("file")) {
-            args.removeFirst();
-            int owner = kInstallation;
-            if (args.contains(QStringLiteral("--plant")))
-                owner = plantOption(args, db);
-            if (sub == QLatin1String("list")) {
-                for (const QString& f : db.fileNames(owner))
-                    io.out << f << "\n";
-                return 0;
-            }
-            if (sub == QLatin1String("del")) {
-                if (args.size() != 1 || !RequestHandler::isPlainFileName(args.at(0)))
-                    throw Failure{QStringLiteral("file del [--plant N] NAME")};
-                const QString name = args.at(0);
-                if (!db.file(owner, name))
-                    throw Failure{QStringLiteral("Datei %1 gibt es nicht.").arg(name)};
-                db.transaction([&] {
-                    db.deleteFile(owner, name);
-                    // A selection's name leaves the plant's name list with its file.
-                    const auto kind = RequestHandler::selectionKind(name);
-                    if (kind != RequestHandler::SelectionKind::None)
-                        RequestHandler::refreshSelectionList(db, owner, kind == RequestHandler::SelectionKind::Report);
-                    if (name.compare(QLatin1String("RECHTE.VMR"), Qt::CaseInsensitive) == 0)
-                        db.addNotice(QStringLiteral("USER"), QStringLiteral("Benutzerrechte geändert."));
-                });
-                io.out << "Datei " << name << " gelöscht.\n";
-                return 0;
-            }
-            if (args.size() != 2 || !RequestHandler::isPlainFileName(args.at(0)))
-                throw Failure{QStringLiteral("file get|put [--plant N] NAME DATEI")};
-            if (sub == QLatin1String("get")) {
-                const auto c = db.file(owner, args.at(0));
-                if (!c)
-                    throw Failure{QStringLiteral("Datei %1 gibt es nicht.").arg(args.at(0))};
-                writeFileOrFail(args.at(1), *c);
-                return 0;
-            }
-            if (sub == QLatin1String("put")) {
-                const QByteArray content = readFileOrFail(args.at(1));
-                const QString name = args.at(0);
-                failUnlessItFitsOneReply(content.size(), QStringLiteral("Die Datei %1").arg(name));
-                db.transaction([&] {
-                    db.putFile(owner, name, content);
-                    // The plant list in [Multi] always follows the plants the server really has.
-                    if (owner == kInstallation && name.compare(kServerIni, Qt::CaseInsensitive) == 0)
-                        db.syncServerIni();
-                    if (name.endsWith(QLatin1String(".CxP"), Qt::CaseInsensitive) ||
-                        name.endsWith(QLatin1String(".CxG"), Qt::CaseInsensitive))
-                        RequestHandler::refreshSelectionList(db, owner,
-                                                             name.endsWith(QLatin1String(".CxP"), Qt::CaseInsensitive));
-                    if (name.compare(QLatin1String("RECHTE.VMR"), Qt::CaseInsensitive) == 0)
-                        db.addNotice(QStringLiteral("USER"), QStringLiteral("Benutzerrechte geändert."));
-                });
-                log::line(QStringLiteral("file put: %1 für %2, %3 Bytes (%4)")
-                              .arg(name, owner == kInstallation ? QStringLiteral("@_ANL0") : QStringLiteral("@_ANL%1").arg(owner))
-                              .arg(content.size())
-                              .arg(adminSource(QStringLiteral("file")).address));
-                io.out << "Datei " << name << " gespeichert.\n";
-                return 0;
-            }
-        }
-        if (cmd == QLatin1String("backup")) {
-            if (args.size() != 1)
-                throw Failure{QStringLiteral("backup DATEI")};
-            const QString target = QFileInfo(args.first()).absoluteFilePath();
-            const QString live = QFileInfo(Storage::databaseFile(settings.dataDir)).absoluteFilePath();
-            if (target == live || target == live + QLatin1String("-wal") || target == live + QLatin1String("-shm") ||
-                QFileInfo(target).canonicalFilePath() == QFileInfo(live).canonicalFilePath())
-                throw Failure{QStringLiteral("Die Sicherung darf nicht die Datenbank selbst überschreiben.")};
-            db.backupTo(args.first());
-            io.out << "Sicherung in " << args.first() << " geschrieben.\n";
-            return 0;
-        }
-        io.err << kUsage;
-        return 2;
+        AdminCall call{db, settings, io, args.mid(command->sub ? 2 : 1)};
+        return command->run(call);
     } catch (const Failure& f) {
         io.err << "Fehler: " << f.text << "\n";
-        return failed;
+        return command->failed;
     } catch (const RecomputeError& e) {
         io.err << "Fehler: " << e.text() << "\n";
-        return failed;
+        return command->failed;
     } catch (const std::exception& e) {
         io.err << "Fehler: " << QString::fromUtf8(e.what()) << "\n";
-        return failed;
+        return command->failed;
     }
 }
 

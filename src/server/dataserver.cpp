@@ -295,11 +295,6 @@ void DataServer::servePass(quint64 only)
 {
     if (only == 0)
         m_servePending = false;
-    struct Answer {
-        quint64 conn;
-        QString command, plant;
-        HandlerResult result;
-    };
     std::vector<Answer> answers;
     std::vector<quint64> served;
     bool writes = false;
@@ -314,67 +309,78 @@ void DataServer::servePass(quint64 only)
 
     // Every request that is waiting now is answered from one transaction: the disk is synced
     // once for all of them, and no reply leaves before that commit has succeeded, so an
-    // acknowledged write survives a crash just as when each had its own commit. A connection
-    // gets a few frames per pass; the rest wait for a later turn of the event loop.
-    auto answerAll = [&] {
-        for (quint64 id : served) {
-            Connection* c = findId(id);
-            int n = 0;
-            while (c && !c->held && !c->waiting.empty() && n++ < kFramesPerTurn) {
-                const wire::Frame frame = std::move(c->waiting.front());
-                c->waiting.pop_front();
-                Answer a{id, frame.header.command, frame.header.plant, serveOne(c, frame, writes)};
-                if (a.result.logon) {
-                    // Behind the log-on nothing of this connection is answered until it is decided.
-                    c->held = true;
-                    enqueueLogon(c, std::move(*a.result.logon));
-                    break;
-                }
-                const bool stop = a.result.close;
-                if (a.result.delayMs > 0)
-                    c->held = true;
-                answers.push_back(std::move(a));
-                if (stop) {
-                    c->waiting.clear();
-                    break;
-                }
-            }
-        }
-    };
+    // acknowledged write survives a crash just as when each had its own commit.
     bool committed = true;
     if (writes) {
         try {
-            m_db.transaction(answerAll);
+            m_db.transaction([&] { answerWaiting(served, writes, answers); });
         } catch (const std::exception& e) {
             log::line(QStringLiteral("Fehler ! Sammelschreiben: %1").arg(QString::fromUtf8(e.what())));
             committed = false;
         }
     } else {
-        answerAll();
+        answerWaiting(served, writes, answers);
     }
-    if (!committed) {
-        // Nothing of this pass is stored: no request of it may be answered as done. When the
-        // transaction could not even begin, the requests are still waiting: refuse them too
-        // rather than leave their workstations without an answer.
-        if (answers.empty())
-            for (quint64 id : served)
-                if (Connection* c = findId(id))
-                    while (!c->waiting.empty()) {
-                        const wire::Frame& f = c->waiting.front();
-                        answers.push_back(Answer{id, f.header.command, f.header.plant, HandlerResult{}});
-                        c->waiting.pop_front();
-                    }
-        for (Answer& a : answers) {
-            // A held reply (failed log-on) keeps its pause: the connection is released after it.
-            a.result.reply = wire::buildReply(a.command, a.plant, false, {}, QStringLiteral("Interner Serverfehler."));
-        }
-    }
+    if (!committed)
+        refuseUncommitted(served, answers);
 
     for (Answer& a : answers)
         if (Connection* c = findId(a.conn)) {
             c->held = false; // deliver holds it again for a paused reply
             deliver(c, std::move(a.result));
         }
+    endPass(served);
+}
+
+// A connection gets a few frames per pass; the rest wait for a later turn of the event loop.
+void DataServer::answerWaiting(const std::vector<quint64>& served, bool writes, std::vector<Answer>& answers)
+{
+    for (quint64 id : served) {
+        Connection* c = findId(id);
+        int n = 0;
+        while (c && !c->held && !c->waiting.empty() && n++ < kFramesPerTurn) {
+            const wire::Frame frame = std::move(c->waiting.front());
+            c->waiting.pop_front();
+            Answer a{id, frame.header.command, frame.header.plant, serveOne(c, frame, writes)};
+            if (a.result.logon) {
+                // Behind the log-on nothing of this connection is answered until it is decided.
+                c->held = true;
+                enqueueLogon(c, std::move(*a.result.logon));
+                break;
+            }
+            const bool stop = a.result.close;
+            if (a.result.delayMs > 0)
+                c->held = true;
+            answers.push_back(std::move(a));
+            if (stop) {
+                c->waiting.clear();
+                break;
+            }
+        }
+    }
+}
+
+// Nothing of this pass is stored: no request of it may be answered as done. When the
+// transaction could not even begin, the requests are still waiting: refuse them too rather than
+// leave their workstations without an answer.
+void DataServer::refuseUncommitted(const std::vector<quint64>& served, std::vector<Answer>& answers)
+{
+    if (answers.empty())
+        for (quint64 id : served)
+            if (Connection* c = findId(id))
+                while (!c->waiting.empty()) {
+                    const wire::Frame& f = c->waiting.front();
+                    answers.push_back(Answer{id, f.header.command, f.header.plant, HandlerResult{}});
+                    c->waiting.pop_front();
+                }
+    for (Answer& a : answers) {
+        // A held reply (failed log-on) keeps its pause: the connection is released after it.
+        a.result.reply = wire::buildReply(a.command, a.plant, false, {}, QStringLiteral("Interner Serverfehler."));
+    }
+}
+
+void DataServer::endPass(const std::vector<quint64>& served)
+{
     for (quint64 id : served) {
         Connection* c = findId(id);
         if (!c)

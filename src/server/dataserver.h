@@ -68,6 +68,16 @@ private:
     void scheduleServe();
     void servePass(quint64 only); // only: that connection alone (its reads), 0 = every one
     HandlerResult serveOne(Connection* c, const wire::Frame& frame, bool shared);
+    // The steps of a pass: answer a few waiting frames of each served connection, refuse them
+    // all when their commit failed, then send what is due and see what waits for a later turn.
+    struct Answer {
+        quint64 conn;
+        QString command, plant;
+        HandlerResult result;
+    };
+    void answerWaiting(const std::vector<quint64>& served, bool writes, std::vector<Answer>& answers);
+    void refuseUncommitted(const std::vector<quint64>& served, std::vector<Answer>& answers);
+    void endPass(const std::vector<quint64>& served);
     // Sends one result (or holds it back for its pause). False when the connection was dropped.
     bool deliver(Connection* c, HandlerResult r);
     // Goes on with the connection's waiting frames in a later turn of the event loop.

@@ -474,6 +474,108 @@ struct Meters {
     double inflow = 2345678, power = 1876543, chp = 987654;
 };
 
+// The steps of one day of "Musterstadt", each drawing from the one random sequence in the same
+// order as ever, so the demo's days stay the same.
+
+// Inflow: dirty water with a weekly rhythm, foreign water rising in winter, rain on top.
+// Returns the day's inflow in m³.
+double musterstadtInflow(DayRecord& r, Rng& rng, const Weather& w, double season, bool weekend, double& wetness,
+                         Meters& m)
+{
+    wetness = wetness * 0.55 + w.rain;
+    const double dirty = 4300 * (weekend ? 0.9 : 1.0) * (1 + rng.normal(0, 0.04));
+    const double foreign = 1500 - 600 * season + rng.normal(0, 80);
+    const double q = std::round(std::min(21000.0, dirty + foreign + 260 * wetness + (w.key == 7 ? 3000 : 0)));
+    m.inflow += q;
+    set(r, 58, m.inflow, 0);
+    const double qMean = q / 86.4;
+    set(r, 56, qMean * (0.42 + rng.normal(0, 0.03)), 1);
+    set(r, 57, std::min(250.0, qMean * (1.65 + rng.normal(0, 0.08)) + (w.wet ? 30 : 0)), 1);
+    set(r, 10, 7.6 + rng.normal(0, 0.15), 2);
+    set(r, 11, 1150 - 2.0 * wetness * 10 + rng.normal(0, 60), 0);
+    return q;
+}
+
+// Loads are steady; concentrations follow the dilution. Returns the wastewater temperature.
+double musterstadtAnalyses(DayRecord& r, Rng& rng, double q, double season, bool weekend, bool labDay)
+{
+    const double csbLoad = 3350 * (weekend ? 0.88 : 1.0) * (1 + rng.normal(0, 0.08));
+    const double dil = 1000.0 / q;
+    const double csbZ = csbLoad * dil, bsbZ = csbZ * (0.47 + rng.normal(0, 0.02));
+    const double nZ = 330 * (1 + rng.normal(0, 0.06)) * dil, nh4Z = nZ * 0.64, pZ = 52 * (1 + rng.normal(0, 0.07)) * dil;
+    const double temp = 12.5 + 6.0 * season + rng.normal(0, 0.5);
+    set(r, 5, temp, 1);
+    if (labDay) {
+        set(r, 34, bsbZ, 0);
+        set(r, 37, csbZ, 0);
+        set(r, 40, nh4Z, 1);
+        set(r, 43, 0.4 + rng.uniform() * 0.8, 2);
+        set(r, 46, 0.05 + rng.uniform() * 0.15, 2);
+        set(r, 49, pZ, 2);
+        set(r, 152, nZ, 1);
+        set(r, 35, bsbZ * 0.72, 0);
+        set(r, 38, csbZ * 0.7, 0);
+        set(r, 41, nh4Z * 0.97, 1);
+        set(r, 44, 0.5 + rng.uniform() * 0.8, 2);
+        set(r, 47, 0.06 + rng.uniform() * 0.15, 2);
+        set(r, 50, pZ * 0.88, 2);
+        set(r, 153, nZ * 0.92, 1);
+
+        // Effluent: nitrification suffers in the cold, a rare upset doubles everything.
+        const double upset = rng.chance(0.012) ? 2.6 : 1.0;
+        const double cold = temp < 10 ? (10 - temp) : 0;
+        set(r, 36, std::max(1.0, rng.normal(4.5, 1.4) * upset), 1);
+        set(r, 39, std::max(8.0, rng.normal(31, 6) * upset), 0);
+        set(r, 42, std::max(0.05, (0.35 + 0.9 * cold + std::abs(rng.normal(0, 0.4))) * upset), 2);
+        set(r, 45, std::max(0.5, rng.normal(6.5, 1.5)), 2);
+        set(r, 48, std::max(0.01, rng.normal(0.12, 0.05)), 2);
+        set(r, 51, std::max(0.1, rng.normal(0.55, 0.15) * upset), 2);
+        set(r, 154, std::max(3.0, (r.param(42) + r.param(45) + r.param(48) + rng.normal(2.0, 0.4))), 1);
+    }
+    return temp;
+}
+
+// Biology, sludge and energy.
+void musterstadtOperation(DayRecord& r, Rng& rng, double q, double temp, bool weekend, Meters& m)
+{
+    if (!weekend) {
+        set(r, 13, std::clamp(rng.normal(75, 15), 20.0, 120.0), 0);
+        set(r, 14, 7.2 + rng.normal(0, 0.12), 2);
+        set(r, 20, 1.8 + rng.normal(0, 0.3), 2);
+        set(r, 21, 1.9 + rng.normal(0, 0.3), 2);
+        set(r, 22, 3.4 + rng.normal(0, 0.25), 2);
+        set(r, 23, 380 + rng.normal(0, 45), 0);
+        set(r, 101, 4 + static_cast<int>(rng.uniform() * 3), 0);
+    }
+    set(r, 15, temp - 0.4 + rng.normal(0, 0.2), 1);
+    set(r, 25, q * 0.9 + rng.normal(0, 200), 0);
+    set(r, 26, 95 + rng.normal(0, 15), 0);
+
+    const double power = std::round(2650 + 0.09 * (q - 6000) + rng.normal(0, 120));
+    const double chp = std::round(std::clamp(rng.normal(1500, 180), 600.0, power - 200));
+    m.power += power;
+    m.chp += chp;
+    set(r, 70, m.power, 0);
+    set(r, 72, m.chp, 0);
+    set(r, 76, chp / 1.9 + rng.normal(0, 25), 0);
+    set(r, 80, std::max(0.0, rng.normal(420, 40)), 0);
+    set(r, 82, weekend ? 0 : rng.normal(28, 4), 1);
+    if (rng.chance(0.03))
+        set(r, 83, rng.normal(600, 80), 0);
+    set(r, 90, 37.2 + rng.normal(0, 0.4), 1);
+    set(r, 91, 165 + rng.normal(0, 15), 0);
+    set(r, 92, 3.2 + rng.normal(0, 0.2), 2);
+    if (!weekend) {
+        set(r, 93, rng.normal(24, 3), 1);
+        set(r, 94, 26 + rng.normal(0, 1.5), 1);
+    } else {
+        set(r, 93, 0, 1);
+    }
+    set(r, 100, 21 + rng.normal(0, 1.5), 1);
+    set(r, 102, rng.chance(0.03) ? 1 : 0, 0);
+
+}
+
 void musterstadtDays(Storage& db, int plant, const QDate& from, const QDate& yesterday, const PlantFormulas& pf)
 {
     const int n = static_cast<int>(from.daysTo(yesterday)) + 1;
@@ -496,89 +598,9 @@ void musterstadtDays(Storage& db, int plant, const QDate& from, const QDate& yes
         set(r, 1, w.key, 0);
         set(r, 2, w.rain, 1);
         set(r, 3, w.air, 1);
-
-        // Inflow: dirty water with a weekly rhythm, foreign water rising in winter, rain on top.
-        wetness = wetness * 0.55 + w.rain;
-        const double dirty = 4300 * (weekend ? 0.9 : 1.0) * (1 + rng.normal(0, 0.04));
-        const double foreign = 1500 - 600 * season + rng.normal(0, 80);
-        const double q = std::round(std::min(21000.0, dirty + foreign + 260 * wetness + (w.key == 7 ? 3000 : 0)));
-        m.inflow += q;
-        set(r, 58, m.inflow, 0);
-        const double qMean = q / 86.4;
-        set(r, 56, qMean * (0.42 + rng.normal(0, 0.03)), 1);
-        set(r, 57, std::min(250.0, qMean * (1.65 + rng.normal(0, 0.08)) + (w.wet ? 30 : 0)), 1);
-        set(r, 10, 7.6 + rng.normal(0, 0.15), 2);
-        set(r, 11, 1150 - 2.0 * wetness * 10 + rng.normal(0, 60), 0);
-
-        // Loads are steady; concentrations follow the dilution.
-        const double csbLoad = 3350 * (weekend ? 0.88 : 1.0) * (1 + rng.normal(0, 0.08));
-        const double dil = 1000.0 / q;
-        const double csbZ = csbLoad * dil, bsbZ = csbZ * (0.47 + rng.normal(0, 0.02));
-        const double nZ = 330 * (1 + rng.normal(0, 0.06)) * dil, nh4Z = nZ * 0.64, pZ = 52 * (1 + rng.normal(0, 0.07)) * dil;
-        const double temp = 12.5 + 6.0 * season + rng.normal(0, 0.5);
-        set(r, 5, temp, 1);
-        if (labDay) {
-            set(r, 34, bsbZ, 0);
-            set(r, 37, csbZ, 0);
-            set(r, 40, nh4Z, 1);
-            set(r, 43, 0.4 + rng.uniform() * 0.8, 2);
-            set(r, 46, 0.05 + rng.uniform() * 0.15, 2);
-            set(r, 49, pZ, 2);
-            set(r, 152, nZ, 1);
-            set(r, 35, bsbZ * 0.72, 0);
-            set(r, 38, csbZ * 0.7, 0);
-            set(r, 41, nh4Z * 0.97, 1);
-            set(r, 44, 0.5 + rng.uniform() * 0.8, 2);
-            set(r, 47, 0.06 + rng.uniform() * 0.15, 2);
-            set(r, 50, pZ * 0.88, 2);
-            set(r, 153, nZ * 0.92, 1);
-
-            // Effluent: nitrification suffers in the cold, a rare upset doubles everything.
-            const double upset = rng.chance(0.012) ? 2.6 : 1.0;
-            const double cold = temp < 10 ? (10 - temp) : 0;
-            set(r, 36, std::max(1.0, rng.normal(4.5, 1.4) * upset), 1);
-            set(r, 39, std::max(8.0, rng.normal(31, 6) * upset), 0);
-            set(r, 42, std::max(0.05, (0.35 + 0.9 * cold + std::abs(rng.normal(0, 0.4))) * upset), 2);
-            set(r, 45, std::max(0.5, rng.normal(6.5, 1.5)), 2);
-            set(r, 48, std::max(0.01, rng.normal(0.12, 0.05)), 2);
-            set(r, 51, std::max(0.1, rng.normal(0.55, 0.15) * upset), 2);
-            set(r, 154, std::max(3.0, (r.param(42) + r.param(45) + r.param(48) + rng.normal(2.0, 0.4))), 1);
-        }
-        if (!weekend) {
-            set(r, 13, std::clamp(rng.normal(75, 15), 20.0, 120.0), 0);
-            set(r, 14, 7.2 + rng.normal(0, 0.12), 2);
-            set(r, 20, 1.8 + rng.normal(0, 0.3), 2);
-            set(r, 21, 1.9 + rng.normal(0, 0.3), 2);
-            set(r, 22, 3.4 + rng.normal(0, 0.25), 2);
-            set(r, 23, 380 + rng.normal(0, 45), 0);
-            set(r, 101, 4 + static_cast<int>(rng.uniform() * 3), 0);
-        }
-        set(r, 15, temp - 0.4 + rng.normal(0, 0.2), 1);
-        set(r, 25, q * 0.9 + rng.normal(0, 200), 0);
-        set(r, 26, 95 + rng.normal(0, 15), 0);
-
-        const double power = std::round(2650 + 0.09 * (q - 6000) + rng.normal(0, 120));
-        const double chp = std::round(std::clamp(rng.normal(1500, 180), 600.0, power - 200));
-        m.power += power;
-        m.chp += chp;
-        set(r, 70, m.power, 0);
-        set(r, 72, m.chp, 0);
-        set(r, 76, chp / 1.9 + rng.normal(0, 25), 0);
-        set(r, 80, std::max(0.0, rng.normal(420, 40)), 0);
-        set(r, 82, weekend ? 0 : rng.normal(28, 4), 1);
-        if (rng.chance(0.03))
-            set(r, 83, rng.normal(600, 80), 0);
-        set(r, 90, 37.2 + rng.normal(0, 0.4), 1);
-        set(r, 91, 165 + rng.normal(0, 15), 0);
-        set(r, 92, 3.2 + rng.normal(0, 0.2), 2);
-        if (!weekend) {
-            set(r, 93, rng.normal(24, 3), 1);
-            set(r, 94, 26 + rng.normal(0, 1.5), 1);
-        } else {
-            set(r, 93, 0, 1);
-        }
-        set(r, 100, 21 + rng.normal(0, 1.5), 1);
-        set(r, 102, rng.chance(0.03) ? 1 : 0, 0);
+        const double q = musterstadtInflow(r, rng, w, season, weekend, wetness, m);
+        const double temp = musterstadtAnalyses(r, rng, q, season, weekend, labDay);
+        musterstadtOperation(r, rng, q, temp, weekend, m);
 
         // Some values are simply not written down.
         for (int idx : {3, 10, 11, 13, 23, 76, 90})

@@ -9,9 +9,11 @@
 #include "server/settings.h"
 #include "server/storage.h"
 #include "protocol/bemerkungsdatei.h"
+#include "protocol/requestcodes.h"
 
 #include <QLocale>
 #include <QRegularExpression>
+#include <algorithm>
 #include <cmath>
 #include <functional>
 
@@ -215,42 +217,80 @@ QString RequestHandler::fileSetting(const QString& key, const QString& fallback)
     return n.isEmpty() ? fallback : n;
 }
 
-QString RequestHandler::internalVariablesFile()
-{
-    return fileSetting(QStringLiteral("InterneVariable"), QStringLiteral("TAROLOG_VARIABLE.VMR"));
-}
+namespace {
+
+// How a row of the write rights recognises its file.
+enum class Match {
+    Name,         // exactly this name
+    Prefix,       // any name beginning with it
+    Pattern,      // a regular expression
+    SettingName,  // the name [Dateien] of SERVER.INI gives under this key (fallback: the row's)
+    SettingYear,  // that name as a stem followed by a year and ".TXT"
+    OwnRemarks,   // the pattern of a month's remarks, of the plant that writes them
+};
+
+struct FileRight {
+    bool installation; // the row is for files of the installation (@_ANL0), else of a plant
+    Match match;
+    const char* text;     // name, prefix, pattern or setting key
+    const char* fallback; // the setting's default name
+    int right;
+};
+
+// The files the workstation's windows write with "WX", each with the right of its window. The
+// first row that matches decides; a name no row matches is not taken at all.
+const FileRight kFileRights[] = {
+    {true, Match::SettingName, "InterneVariable", "TAROLOG_VARIABLE.VMR", rechte::ParameterIndizesEinstellen},
+    {false, Match::Name, "LIMITS.INI", nullptr, rechte::GrenzwerteAendern},
+    {false, Match::Name, "LEISTXT.VMR", nullptr, rechte::GrenzwerteAendern},
+    {false, Match::Name, "LEISTUNG32.VMR", nullptr, rechte::GrenzwerteAendern},
+    {false, Match::Prefix, "AQS", nullptr, rechte::AqsWerteEingeben},
+    {false, Match::Name, "EKVO_Hessen.VMR", nullptr, rechte::ParameterIndizesEinstellen},
+    {false, Match::Name, "Monat_Opt_1.vmr", nullptr, rechte::MonatsprotokollEinstellen},
+    {false, Match::Pattern, "^MOTXT_([1-9]|1[0-2])_[0-9]{4}\\.txt$", nullptr, rechte::MonatsprotokollSpeichern},
+    // The online self-monitoring table of a year and its binding: values taken from the stored
+    // monthly results, so they need the right that stores those.
+    {false, Match::SettingName, "Eigenbindung", "EIGENUEB_BINDUNG.VMR", rechte::MonatsprotokollSpeichern},
+    {false, Match::SettingYear, "Eigenüberwachung", "EigUebOnline", rechte::MonatsprotokollSpeichern},
+    // The remarks of a month of this plant, as "WB" stores them.
+    {false, Match::OwnRemarks, "^B_(0[1-9]|1[0-2])[0-9]{4}(@_ANL[0-9]{1,2})\\.VMR$", nullptr, rechte::MesswerteEingeben},
+};
+
+} // namespace
 
 int RequestHandler::fileWriteRight(int plantNo, const QString& name, const QString& plantId)
 {
-    auto is = [&](const QString& n) { return name.compare(n, Qt::CaseInsensitive) == 0; };
-    if (plantNo == kInstallation)
-        return is(internalVariablesFile()) ? rechte::ParameterIndizesEinstellen : 0;
-    if (is(kLimitsIni) || is(QStringLiteral("LEISTXT.VMR")) || is(QStringLiteral("LEISTUNG32.VMR")))
-        return rechte::GrenzwerteAendern;
-    if (name.startsWith(QLatin1String("AQS"), Qt::CaseInsensitive))
-        return rechte::AqsWerteEingeben;
-    if (is(QStringLiteral("EKVO_Hessen.VMR")))
-        return rechte::ParameterIndizesEinstellen;
-    if (is(QStringLiteral("Monat_Opt_1.vmr")))
-        return rechte::MonatsprotokollEinstellen;
-    static const QRegularExpression monthText(QStringLiteral("^MOTXT_([1-9]|1[0-2])_[0-9]{4}\\.txt$"),
-                                              QRegularExpression::CaseInsensitiveOption);
-    if (monthText.match(name).hasMatch())
-        return rechte::MonatsprotokollSpeichern;
-    // The online self-monitoring table of a year and its binding: values taken from the stored
-    // monthly results, so they need the right that stores those.
-    const QString stem = fileSetting(QStringLiteral("Eigenüberwachung"), QStringLiteral("EigUebOnline"));
-    if (is(fileSetting(QStringLiteral("Eigenbindung"), QStringLiteral("EIGENUEB_BINDUNG.VMR"))))
-        return rechte::MonatsprotokollSpeichern;
-    static const QRegularExpression year(QStringLiteral("^[0-9]{4}\\.TXT$"), QRegularExpression::CaseInsensitiveOption);
-    if (name.startsWith(stem, Qt::CaseInsensitive) && year.match(name.mid(stem.size())).hasMatch())
-        return rechte::MonatsprotokollSpeichern;
-    // The remarks of a month of this plant, as "WB" stores them.
-    static const QRegularExpression remarks(QStringLiteral("^B_(0[1-9]|1[0-2])[0-9]{4}(@_ANL[0-9]{1,2})\\.VMR$"),
-                                            QRegularExpression::CaseInsensitiveOption);
-    const auto m = remarks.match(name);
-    if (m.hasMatch() && m.captured(2).compare(plantId, Qt::CaseInsensitive) == 0)
-        return rechte::MesswerteEingeben;
+    auto pattern = [](const char* text) {
+        return QRegularExpression(QString::fromUtf8(text), QRegularExpression::CaseInsensitiveOption);
+    };
+    for (const FileRight& row : kFileRights) {
+        if (row.installation != (plantNo == kInstallation))
+            continue;
+        const QString text = QString::fromUtf8(row.text);
+        bool matches = false;
+        switch (row.match) {
+        case Match::Name: matches = name.compare(text, Qt::CaseInsensitive) == 0; break;
+        case Match::Prefix: matches = name.startsWith(text, Qt::CaseInsensitive); break;
+        case Match::Pattern: matches = pattern(row.text).match(name).hasMatch(); break;
+        case Match::SettingName:
+            matches = name.compare(fileSetting(text, QString::fromUtf8(row.fallback)), Qt::CaseInsensitive) == 0;
+            break;
+        case Match::SettingYear: {
+            const QString stem = fileSetting(text, QString::fromUtf8(row.fallback));
+            static const QRegularExpression year(QStringLiteral("^[0-9]{4}\\.TXT$"),
+                                                 QRegularExpression::CaseInsensitiveOption);
+            matches = name.startsWith(stem, Qt::CaseInsensitive) && year.match(name.mid(stem.size())).hasMatch();
+            break;
+        }
+        case Match::OwnRemarks: {
+            const auto m = pattern(row.text).match(name);
+            matches = m.hasMatch() && m.captured(2).compare(plantId, Qt::CaseInsensitive) == 0;
+            break;
+        }
+        }
+        if (matches)
+            return row.right;
+    }
     return 0;
 }
 
@@ -322,383 +362,472 @@ HandlerResult RequestHandler::finishLogon(Session& session, const LogonJob& job)
     return reply(true, QByteArray(1, static_cast<char>(info->level)), job.user);
 }
 
+// ---------------------------------------------------------------------------------------------
+// Dispatch
+
+// One request as it reaches its handler, after the header checks and the row's guards.
+struct RequestHandler::Call {
+    Session& session;
+    const WireHeader& h;
+    const QByteArray& payload;
+    QString cmd;
+    QString plantId;
+    int plantNo = -1;
+    std::optional<PlantInfo> plant; // empty for the installation and for an unknown plant
+    QDate date;                     // invalid when the header's date is not one
+
+    HandlerResult reply(bool ok, const QByteArray& data = {}, const QString& name = {}) const
+    {
+        return HandlerResult{wire::buildReply(cmd, plantId, ok, data, name), false, 0, std::nullopt};
+    }
+    HandlerResult refuse(const QString& reason) const
+    {
+        log::line(QStringLiteral("%1 %2 %3: abgelehnt: %4").arg(cmd, plantId, h.name, reason));
+        return reply(false, {}, reason);
+    }
+    bool inLogbook(const QDate& d) const
+    {
+        return plant && d.isValid() && d >= plant->firstDay && d <= plant->lastDay;
+    }
+};
+
+namespace {
+
+// Which plant a request must name: none checked, an existing plant, or an existing plant or
+// the installation (@_ANL0).
+enum class PlantNeed { None, Plant, PlantOrInstallation };
+
+} // namespace
+
+// One row per request code. The guards answer in this order: plant, log-on, right, date; only
+// then does the handler look at the request's own fields.
+struct RequestHandler::Route {
+    const char* code;
+    bool logOn;
+    PlantNeed plant;
+    bool date;
+    int right; // 0: none
+    HandlerResult (RequestHandler::*handler)(Call&);
+};
+
+const std::vector<RequestHandler::Route>& RequestHandler::routes()
+{
+    using R = RequestHandler;
+    using enum PlantNeed;
+    static const std::vector<Route> table{
+        // code                          log-on plant           date   right
+        {req::kSettingsRead,             false, PlantOrInstallation, false, 0, &R::readSettings},
+        {req::kCatalogueRead,            false, Plant,          false, 0, &R::readFixedFile},
+        {req::kGroupsRead,               false, Plant,          false, 0, &R::readFixedFile},
+        {req::kYearParametersRead,       false, Plant,          false, 0, &R::readFixedFile},
+        {req::kReportSelectionsRead,     false, Plant,          false, 0, &R::readFixedFile},
+        {req::kGraphicSelectionsRead,    false, Plant,          false, 0, &R::readFixedFile},
+        {req::kFileRead,                 false, PlantOrInstallation, false, 0, &R::readFile},
+        {req::kMonthDaysRead,            false, Plant,          true,  0, &R::readMonthDays},
+        {req::kRemarksRead,              false, Plant,          true,  0, &R::readRemarks},
+        {req::kDataInfo,                 false, Plant,          false, 0, &R::readDataInfo},
+        {req::kDayRead,                  false, Plant,          true,  0, &R::readDay},
+        {req::kPreviousDayRead,          false, Plant,          true,  0, &R::readDay},
+        {req::kDayWrite,                 true,  Plant,          true,  rechte::MesswerteEingeben, &R::writeDay},
+        {req::kQuickEntryWrite,          true,  Plant,          true,  rechte::Schnelleingabe, &R::writeDay},
+        {req::kMonthResultWrite,         true,  Plant,          true,  rechte::MonatsprotokollSpeichern, &R::writeResult},
+        {req::kYearStatisticsWrite,      true,  Plant,          true,  rechte::JahresberichtSpeichern, &R::writeResult},
+        {req::kMonthResultRead,          false, Plant,          true,  0, &R::readResult},
+        {req::kYearStatisticsRead,       false, Plant,          true,  0, &R::readResult},
+        // The right depends on the file: fileRights().
+        {req::kFileWrite,                false, PlantOrInstallation, false, 0, &R::writeFile},
+        {req::kRemarksWrite,             true,  Plant,          true,  rechte::MesswerteEingeben, &R::writeRemarks},
+        // Taking a selection away from every workstation of the plant is for someone known.
+        {req::kSelectionDelete,          true,  Plant,          false, 0, &R::changeSelection},
+        {req::kSelectionRename,          true,  Plant,          false, 0, &R::changeSelection},
+        {req::kLogon,                    false, None,           false, 0, &R::logon},
+        // It names users and their addresses: not for a connection that has not shown who it is.
+        {req::kHistory,                  true,  Plant,          true,  0, &R::readHistory},
+        {req::kOnlineData,               false, None,           false, 0, &R::onlineData},
+        {req::kSewerData,                false, None,           false, 0, &R::onlineData},
+    };
+    return table;
+}
+
+QStringList RequestHandler::answeredCodes()
+{
+    QStringList codes;
+    for (const Route& r : routes())
+        codes << QString::fromLatin1(r.code);
+    return codes;
+}
+
 HandlerResult RequestHandler::handle(Session& session, const wire::Frame& frame)
 {
     const WireHeader& h = frame.header;
-    const QString cmd = h.command;
-    const QString plantId = h.plant;
-    const QByteArray& payload = frame.payload;
-
-    auto reply = [&](bool ok, const QByteArray& data = {}, const QString& name = {}) {
-        return HandlerResult{wire::buildReply(cmd, plantId, ok, data, name), false};
-    };
-    auto refuse = [&](const QString& reason) {
-        log::line(QStringLiteral("%1 %2 %3: abgelehnt: %4").arg(cmd, plantId, h.name, reason));
-        return reply(false, {}, reason);
-    };
+    Call call{session, h, frame.payload, h.command, h.plant, -1, std::nullopt, QDate()};
 
     // A length byte beyond the field's capacity: the text read is not what the client sent, and a
     // file or user must never be taken under a cut name.
     if (!h.overlongField.isEmpty())
-        return refuse(QStringLiteral("Headerfeld %1 zu lang.").arg(h.overlongField));
+        return call.refuse(QStringLiteral("Headerfeld %1 zu lang.").arg(h.overlongField));
     // The size text must be a number: a lenient reading would let payload bytes pass for a header.
     static const QRegularExpression digits(QStringLiteral("^[0-9]{1,8}$"));
     if (!digits.match(h.size).hasMatch()) {
-        HandlerResult r = refuse(QStringLiteral("Fehlerhafte Größenangabe."));
+        HandlerResult r = call.refuse(QStringLiteral("Fehlerhafte Größenangabe."));
         r.close = true;
         return r;
     }
-    if (!wire::checksumMatches(wire::byteSum(payload), h.checksum))
-        return refuse(QStringLiteral("Checksumme falsch !"));
+    if (!wire::checksumMatches(wire::byteSum(frame.payload), h.checksum))
+        return call.refuse(QStringLiteral("Checksumme falsch !"));
 
-    const int plantNo = plantNumber(plantId);
-    if (plantNo < 0)
-        return refuse(QStringLiteral("Ungültige Anlagenkennung."));
-    const std::optional<PlantInfo> plant =
-        (plantNo > 0 && plantNo <= kMaxPlants) ? m_db.plant(plantNo) : std::nullopt;
-    const QDate date = wire::parseDate(h.date);
+    call.plantNo = plantNumber(call.plantId);
+    if (call.plantNo < 0)
+        return call.refuse(QStringLiteral("Ungültige Anlagenkennung."));
+    if (call.plantNo > 0 && call.plantNo <= kMaxPlants)
+        call.plant = m_db.plant(call.plantNo);
+    call.date = wire::parseDate(h.date);
 
-    // Empty optional: allowed; otherwise the German reason of the refusal.
-    // The level granted at log-on is not trusted for the rest of the connection: a user the
-    // administrator removed or demoted meanwhile must not go on writing with the old rights.
-    auto stillLoggedOn = [&] {
-        if (!session.loggedOn)
-            return false;
-        const std::optional<int> level = currentLevel(session.user);
-        if (!level) {
-            session.loggedOn = false;
-            return false;
+    const auto& table = routes();
+    const auto route = std::find_if(table.begin(), table.end(),
+                                    [&](const Route& r) { return call.cmd == QLatin1String(r.code); });
+    if (route == table.end())
+        return call.refuse(QStringLiteral("Unbekannter Befehl %1.").arg(call.cmd.left(2)));
+    if (auto e = guard(*route, call))
+        return call.refuse(*e);
+    return (this->*route->handler)(call);
+}
+
+std::optional<QString> RequestHandler::guard(const Route& route, Call& call)
+{
+    const bool plantMissing = route.plant == PlantNeed::Plant ? !call.plant
+                              : route.plant == PlantNeed::PlantOrInstallation ? call.plantNo > 0 && !call.plant
+                                                                              : false;
+    if (plantMissing)
+        return noPlantText(call.plantId);
+    if ((route.logOn || route.right) && !stillLoggedOn(call.session))
+        return QStringLiteral("Nicht angemeldet.");
+    if (route.right && !currentRights().allows(route.right, call.session.level))
+        return QStringLiteral("Sie haben keine ausreichenden Rechte !");
+    if (route.date && !call.date.isValid())
+        return QStringLiteral("Ungültiges Datum.");
+    return std::nullopt;
+}
+
+// The level granted at log-on is not trusted for the rest of the connection: a user the
+// administrator removed or demoted meanwhile must not go on writing with the old rights.
+bool RequestHandler::stillLoggedOn(Session& session)
+{
+    if (!session.loggedOn)
+        return false;
+    const std::optional<int> level = currentLevel(session.user);
+    if (!level) {
+        session.loggedOn = false;
+        return false;
+    }
+    session.level = *level;
+    return true;
+}
+
+HandlerResult RequestHandler::fileReply(const Call& call, int owner, const QString& name)
+{
+    const auto content = m_db.file(owner, name);
+    // "No such file" is an empty "OK": a refusal would read as a network error.
+    return call.reply(true, content.value_or(QByteArray()));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Reading files
+
+HandlerResult RequestHandler::readSettings(Call& call)
+{
+    if (call.plantNo == kInstallation)
+        return fileReply(call, kInstallation, kServerIni);
+    return fileReply(call, call.plantNo, kLimitsIni);
+}
+
+HandlerResult RequestHandler::readFixedFile(Call& call)
+{
+    return fileReply(call, call.plantNo, QLatin1String(req::fixedFile(call.cmd)));
+}
+
+HandlerResult RequestHandler::readFile(Call& call)
+{
+    if (!isPlainFileName(call.h.name))
+        return call.refuse(QStringLiteral("Unzulässiger Dateiname."));
+    return fileReply(call, call.plantNo, call.h.name);
+}
+
+HandlerResult RequestHandler::readMonthDays(Call& call)
+{
+    const QDate first(call.date.year(), call.date.month(), 1);
+    const QDate last = first.addMonths(1).addDays(-1);
+    QByteArray out;
+    for (const DayRecord& r :
+         m_db.days(call.plantNo, std::max(first, call.plant->firstDay), std::min(last, call.plant->lastDay)))
+        out += r.toBytes();
+    return call.reply(true, out);
+}
+
+HandlerResult RequestHandler::readRemarks(Call& call)
+{
+    return fileReply(call, call.plantNo, remarksFileName(call.date, call.plantId));
+}
+
+// ---------------------------------------------------------------------------------------------
+// The logbook
+
+HandlerResult RequestHandler::readDataInfo(Call& call)
+{
+    wire::DataInfo info;
+    info.firstDay = wire::DataInfo::toDayNumber(call.plant->firstDay);
+    info.lastDay = wire::DataInfo::toDayNumber(call.plant->lastDay);
+    info.count = static_cast<qint32>(call.plant->firstDay.daysTo(call.plant->lastDay) + 1);
+    return call.reply(true, info.encode());
+}
+
+// "DR" and "HR".
+HandlerResult RequestHandler::readDay(Call& call)
+{
+    const QDate& date = call.date;
+    if (!call.inLogbook(date)) {
+        if (call.cmd == QLatin1String(req::kPreviousDayRead)) {
+            // The day before the logbook's first day: a day without values.
+            // The workstation drops a day reply whose name is not a whole number.
+            DayRecord empty;
+            empty.setDate(date);
+            return call.reply(true, empty.toBytes(), QString::number(call.plant->firstDay.daysTo(date)));
         }
-        session.level = *level;
-        return true;
-    };
-    auto needRight = [&](int entry) -> std::optional<QString> {
-        if (!stillLoggedOn())
-            return QStringLiteral("Nicht angemeldet.");
-        if (!currentRights().allows(entry, session.level))
-            return QStringLiteral("Sie haben keine ausreichenden Rechte !");
-        return std::nullopt;
-    };
-    auto needPlant = [&]() -> std::optional<QString> {
-        if (!plant)
-            return noPlantText(plantId);
-        return std::nullopt;
-    };
-    auto needDate = [&]() -> std::optional<QString> {
-        if (!date.isValid())
-            return QStringLiteral("Ungültiges Datum.");
-        return std::nullopt;
-    };
-    auto fileReply = [&](int owner, const QString& name) {
-        const auto content = m_db.file(owner, name);
-        // "No such file" is an empty "OK": a refusal would read as a network error.
-        return reply(true, content.value_or(QByteArray()));
-    };
-    auto inLogbook = [&](const QDate& d) { return plant && d.isValid() && d >= plant->firstDay && d <= plant->lastDay; };
+        return call.refuse(QStringLiteral("Tag liegt außerhalb des Tagebuchs."));
+    }
+    // Stored exactly as the wire carries it: no need to decode and encode it again.
+    const auto rec = m_db.dayBytes(call.plantNo, date);
+    if (!rec)
+        return call.refuse(QStringLiteral("Tag nicht gefunden."));
+    return call.reply(true, *rec, QString::number(call.plant->firstDay.daysTo(date)));
+}
 
-    // ---- reading files ----
-    if (cmd == QLatin1String("CA")) {
-        if (plantNo == 0)
-            return fileReply(kInstallation, kServerIni);
-        if (auto e = needPlant())
-            return refuse(*e);
-        return fileReply(plantNo, kLimitsIni);
-    }
-    static const std::pair<const char*, const char*> fixedFiles[] = {
-        {"CN", "XNAM32.VMR"}, {"CG", "XGRUP.VMR"}, {"CJ", "JPARM32.VMR"}, {"C1", "CxP.TXT"}, {"C2", "CxG.TXT"}};
-    for (const auto& [code, file] : fixedFiles) {
-        if (cmd == QLatin1String(code)) {
-            if (auto e = needPlant())
-                return refuse(*e);
-            return fileReply(plantNo, QLatin1String(file));
-        }
-    }
-    if (cmd == QLatin1String("CX")) {
-        if (!isPlainFileName(h.name))
-            return refuse(QStringLiteral("Unzulässiger Dateiname."));
-        if (plantNo == 0)
-            return fileReply(kInstallation, h.name);
-        if (auto e = needPlant())
-            return refuse(*e);
-        return fileReply(plantNo, h.name);
-    }
-    if (cmd == QLatin1String("RX")) {
-        if (auto e = needPlant())
-            return refuse(*e);
-        if (auto e = needDate())
-            return refuse(*e);
-        const QDate first(date.year(), date.month(), 1);
-        const QDate last = first.addMonths(1).addDays(-1);
-        QByteArray out;
-        for (const DayRecord& r : m_db.days(plantNo, std::max(first, plant->firstDay), std::min(last, plant->lastDay)))
-            out += r.toBytes();
-        return reply(true, out);
-    }
-    if (cmd == QLatin1String("RB")) {
-        if (auto e = needPlant())
-            return refuse(*e);
-        if (auto e = needDate())
-            return refuse(*e);
-        return fileReply(plantNo, remarksFileName(date, plantId));
-    }
+// "DW" and "DZ".
+HandlerResult RequestHandler::writeDay(Call& call)
+{
+    const QDate& date = call.date;
+    if (call.payload.size() != DayRecord::kSize)
+        return call.refuse(QStringLiteral("Falsche Datensatzgröße."));
+    DayRecord rec;
+    rec.fromBytes(call.payload);
+    // A day number of 12.999 would be read as day 12 and stored there.
+    for (int i = DayRecord::kLockElement + 1; i < DayRecord::kValues; ++i)
+        if (!std::isfinite(rec.v[i]) || std::trunc(rec.v[i]) != rec.v[i])
+            return call.refuse(QStringLiteral("Datum im Datensatz ist kein ganzer Tag."));
+    if (rec.date() != date)
+        return call.refuse(QStringLiteral("Datum im Datensatz passt nicht."));
+    if (!call.inLogbook(date))
+        return call.refuse(QStringLiteral("Tag liegt außerhalb des Tagebuchs."));
+    if (call.plant->lockedUntil.isValid() && date <= call.plant->lockedUntil)
+        return call.refuse(QStringLiteral("Der Tag ist gesperrt."));
+    for (int i = 0; i < DayRecord::kParameters; ++i)
+        if (!std::isfinite(rec.v[i]))
+            return call.refuse(QStringLiteral("Ungültiger Wert im Datensatz."));
+    // The lock marker is the server's: a workstation cannot set or clear it.
+    rec.v[DayRecord::kLockElement] = kMissing;
+    const Session& s = call.session;
+    const int changed = m_db.putDayRecorded(call.plantNo, date, rec, ChangeSource{s.user, s.peer, call.cmd});
+    log::line(QStringLiteral("%1 %2 %3 gespeichert (%4, %5, %6 Werte geändert)")
+                  .arg(call.cmd, call.plantId, wire::formatDate(date), s.user, s.peer)
+                  .arg(changed));
+    return call.reply(true);
+}
 
-    // ---- the logbook ----
-    if (cmd == QLatin1String("DI")) {
-        if (auto e = needPlant())
-            return refuse(*e);
-        wire::DataInfo info;
-        info.firstDay = wire::DataInfo::toDayNumber(plant->firstDay);
-        info.lastDay = wire::DataInfo::toDayNumber(plant->lastDay);
-        info.count = static_cast<qint32>(plant->firstDay.daysTo(plant->lastDay) + 1);
-        return reply(true, info.encode());
-    }
-    if (cmd == QLatin1String("DR") || cmd == QLatin1String("HR")) {
-        if (auto e = needPlant())
-            return refuse(*e);
-        if (auto e = needDate())
-            return refuse(*e);
-        if (!inLogbook(date)) {
-            if (cmd == QLatin1String("HR")) {
-                // The day before the logbook's first day: a day without values.
-                // The workstation drops a day reply whose name is not a whole number.
-                DayRecord empty;
-                empty.setDate(date);
-                return reply(true, empty.toBytes(), QString::number(plant->firstDay.daysTo(date)));
-            }
-            return refuse(QStringLiteral("Tag liegt außerhalb des Tagebuchs."));
-        }
-        // Stored exactly as the wire carries it: no need to decode and encode it again.
-        const auto rec = m_db.dayBytes(plantNo, date);
-        if (!rec)
-            return refuse(QStringLiteral("Tag nicht gefunden."));
-        return reply(true, *rec, QString::number(plant->firstDay.daysTo(date)));
-    }
-    if (cmd == QLatin1String("DW") || cmd == QLatin1String("DZ")) {
-        if (auto e = needPlant())
-            return refuse(*e);
-        if (auto e = needRight(cmd == QLatin1String("DW") ? rechte::MesswerteEingeben : rechte::Schnelleingabe))
-            return refuse(*e);
-        if (auto e = needDate())
-            return refuse(*e);
-        if (payload.size() != DayRecord::kSize)
-            return refuse(QStringLiteral("Falsche Datensatzgröße."));
-        DayRecord rec;
-        rec.fromBytes(payload);
-        // A day number of 12.999 would be read as day 12 and stored there.
-        for (int i = DayRecord::kLockElement + 1; i < DayRecord::kValues; ++i)
-            if (!std::isfinite(rec.v[i]) || std::trunc(rec.v[i]) != rec.v[i])
-                return refuse(QStringLiteral("Datum im Datensatz ist kein ganzer Tag."));
-        if (rec.date() != date)
-            return refuse(QStringLiteral("Datum im Datensatz passt nicht."));
-        if (!inLogbook(date))
-            return refuse(QStringLiteral("Tag liegt außerhalb des Tagebuchs."));
-        if (plant->lockedUntil.isValid() && date <= plant->lockedUntil)
-            return refuse(QStringLiteral("Der Tag ist gesperrt."));
-        for (int i = 0; i < DayRecord::kParameters; ++i)
-            if (!std::isfinite(rec.v[i]))
-                return refuse(QStringLiteral("Ungültiger Wert im Datensatz."));
-        // The lock marker is the server's: a workstation cannot set or clear it.
-        rec.v[DayRecord::kLockElement] = kMissing;
-        const int changed = m_db.putDayRecorded(plantNo, date, rec, ChangeSource{session.user, session.peer, cmd});
-        log::line(QStringLiteral("%1 %2 %3 gespeichert (%4, %5, %6 Werte geändert)")
-                      .arg(cmd, plantId, wire::formatDate(date), session.user, session.peer)
-                      .arg(changed));
-        return reply(true);
-    }
+// ---------------------------------------------------------------------------------------------
+// Results
 
-    // ---- results ----
-    if (cmd == QLatin1String("WM") || cmd == QLatin1String("WJ")) {
-        const bool month = cmd == QLatin1String("WM");
-        if (auto e = needPlant())
-            return refuse(*e);
-        if (auto e = needRight(month ? rechte::MonatsprotokollSpeichern : rechte::JahresberichtSpeichern))
-            return refuse(*e);
-        if (auto e = needDate())
-            return refuse(*e);
-        if (payload.size() != (month ? kMonthResultSize : kAnnualRecordSize))
-            return refuse(QStringLiteral("Falsche Satzgröße."));
-        // Each of them marks "no value" with its own numbers; NaN or infinity would be printed as
-        // garbage in every later report that reads the record.
-        const bool finite = month ? MonthResult::fromBytes(payload).value().allFinite()
-                                  : YearStatistics::fromBytes(payload).has_value();
-        if (!finite)
-            return refuse(QStringLiteral("Ungültiger Wert im Datensatz."));
-        if (month)
-            m_db.putMonthResult(plantNo, date.year(), date.month(), payload);
-        else
-            m_db.putAnnualRecord(plantNo, date.year(), payload);
-        log::line(QStringLiteral("%1 %2 %3 gespeichert (%4, %5)")
-                      .arg(cmd, plantId,
-                           month ? date.toString(QStringLiteral("MM.yyyy")) : QString::number(date.year()),
-                           session.user, session.peer));
-        return reply(true);
-    }
-    if (cmd == QLatin1String("RM") || cmd == QLatin1String("RJ")) {
-        if (auto e = needPlant())
-            return refuse(*e);
-        if (auto e = needDate())
-            return refuse(*e);
-        const auto rec = cmd == QLatin1String("RM") ? m_db.monthResult(plantNo, date.year(), date.month())
-                                                    : m_db.annualRecord(plantNo, date.year());
-        if (!rec)
-            return reply(true);
-        return reply(true, *rec, cmd);
-    }
+// "WM" and "WJ".
+HandlerResult RequestHandler::writeResult(Call& call)
+{
+    const bool month = call.cmd == QLatin1String(req::kMonthResultWrite);
+    const QByteArray& payload = call.payload;
+    if (payload.size() != (month ? kMonthResultSize : kAnnualRecordSize))
+        return call.refuse(QStringLiteral("Falsche Satzgröße."));
+    // Each of them marks "no value" with its own numbers; NaN or infinity would be printed as
+    // garbage in every later report that reads the record.
+    const bool finite = month ? MonthResult::fromBytes(payload).value().allFinite()
+                              : YearStatistics::fromBytes(payload).has_value();
+    if (!finite)
+        return call.refuse(QStringLiteral("Ungültiger Wert im Datensatz."));
+    const QDate& date = call.date;
+    if (month)
+        m_db.putMonthResult(call.plantNo, date.year(), date.month(), payload);
+    else
+        m_db.putAnnualRecord(call.plantNo, date.year(), payload);
+    log::line(QStringLiteral("%1 %2 %3 gespeichert (%4, %5)")
+                  .arg(call.cmd, call.plantId,
+                       month ? date.toString(QStringLiteral("MM.yyyy")) : QString::number(date.year()),
+                       call.session.user, call.session.peer));
+    return call.reply(true);
+}
 
-    // ---- writing files ----
-    if (cmd == QLatin1String("WX")) {
-        const QString name = h.name;
-        if (!isPlainFileName(name))
-            return refuse(QStringLiteral("Unzulässiger Dateiname."));
-        if (plantNo > 0 && !plant)
-            return refuse(noPlantText(plantId));
-        if (isAdminOwned(name))
-            return refuse(QStringLiteral("Datei nur über die Serververwaltung."));
-        const bool reportSel = endsWithNoCase(name, ".CxP");
-        const bool graphicSel = endsWithNoCase(name, ".CxG");
-        std::optional<QString> e;
-        if (reportSel || graphicSel) {
-            if (plantNo == 0 || name.size() <= 4 || name.left(name.size() - 4).contains(QLatin1Char('.')))
-                return refuse(QStringLiteral("Unzulässiger Auswahlname."));
-            if (payload.size() != (reportSel ? kReportSelectionSize : kGraphicSelectionSize))
-                return refuse(QStringLiteral("Falsche Größe der Auswahldatei."));
-            if (!stillLoggedOn())
-                return refuse(QStringLiteral("Nicht angemeldet."));
-            if (auto full = selectionListTooLong(plantNo, name, reportSel)) {
-                log::line(*full);
-                // The reply's reason field holds 40 characters.
-                return refuse(QStringLiteral("Zu viele Auswahlen: Liste zu lang."));
-            }
-        } else if (const int right = fileWriteRight(plantNo, name, plantId)) {
-            e = needRight(right);
-        } else {
-            // Only what a workstation's own windows write: anything else could be used to fill
-            // the database, or to plant a file a later version would trust.
-            return refuse(QStringLiteral("Unbekannte Datei: nicht gespeichert."));
-        }
-        if (e)
-            return refuse(*e);
-        m_db.transaction([&] {
-            m_db.putFile(plantNo, name, payload);
-            if (reportSel || graphicSel)
-                refreshSelectionList(m_db, plantNo, reportSel);
-        });
-        log::line(QStringLiteral("WX %1 %2 gespeichert (%3 Bytes, %4, %5)")
-                      .arg(plantId, name)
-                      .arg(payload.size())
-                      .arg(session.user, session.peer));
-        return reply(true);
-    }
-    if (cmd == QLatin1String("WB")) {
-        if (auto e = needPlant())
-            return refuse(*e);
-        if (auto e = needRight(rechte::MesswerteEingeben))
-            return refuse(*e);
-        if (auto e = needDate())
-            return refuse(*e);
-        if (!h.name.isEmpty() && !isPlainFileName(h.name))
-            return refuse(QStringLiteral("Unzulässiger Dateiname."));
-        // Stored under the name "RB" looks for, whatever the workstation called its copy.
-        m_db.putFile(plantNo, remarksFileName(date, plantId), payload);
-        log::line(QStringLiteral("WB %1 %2 gespeichert (%3 Bytes, %4, %5)")
-                      .arg(plantId, remarksFileName(date, plantId))
-                      .arg(payload.size())
-                      .arg(session.user, session.peer));
-        return reply(true);
-    }
+// "RM" and "RJ".
+HandlerResult RequestHandler::readResult(Call& call)
+{
+    const QDate& date = call.date;
+    const auto rec = call.cmd == QLatin1String(req::kMonthResultRead)
+                         ? m_db.monthResult(call.plantNo, date.year(), date.month())
+                         : m_db.annualRecord(call.plantNo, date.year());
+    if (!rec)
+        return call.reply(true);
+    return call.reply(true, *rec, call.cmd);
+}
 
-    // ---- deleting and renaming a stored selection ----
-    const bool deleteSel = cmd == QLatin1String(wire::kDeleteSelectionCommand);
-    if (deleteSel || cmd == QLatin1String(wire::kRenameSelectionCommand)) {
-        if (auto e = needPlant())
-            return refuse(*e);
-        const QString name = h.name;
-        const SelectionKind kind = selectionKind(name);
-        if (kind == SelectionKind::None)
-            return refuse(QStringLiteral("Unzulässiger Auswahlname."));
-        // Taking a selection away from every workstation of the plant is for someone known.
-        if (!stillLoggedOn())
-            return refuse(QStringLiteral("Nicht angemeldet."));
-        const auto content = m_db.file(plantNo, name);
-        if (!content)
-            return refuse(QStringLiteral("Die Auswahl %1 gibt es nicht.").arg(name.left(name.size() - 4)));
-        const bool report = kind == SelectionKind::Report;
-        if (deleteSel) {
-            m_db.transaction([&] {
-                m_db.deleteFile(plantNo, name);
-                refreshSelectionList(m_db, plantNo, report);
-            });
-            log::line(QStringLiteral("%1 %2 %3 gelöscht (%4)").arg(cmd, plantId, name, session.user));
-            return reply(true);
-        }
-        const QString target = cp1252::decode(payload);
-        if (selectionKind(target) != kind)
-            return refuse(QStringLiteral("Unzulässiger neuer Auswahlname."));
-        // A different name already taken would be overwritten; only the spelling of the same
-        // name may change.
-        if (target.compare(name, Qt::CaseInsensitive) != 0 && m_db.file(plantNo, target))
-            return refuse(QStringLiteral("Die Auswahl %1 gibt es schon.").arg(target.left(target.size() - 4)));
+// ---------------------------------------------------------------------------------------------
+// Writing files
+
+HandlerResult RequestHandler::writeFile(Call& call)
+{
+    const QString& name = call.h.name;
+    const QByteArray& payload = call.payload;
+    if (!isPlainFileName(name))
+        return call.refuse(QStringLiteral("Unzulässiger Dateiname."));
+    if (isAdminOwned(name))
+        return call.refuse(QStringLiteral("Datei nur über die Serververwaltung."));
+    const bool reportSel = endsWithNoCase(name, ".CxP");
+    const bool graphicSel = endsWithNoCase(name, ".CxG");
+    if (reportSel || graphicSel) {
+        if (auto e = selectionWriteRefused(call, reportSel))
+            return call.refuse(*e);
+    } else if (const int right = fileWriteRight(call.plantNo, name, call.plantId)) {
+        if (!stillLoggedOn(call.session))
+            return call.refuse(QStringLiteral("Nicht angemeldet."));
+        if (!currentRights().allows(right, call.session.level))
+            return call.refuse(QStringLiteral("Sie haben keine ausreichenden Rechte !"));
+    } else {
+        // Only what a workstation's own windows write: anything else could be used to fill
+        // the database, or to plant a file a later version would trust.
+        return call.refuse(QStringLiteral("Unbekannte Datei: nicht gespeichert."));
+    }
+    m_db.transaction([&] {
+        m_db.putFile(call.plantNo, name, payload);
+        if (reportSel || graphicSel)
+            refreshSelectionList(m_db, call.plantNo, reportSel);
+    });
+    log::line(QStringLiteral("WX %1 %2 gespeichert (%3 Bytes, %4, %5)")
+                  .arg(call.plantId, name)
+                  .arg(payload.size())
+                  .arg(call.session.user, call.session.peer));
+    return call.reply(true);
+}
+
+std::optional<QString> RequestHandler::selectionWriteRefused(Call& call, bool report)
+{
+    const QString& name = call.h.name;
+    if (call.plantNo == kInstallation || name.size() <= 4 || name.left(name.size() - 4).contains(QLatin1Char('.')))
+        return QStringLiteral("Unzulässiger Auswahlname.");
+    if (call.payload.size() != (report ? kReportSelectionSize : kGraphicSelectionSize))
+        return QStringLiteral("Falsche Größe der Auswahldatei.");
+    if (!stillLoggedOn(call.session))
+        return QStringLiteral("Nicht angemeldet.");
+    if (auto full = selectionListTooLong(call.plantNo, name, report)) {
+        log::line(*full);
+        // The reply's reason field holds 40 characters.
+        return QStringLiteral("Zu viele Auswahlen: Liste zu lang.");
+    }
+    return std::nullopt;
+}
+
+HandlerResult RequestHandler::writeRemarks(Call& call)
+{
+    if (!call.h.name.isEmpty() && !isPlainFileName(call.h.name))
+        return call.refuse(QStringLiteral("Unzulässiger Dateiname."));
+    // Stored under the name "RB" looks for, whatever the workstation called its copy.
+    const QString name = remarksFileName(call.date, call.plantId);
+    m_db.putFile(call.plantNo, name, call.payload);
+    log::line(QStringLiteral("WB %1 %2 gespeichert (%3 Bytes, %4, %5)")
+                  .arg(call.plantId, name)
+                  .arg(call.payload.size())
+                  .arg(call.session.user, call.session.peer));
+    return call.reply(true);
+}
+
+// "AL" deletes, "AU" renames a stored selection.
+HandlerResult RequestHandler::changeSelection(Call& call)
+{
+    const QString& name = call.h.name;
+    const int plantNo = call.plantNo;
+    const SelectionKind kind = selectionKind(name);
+    if (kind == SelectionKind::None)
+        return call.refuse(QStringLiteral("Unzulässiger Auswahlname."));
+    const auto content = m_db.file(plantNo, name);
+    if (!content)
+        return call.refuse(QStringLiteral("Die Auswahl %1 gibt es nicht.").arg(name.left(name.size() - 4)));
+    const bool report = kind == SelectionKind::Report;
+    if (call.cmd == QLatin1String(req::kSelectionDelete)) {
         m_db.transaction([&] {
             m_db.deleteFile(plantNo, name);
-            m_db.putFile(plantNo, target, *content);
             refreshSelectionList(m_db, plantNo, report);
         });
-        log::line(QStringLiteral("%1 %2 %3 umbenannt in %4 (%5)").arg(cmd, plantId, name, target, session.user));
-        return reply(true);
+        log::line(QStringLiteral("%1 %2 %3 gelöscht (%4)").arg(call.cmd, call.plantId, name, call.session.user));
+        return call.reply(true);
     }
+    const QString target = cp1252::decode(call.payload);
+    if (selectionKind(target) != kind)
+        return call.refuse(QStringLiteral("Unzulässiger neuer Auswahlname."));
+    // A different name already taken would be overwritten; only the spelling of the same
+    // name may change.
+    if (target.compare(name, Qt::CaseInsensitive) != 0 && m_db.file(plantNo, target))
+        return call.refuse(QStringLiteral("Die Auswahl %1 gibt es schon.").arg(target.left(target.size() - 4)));
+    m_db.transaction([&] {
+        m_db.deleteFile(plantNo, name);
+        m_db.putFile(plantNo, target, *content);
+        refreshSelectionList(m_db, plantNo, report);
+    });
+    log::line(QStringLiteral("%1 %2 %3 umbenannt in %4 (%5)")
+                  .arg(call.cmd, call.plantId, name, target, call.session.user));
+    return call.reply(true);
+}
 
-    // ---- users ----
-    if (cmd == QLatin1String("PP")) {
-        session.loggedOn = false;
-        LogonJob job;
-        job.command = cmd;
-        job.plant = plantId;
-        job.user = h.name.trimmed().toUpper();
-        passwords::splitLogon(payload, job.oldPassword, job.newPassword, job.hasNew);
-        job.info = m_db.user(job.user);
-        // An unknown user costs as much time as a known one, so the answer time does not tell
-        // which names exist.
-        static const QByteArray unknownUserHash = passwords::hash(QByteArrayLiteral("-"));
-        job.storedHash = m_db.userHash(job.user).value_or(unknownUserHash);
-        if (m_deferLogons) {
-            HandlerResult r;
-            r.logon = std::move(job);
-            return r;
-        }
-        job.hash();
-        return finishLogon(session, job);
+// ---------------------------------------------------------------------------------------------
+// Users, history, online data
+
+HandlerResult RequestHandler::logon(Call& call)
+{
+    call.session.loggedOn = false;
+    LogonJob job;
+    job.command = call.cmd;
+    job.plant = call.plantId;
+    job.user = call.h.name.trimmed().toUpper();
+    passwords::splitLogon(call.payload, job.oldPassword, job.newPassword, job.hasNew);
+    job.info = m_db.user(job.user);
+    // An unknown user costs as much time as a known one, so the answer time does not tell
+    // which names exist.
+    static const QByteArray unknownUserHash = passwords::hash(QByteArrayLiteral("-"));
+    job.storedHash = m_db.userHash(job.user).value_or(unknownUserHash);
+    if (m_deferLogons) {
+        HandlerResult r;
+        r.logon = std::move(job);
+        return r;
     }
+    job.hash();
+    return finishLogon(call.session, job);
+}
 
-    // ---- change history (read only: nothing of it can be written through the protocol) ----
-    if (cmd == QLatin1String(wire::kHistoryCommand)) {
-        if (auto e = needPlant())
-            return refuse(*e);
-        // It names users and their addresses: not for a connection that has not shown who it is.
-        if (!stillLoggedOn())
-            return refuse(QStringLiteral("Nicht angemeldet."));
-        if (auto e = needDate())
-            return refuse(*e);
-        HistoryRequest req;
-        if (auto e = parseHistoryRequest(h.name, date, req))
-            return refuse(*e);
-        HistoryQuery q;
-        q.plant = plantNo;
-        q.from = date;
-        q.to = req.to;
-        q.index = req.index;
-        q.afterId = req.afterId;
-        // More lines than one reply can carry, even at the shortest line.
-        q.limit = wire::kMaxReplyPayload / 32;
-        const std::vector<HistoryEntry> entries = m_db.history(q);
-        QByteArray out;
-        const bool more = historyPage(entries, static_cast<int>(entries.size()) == q.limit, out);
-        return reply(true, out, more ? QStringLiteral("MEHR") : QStringLiteral("ENDE"));
-    }
+// Read only: nothing of the history can be written through the protocol.
+HandlerResult RequestHandler::readHistory(Call& call)
+{
+    HistoryRequest asked;
+    if (auto e = parseHistoryRequest(call.h.name, call.date, asked))
+        return call.refuse(*e);
+    HistoryQuery q;
+    q.plant = call.plantNo;
+    q.from = call.date;
+    q.to = asked.to;
+    q.index = asked.index;
+    q.afterId = asked.afterId;
+    // More lines than one reply can carry, even at the shortest line.
+    q.limit = wire::kMaxReplyPayload / 32;
+    const std::vector<HistoryEntry> entries = m_db.history(q);
+    QByteArray out;
+    const bool more = historyPage(entries, static_cast<int>(entries.size()) == q.limit, out);
+    return call.reply(true, out, more ? QStringLiteral("MEHR") : QStringLiteral("ENDE"));
+}
 
-    if (cmd == QLatin1String("DE") || cmd == QLatin1String("DK"))
-        return refuse(QStringLiteral("Keine Online-Datenerfassung angeschlossen."));
-
-    return refuse(QStringLiteral("Unbekannter Befehl %1.").arg(cmd.left(2)));
+// "DE" and "DK".
+HandlerResult RequestHandler::onlineData(Call& call)
+{
+    return call.refuse(QStringLiteral("Keine Online-Datenerfassung angeschlossen."));
 }
 
 } // namespace server

@@ -7,7 +7,9 @@
 #include <QByteArray>
 #include <QHash>
 #include <QString>
+#include <QStringList>
 #include <optional>
+#include <vector>
 
 #include "server/storage.h"
 
@@ -78,10 +80,39 @@ public:
     // Rewrites CxP.TXT (report) or CxG.TXT (graphic) of a plant from its stored selections.
     static void refreshSelectionList(Storage& db, int plant, bool report);
 
+    // Every request code this server answers (an unknown one is refused).
+    static QStringList answeredCodes();
+
 private:
+    struct Call;
+    struct Route;
+    static const std::vector<Route>& routes();
+    // The row's guards; empty when the request may go to its handler, else the German reason.
+    std::optional<QString> guard(const Route& route, Call& call);
+    bool stillLoggedOn(Session& session);
+    HandlerResult fileReply(const Call& call, int owner, const QString& name);
+
+    // One handler per request code; codes that differ in one detail share one.
+    HandlerResult readSettings(Call& call);
+    HandlerResult readFixedFile(Call& call);
+    HandlerResult readFile(Call& call);
+    HandlerResult readMonthDays(Call& call);
+    HandlerResult readRemarks(Call& call);
+    HandlerResult readDataInfo(Call& call);
+    HandlerResult readDay(Call& call);
+    HandlerResult writeDay(Call& call);
+    HandlerResult writeResult(Call& call);
+    HandlerResult readResult(Call& call);
+    HandlerResult writeFile(Call& call);
+    std::optional<QString> selectionWriteRefused(Call& call, bool report);
+    HandlerResult writeRemarks(Call& call);
+    HandlerResult changeSelection(Call& call);
+    HandlerResult logon(Call& call);
+    HandlerResult readHistory(Call& call);
+    HandlerResult onlineData(Call& call);
+
     // [Dateien] of the stored SERVER.INI.
     QString fileSetting(const QString& key, const QString& fallback);
-    QString internalVariablesFile();
     // The rights table and users' levels as stored now; read again only after they may have
     // changed (Storage::settingsStamp), so every write is still checked against the current ones.
     void refreshSettingsCache();

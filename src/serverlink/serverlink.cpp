@@ -507,7 +507,7 @@ void ServerLink::handleFrame(const wire::Frame& f)
     const QString cmd = f.header.command;
     const bool forPending = m_awaiting && cmd == m_pending;
     try {
-        if (cmd == QLatin1String("XX")) {
+        if (cmd == QLatin1String(req::kNotice)) {
             // A notice never answers the request that waits; only its own reply ends the wait.
             m_serverText = cp1252::decode(f.payload);
             const QString kind = f.header.name;
@@ -535,7 +535,7 @@ void ServerLink::handleFrame(const wire::Frame& f)
             return;
         }
         const QByteArray& p = f.payload;
-        if (cmd == QLatin1String("DR") || cmd == QLatin1String("HR")) {
+        if (cmd == QLatin1String(req::kDayRead) || cmd == QLatin1String(req::kPreviousDayRead)) {
             if (p.size() != DayRecord::kSize) {
                 MeldungFehler(QStringLiteral("Fehler in der Datensatzgröße !"));
                 failRequest();
@@ -554,7 +554,7 @@ void ServerLink::handleFrame(const wire::Frame& f)
                 failRequest();
                 return;
             }
-            if (cmd == QLatin1String("DR")) {
+            if (cmd == QLatin1String(req::kDayRead)) {
                 currentRecord = rec;
                 recordNumber = number;
                 if (number == 0)
@@ -562,7 +562,7 @@ void ServerLink::handleFrame(const wire::Frame& f)
             } else {
                 previousRecord = rec;
             }
-        } else if (cmd == QLatin1String("DI")) {
+        } else if (cmd == QLatin1String(req::kDataInfo)) {
             if (p.size() != wire::kDataInfoSize) {
                 MeldungFehler(QStringLiteral("Data_Info : Falsche Größe !"));
                 failRequest();
@@ -581,20 +581,13 @@ void ServerLink::handleFrame(const wire::Frame& f)
                 return;
             }
             QString target;
-            if (cmd == QLatin1String("CA"))
+            if (cmd == QLatin1String(req::kSettingsRead))
                 target = f.header.plant == QLatin1String("@_ANL0") ? QStringLiteral("SERVER.INI")
                                                                   : QStringLiteral("LIMITS%1.INI").arg(f.header.plant);
-            else if (cmd == QLatin1String("CN"))
-                target = QStringLiteral("XNAM32.VMR");
-            else if (cmd == QLatin1String("CG"))
-                target = QStringLiteral("XGRUP.VMR");
-            else if (cmd == QLatin1String("CJ"))
-                target = QStringLiteral("JPARM32.VMR");
-            else if (cmd == QLatin1String("C1"))
-                target = QStringLiteral("CxP.TXT");
-            else if (cmd == QLatin1String("C2"))
-                target = QStringLiteral("CxG.TXT");
-            else if (cmd == QLatin1String("CX") || cmd == QLatin1String("RX") || cmd == QLatin1String("RB"))
+            else if (const char* file = req::fixedFile(cmd))
+                target = QLatin1String(file);
+            else if (cmd == QLatin1String(req::kFileRead) || cmd == QLatin1String(req::kMonthDaysRead)
+                     || cmd == QLatin1String(req::kRemarksRead))
                 target = m_transferFile;
             else {
                 MeldungFehler(QStringLiteral("Unbekannter Befehl : %1").arg(cmd));
@@ -603,7 +596,7 @@ void ServerLink::handleFrame(const wire::Frame& f)
             if (!writeReceivedFile(target, p)) {
                 failRequest();
             }
-        } else if (cmd == QLatin1String(wire::kHistoryCommand)) {
+        } else if (cmd == QLatin1String(req::kHistory)) {
             if (!checksumMatches(wire::byteSum(p), f.header.checksum)) {
                 MeldungFehler(QStringLiteral("%1 : Checksumme falsch !").arg(cmd));
                 failRequest();
@@ -611,7 +604,7 @@ void ServerLink::handleFrame(const wire::Frame& f)
             }
             m_historyReply = p;
             m_historyName = f.header.name;
-        } else if (cmd == QLatin1String("PP")) {
+        } else if (cmd == QLatin1String(req::kLogon)) {
             m_loggedIn = true;
             int level = p.isEmpty() ? 0 : static_cast<unsigned char>(p.at(0));
             if (level == 0 || level > 4)
@@ -619,14 +612,14 @@ void ServerLink::handleFrame(const wire::Frame& f)
             m_level = level;
         } else if (cmd.startsWith(QLatin1Char('R'))) {
             m_lastSub = f.header.name;
-            if (cmd == QLatin1String("RM") && m_lastSub == QLatin1String("RM")) {
+            if (cmd == QLatin1String(req::kMonthResultRead) && m_lastSub == QLatin1String(req::kMonthResultRead)) {
                 if (p.size() != kMonthResultSize) {
                     MeldungFehler(QStringLiteral("Monatsbericht fehlerhaft !"));
                     failRequest();
                 } else {
                     monthResult = p;
                 }
-            } else if (cmd == QLatin1String("RJ") && m_lastSub == QLatin1String("RJ")) {
+            } else if (cmd == QLatin1String(req::kYearStatisticsRead) && m_lastSub == QLatin1String(req::kYearStatisticsRead)) {
                 if (p.size() != kAnnualRecordSize) {
                     MeldungFehler(QStringLiteral("Jahresbericht fehlerhaft !"));
                     failRequest();

@@ -284,6 +284,11 @@ TEST_F(Protocol, FileWritesNeedTheRightOfTheirKind)
         {"schicht", P1, "EigUebOnline2025.TXT", false}, {"chef", P1, "EigUebOnline2025.TXT", true},
         {"leser", P1, "EIGENUEB_BINDUNG.VMR", false},   {"chef", P1, "EIGENUEB_BINDUNG.VMR", true},
         {"schicht", P1, "MOTXT_3_2025.txt", false},     {"chef", P1, "MOTXT_3_2025.txt", true},
+        {"schicht", P1, "LEISTUNG32.VMR", false},       {"chef", P1, "leistxt.vmr", true},
+        {"schicht", P1, "EKVO_Hessen.VMR", false},      {"chef", P1, "EKVO_Hessen.VMR", true},
+        {"chef", P1, "MOTXT_13_2025.txt", false},
+        // Another plant's remarks are not this plant's to write.
+        {"chef", P1, QString(remarks).replace("@_ANL1", "@_ANL2"), false},
         // A name no window writes is refused to everybody: it would only fill the database.
         {"leser", P1, "Notiz.txt", false},     {nullptr, P1, "Notiz.txt", false},
         {"chef", P1, "Notiz.txt", false},      {"chef", P0, "LIMITS.INI", false},
