@@ -55,7 +55,7 @@ const QString kSpeichernFrage = QStringLiteral("Änderungen speichern ?");
 
 } // namespace
 
-TForm1::TForm1(Options options, QWidget* parent) : TForm1Layout(parent), m_opt(std::move(options))
+TForm1::TForm1(Options options, QWidget* parent) : Hauptfenster(parent), m_opt(std::move(options))
 {
     if (!m_opt.workDir.isEmpty())
         WorkDir::set(m_opt.workDir);
