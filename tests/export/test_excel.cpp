@@ -1,7 +1,7 @@
 // Spreadsheet files: the exact BIFF records, how grid cells are classified, and what LibreOffice
 // Calc reads from the BIFF and xlsx files.
 #include "export/excel.h"
-#include "model/prompt.h"
+#include "support/scripted_prompt.h"
 #include "support/calc.h"
 
 #include <QBuffer>

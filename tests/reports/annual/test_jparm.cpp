@@ -3,7 +3,7 @@
 #include "reports/annual/yearstatistics.h"
 
 #include "model/binio.h"
-#include "model/prompt.h"
+#include "support/scripted_prompt.h"
 
 #include <QFile>
 #include <QTemporaryDir>
