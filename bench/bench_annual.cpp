@@ -3,9 +3,11 @@
 #include "model/catalogue.h"
 #include "model/dayrecord.h"
 #include "model/inifile.h"
-#include "model/prompt.h"
+#include "support/scripted_prompt.h"
 #include "model/roleindices.h"
 #include "reports/annual/jahresauswertung.h"
+#include "model/monthresult.h"
+#include "support/server_process.h"
 #include "model/monthresult.h"
 
 #include <QCoreApplication>
@@ -44,7 +46,7 @@ QString reportBin()
 // file and the plant files of the last full year in a working directory.
 struct DemoServer {
     QTemporaryDir tmp;
-    QProcess proc;
+    ServerProcess srv;
     quint16 port = 0;
     int jahr = QDate::currentDate().year() - 1;
     QString work;
@@ -53,33 +55,14 @@ struct DemoServer {
     DemoServer()
     {
         app();
-        {
-            QTcpServer probe;
-            probe.listen(QHostAddress::LocalHost, 0);
-            port = probe.serverPort();
-        }
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("HOME"), tmp.path());
-        proc.setProcessEnvironment(env);
-        proc.setStandardErrorFile(QProcess::nullDevice());
-        proc.start(QStringLiteral(TAROLOG_SERVER_BIN),
-                   {QStringLiteral("serve"), QStringLiteral("--data"), tmp.filePath(QStringLiteral("data")),
-                    QStringLiteral("--listen"), QStringLiteral("127.0.0.1"), QStringLiteral("--port"), QString::number(port)});
-        for (int i = 0; i < 300; ++i) {
-            QTcpSocket s;
-            s.connectToHost(QHostAddress::LocalHost, port);
-            if (s.waitForConnected(100))
-                break;
-            proc.waitForFinished(100);
-        }
+        // The demo as a plant's machine lays it out, its months closed in the background.
+        srv.setDemoAbschluss(true);
+        if (!srv.start())
+            return;
+        port = srv.port();
         work = tmp.filePath(QStringLiteral("work"));
         QDir().mkpath(work);
         ok = run({QStringLiteral("--workdir"), work, QStringLiteral("jahr"), QString::number(jahr)}) == 0;
-    }
-    ~DemoServer()
-    {
-        proc.terminate();
-        proc.waitForFinished(10000);
     }
     int run(const QStringList& args) const
     {

@@ -4,10 +4,11 @@
 // plant's files into a working directory the in-process benchmark then reads.
 #include "model/catalogue.h"
 #include "model/inifile.h"
-#include "model/prompt.h"
+#include "support/scripted_prompt.h"
 #include "model/roleindices.h"
 #include "model/workdir.h"
 #include "reports/monthly/monatsauswertung.h"
+#include "support/server_process.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -50,9 +51,8 @@ QDate monat31()
 }
 
 struct Demo {
-    QTemporaryDir data;
     QTemporaryDir work;
-    QProcess server;
+    ServerProcess server;
     quint16 port = 0;
     QDate month = monat31();
     bool ok = false;
@@ -60,29 +60,13 @@ struct Demo {
     Demo()
     {
         app();
-        QTcpServer probe;
-        probe.listen(QHostAddress::LocalHost, 0);
-        port = probe.serverPort();
-        probe.close();
-        server.start(QStringLiteral(TAROLOG_SERVER_BIN),
-                     {QStringLiteral("serve"), QStringLiteral("--data"), data.path(), QStringLiteral("--port"),
-                      QString::number(port)});
-        for (int i = 0; i < 600 && !ok; ++i) {
-            QTcpSocket s;
-            s.connectToHost(QHostAddress::LocalHost, port);
-            ok = s.waitForConnected(100);
-            if (!ok)
-                QThread::msleep(100);
-        }
+        // The demo as a plant's machine lays it out, its months closed in the background.
+        server.setDemoAbschluss(true);
+        ok = server.start();
+        port = server.port();
         // One run fills the working directory with the plant's files and the month file.
         ok = ok && runReport(work.path(), nullptr) == 0;
     }
-    ~Demo()
-    {
-        server.terminate();
-        server.waitForFinished(10000);
-    }
-
     int runReport(const QString& workdir, const QString* result) const
     {
         QStringList args{QStringLiteral("--port"), QString::number(port), QStringLiteral("--workdir"), workdir,

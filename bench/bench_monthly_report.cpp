@@ -3,11 +3,11 @@
 // the preview sheet), and the whole printed report of the demo plant written as PDF.
 #include "logbook/ui/tform1.h"
 #include "model/inifile.h"
-#include "model/prompt.h"
+#include "support/scripted_prompt.h"
 #include "model/workdir.h"
 #include "reports/monthly/monatsseiten.h"
 #include "reports/monthly/ui/moprt.h"
-#include "app/menues.h"
+#include "support/server_process.h"
 
 #include <QApplication>
 #include <QCalendarWidget>
@@ -47,9 +47,8 @@ QDate monat31()
 }
 
 struct Demo {
-    QTemporaryDir data;
     QTemporaryDir work;
-    QProcess server;
+    ServerProcess server;
     quint16 port = 0;
     ScriptedPrompt prompt;
     std::unique_ptr<TForm1> w;
@@ -59,20 +58,10 @@ struct Demo {
     Demo()
     {
         app();
-        QTcpServer probe;
-        probe.listen(QHostAddress::LocalHost, 0);
-        port = probe.serverPort();
-        probe.close();
-        server.start(QStringLiteral(TAROLOG_SERVER_BIN),
-                     {QStringLiteral("serve"), QStringLiteral("--data"), data.path(), QStringLiteral("--port"),
-                      QString::number(port)});
-        for (int i = 0; i < 600 && !ok; ++i) {
-            QTcpSocket s;
-            s.connectToHost(QHostAddress::LocalHost, port);
-            ok = s.waitForConnected(100);
-            if (!ok)
-                QThread::msleep(100);
-        }
+        // The demo as a plant's machine lays it out, its months closed in the background.
+        server.setDemoAbschluss(true);
+        ok = server.start();
+        port = server.port();
         if (!ok)
             return;
         WorkDir::set(work.path());
@@ -95,8 +84,6 @@ struct Demo {
     ~Demo()
     {
         w.reset();
-        server.terminate();
-        server.waitForFinished(10000);
     }
     // Night inflow from the settings, keep the foreign-water value, do not store.
     void antworten()

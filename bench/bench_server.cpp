@@ -4,6 +4,8 @@
 #include "protocol/rechte.h"
 #include "model/dayrecord.h"
 #include "protocol/TCP_Defs.h"
+#include "support/server_process.h"
+#include "protocol/TCP_Defs.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -39,58 +41,27 @@ QCoreApplication* app()
     return a;
 }
 
-int runAdmin(const QString& dir, const QStringList& args, const QByteArray& in = {})
-{
-    QProcess p;
-    p.start(QStringLiteral(TAROLOG_SERVER_BIN), args + QStringList{QStringLiteral("--data"), dir});
-    p.waitForStarted();
-    p.write(in);
-    p.closeWriteChannel();
-    p.waitForFinished(60000);
-    return p.exitCode();
-}
-
 // One server for the whole run: a bare installation with one plant of 400 days.
 struct Server {
     QTemporaryDir tmp;
-    QProcess proc;
+    ServerProcess proc;
     quint16 port = 0;
 
     Server()
     {
         app();
-        const QString dir = tmp.filePath(QStringLiteral("data"));
-        runAdmin(dir, {QStringLiteral("init")});
+        proc.runAdmin({QStringLiteral("init")});
         for (const char* f : {"c", "g", "l"}) {
             QFile file(tmp.filePath(QString::fromLatin1(f)));
             file.open(QIODevice::WriteOnly);
             file.write(QByteArray(f) == "c" ? QByteArray() : QByteArray("x"));
         }
-        runAdmin(dir, {QStringLiteral("plant"), QStringLiteral("add"), QStringLiteral("Bench"),
+        proc.runAdmin({QStringLiteral("plant"), QStringLiteral("add"), QStringLiteral("Bench"),
                        QStringLiteral("--catalogue"), tmp.filePath("c"), QStringLiteral("--groups"), tmp.filePath("g"),
                        QStringLiteral("--limits"), tmp.filePath("l"), QStringLiteral("--from"),
                        wire::formatDate(QDate::currentDate().addDays(-(kLogbookDays - 1)))});
-        {
-            QTcpServer probe;
-            probe.listen(QHostAddress::LocalHost, 0);
-            port = probe.serverPort();
-        }
-        proc.setStandardErrorFile(QProcess::nullDevice());
-        proc.start(QStringLiteral(TAROLOG_SERVER_BIN),
-                   {QStringLiteral("serve"), QStringLiteral("--data"), dir, QStringLiteral("--port"), QString::number(port)});
-        proc.waitForStarted();
-        QDeadlineTimer deadline(30000);
-        while (!deadline.hasExpired()) {
-            QTcpSocket s;
-            s.connectToHost(QHostAddress::LocalHost, port);
-            if (s.waitForConnected(200))
-                break;
-        }
-    }
-    ~Server()
-    {
-        ::kill(static_cast<pid_t>(proc.processId()), SIGTERM);
-        proc.waitForFinished(10000);
+        proc.start(30000);
+        port = proc.port();
     }
 };
 

@@ -3,7 +3,7 @@
 #include "export/textexport.h"
 #include "session/auswahl.h"
 #include "model/catalogue.h"
-#include "model/prompt.h"
+#include "support/scripted_prompt.h"
 #include "reports/period/statistik.h"
 
 #include <QTemporaryDir>

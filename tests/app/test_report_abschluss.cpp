@@ -18,22 +18,12 @@
 
 namespace {
 
-class ReportAbschluss : public ::testing::Test {
+class ReportAbschluss : public ReportTest {
 protected:
     static void SetUpTestSuite()
     {
-        srv = new ServerProcess;
-        ASSERT_TRUE(srv->start());
+        ASSERT_NO_FATAL_FAILURE(ReportTest::SetUpTestSuite());
         ASSERT_EQ(srv->runAdmin({"user", "add", "NIEDRIG", "4"}, "pw12\n").exitCode, 0);
-    }
-    static void TearDownTestSuite()
-    {
-        delete srv;
-        srv = nullptr;
-    }
-    static QStringList at(QStringList args)
-    {
-        return QStringList{QStringLiteral("--port"), QString::number(srv->port())} + args;
     }
     static QStringList alsAgrclrv(QStringList args) { return at(QStringList{"--user", "agrclrv"} + args); }
     static QDate monat(int monthsBack)
@@ -109,10 +99,7 @@ protected:
         }
         return QString::fromUtf8(lies(csv));
     }
-
-    static ServerProcess* srv;
 };
-ServerProcess* ReportAbschluss::srv = nullptr;
 
 } // namespace
 

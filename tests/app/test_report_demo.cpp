@@ -13,7 +13,8 @@
 
 namespace {
 
-class FrischeDemo : public ::testing::Test {
+// A server of its own: the demo is laid out with its months closed, as on a plant's machine.
+class FrischeDemo : public ReportTest {
 protected:
     static void SetUpTestSuite()
     {
@@ -33,13 +34,7 @@ protected:
         delete srv;
         srv = nullptr;
     }
-    static QStringList at(QStringList args)
-    {
-        return QStringList{QStringLiteral("--port"), QString::number(srv->port())} + args;
-    }
-    static ServerProcess* srv;
 };
-ServerProcess* FrischeDemo::srv = nullptr;
 
 double fremdwasseranteil(const QString& out)
 {

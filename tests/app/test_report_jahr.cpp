@@ -13,27 +13,11 @@
 
 namespace {
 
-class ReportJahr : public ::testing::Test {
+class ReportJahr : public ReportTest {
 protected:
-    static void SetUpTestSuite()
-    {
-        srv = new ServerProcess;
-        ASSERT_TRUE(srv->start());
-    }
-    static void TearDownTestSuite()
-    {
-        delete srv;
-        srv = nullptr;
-    }
-    static QStringList at(QStringList args)
-    {
-        return QStringList{QStringLiteral("--port"), QString::number(srv->port())} + args;
-    }
     // The demo logbook runs from 1 January of last year to yesterday.
     static QString letztesJahr() { return QString::number(QDate::currentDate().year() - 1); }
-    static ServerProcess* srv;
 };
-ServerProcess* ReportJahr::srv = nullptr;
 
 TEST_F(ReportJahr, LastFullDemoYearAsPdfSpreadsheetAndRecord)
 {

@@ -13,12 +13,11 @@
 
 namespace {
 
-class ReportPeriod : public ::testing::Test {
+class ReportPeriod : public ReportTest {
 protected:
     static void SetUpTestSuite()
     {
-        srv = new ServerProcess;
-        ASSERT_TRUE(srv->start());
+        ASSERT_NO_FATAL_FAILURE(ReportTest::SetUpTestSuite());
         // A stored export selection "Labor": weather key, inflow and BSB5 inflow.
         auswahl::GraphicSettings g{};
         for (int i : {1, 61, 34})
@@ -30,21 +29,13 @@ protected:
         const auto r = srv->runAdmin({"file", "put", "--plant", "1", "Labor.CxG", f.fileName()});
         ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
     }
-    static void TearDownTestSuite()
-    {
-        delete srv;
-        srv = nullptr;
-    }
-    static QStringList at(QStringList args) { return QStringList{"--port", QString::number(srv->port())} + args; }
     // 1 … 5 March of last year: inside the demo logbook, which starts on 1 January of last year.
     static QString tag(int d) { return QStringLiteral("%1.03.%2").arg(d, 2, 10, QLatin1Char('0')).arg(jahr()); }
     static int jahr() { return QDate::currentDate().year() - 1; }
     static QString path(const QString& name) { return dir->filePath(name); }
 
-    static ServerProcess* srv;
     static QTemporaryDir* dir;
 };
-ServerProcess* ReportPeriod::srv = nullptr;
 QTemporaryDir* ReportPeriod::dir = new QTemporaryDir;
 
 TEST_F(ReportPeriod, StatistikTableCsvAndPdf)

@@ -9,25 +9,7 @@
 
 namespace {
 
-class TarologReport : public ::testing::Test {
-protected:
-    static void SetUpTestSuite()
-    {
-        srv = new ServerProcess;
-        ASSERT_TRUE(srv->start());
-    }
-    static void TearDownTestSuite()
-    {
-        delete srv;
-        srv = nullptr;
-    }
-    static QStringList at(QStringList args)
-    {
-        return QStringList{QStringLiteral("--port"), QString::number(srv->port())} + args;
-    }
-    static ServerProcess* srv;
-};
-ServerProcess* TarologReport::srv = nullptr;
+class TarologReport : public ReportTest {};
 
 struct Case {
     const char* name;

@@ -12,26 +12,10 @@
 
 namespace {
 
-class ReportGrafik : public ::testing::Test {
+class ReportGrafik : public ReportTest {
 protected:
-    static void SetUpTestSuite()
-    {
-        srv = new ServerProcess;
-        ASSERT_TRUE(srv->start());
-    }
-    static void TearDownTestSuite()
-    {
-        delete srv;
-        srv = nullptr;
-    }
-    static QStringList at(QStringList args)
-    {
-        return QStringList{QStringLiteral("--port"), QString::number(srv->port())} + args;
-    }
-    static ServerProcess* srv;
     QTemporaryDir tmp;
 };
-ServerProcess* ReportGrafik::srv = nullptr;
 
 } // namespace
 

@@ -13,22 +13,12 @@
 
 namespace {
 
-class ReportMonat : public ::testing::Test {
+class ReportMonat : public ReportTest {
 protected:
     static void SetUpTestSuite()
     {
-        srv = new ServerProcess;
-        ASSERT_TRUE(srv->start());
+        ASSERT_NO_FATAL_FAILURE(ReportTest::SetUpTestSuite());
         ASSERT_EQ(srv->runAdmin({"user", "add", "NIEDRIG", "4"}, "pw12\n").exitCode, 0);
-    }
-    static void TearDownTestSuite()
-    {
-        delete srv;
-        srv = nullptr;
-    }
-    static QStringList at(QStringList args)
-    {
-        return QStringList{QStringLiteral("--port"), QString::number(srv->port())} + args;
     }
     // A month well inside the demo logbook (which starts on 1 January of last year).
     static QDate monat(int monthsBack) { return QDate(QDate::currentDate().year(), QDate::currentDate().month(), 1).addMonths(-monthsBack); }
@@ -49,10 +39,8 @@ protected:
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }
 
-    static ServerProcess* srv;
     QTemporaryDir dir;
 };
-ServerProcess* ReportMonat::srv = nullptr;
 
 } // namespace
 

@@ -13,26 +13,12 @@
 
 namespace {
 
-class ReportMonatPdf : public ::testing::Test {
+class ReportMonatPdf : public ReportTest {
 protected:
-    static void SetUpTestSuite()
-    {
-        srv = new ServerProcess;
-        ASSERT_TRUE(srv->start());
-    }
-    static void TearDownTestSuite()
-    {
-        delete srv;
-        srv = nullptr;
-    }
     void SetUp() override
     {
         if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
             GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
-    }
-    static QStringList at(QStringList args)
-    {
-        return QStringList{QStringLiteral("--port"), QString::number(srv->port())} + args;
     }
     static QString mmjjjj(int monthsBack)
     {
@@ -57,10 +43,8 @@ protected:
         return nullptr;
     }
 
-    static ServerProcess* srv;
     QTemporaryDir dir;
 };
-ServerProcess* ReportMonatPdf::srv = nullptr;
 
 } // namespace
 

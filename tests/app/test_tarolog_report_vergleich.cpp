@@ -10,12 +10,11 @@
 
 namespace {
 
-class ReportVergleich : public ::testing::Test {
+class ReportVergleich : public ReportTest {
 protected:
     static void SetUpTestSuite()
     {
-        srv = new ServerProcess;
-        ASSERT_TRUE(srv->start());
+        ASSERT_NO_FATAL_FAILURE(ReportTest::SetUpTestSuite());
         // Two stored months of last year: March and April.
         for (const char* m : {"03", "04"}) {
             const ReportResult r =
@@ -24,13 +23,7 @@ protected:
             ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
         }
     }
-    static void TearDownTestSuite()
-    {
-        delete srv;
-        srv = nullptr;
-    }
     static int jahr() { return QDate::currentDate().year() - 1; }
-    static QStringList at(QStringList args) { return QStringList{QStringLiteral("--port"), QString::number(srv->port())} + args; }
     static QByteArray lies(const QString& path)
     {
         QFile f(path);
@@ -38,10 +31,8 @@ protected:
     }
     static QString mon(int m) { return QStringLiteral("%1.%2").arg(m, 2, 10, QLatin1Char('0')).arg(jahr()); }
 
-    static ServerProcess* srv;
     QTemporaryDir dir;
 };
-ServerProcess* ReportVergleich::srv = nullptr;
 
 } // namespace
 

@@ -3,7 +3,7 @@
 #include "calc/Formel.h"
 #include "calc/FormelZahl.h"
 #include "model/meldungen.h"
-#include "model/prompt.h"
+#include "support/scripted_prompt.h"
 #include "model/workdir.h"
 
 #include <QTemporaryDir>

@@ -2,7 +2,7 @@
 // messages at start and when an edit is applied.
 #include "calc/InterneVariablen.h"
 #include "model/cp1252.h"
-#include "model/prompt.h"
+#include "support/scripted_prompt.h"
 
 #include <QDir>
 #include <QFile>

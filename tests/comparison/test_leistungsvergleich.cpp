@@ -2,7 +2,7 @@
 // figures worked out by hand, the period record file, the conversions and the report texts.
 #include "comparison/leistungsvergleich.h"
 #include "model/inifile.h"
-#include "model/prompt.h"
+#include "support/scripted_prompt.h"
 #include "model/workdir.h"
 #include "comparison/ui/leistung.h"
 #include "output/pagecheck.h"

@@ -2,7 +2,7 @@
 // with their half-way rounding, and LIMITS.INI as the source of the limits.
 #include "calc/stufen.h"
 #include "model/inifile.h"
-#include "model/prompt.h"
+#include "support/scripted_prompt.h"
 
 #include <QFile>
 #include <QTemporaryDir>

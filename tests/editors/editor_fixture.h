@@ -2,11 +2,10 @@
 // The logbook window against the real data server (demonstration installation, a free loopback
 // port), as the side editors are opened from it. One server for all tests of a file.
 #include "logbook/ui/tform1.h"
-#include "model/inifile.h"
-#include "model/prompt.h"
+#include "support/scripted_prompt.h"
 #include "model/workdir.h"
-#include "support/server_process.h"
-#include "app/menues.h"
+#include "support/demo_server.h"
+#include "support/main_window.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -20,43 +19,25 @@ class EditorTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        server = new ServerProcess;
-        if (!server->start()) {
-            delete server;
-            server = nullptr;
+        server = demoServer();
+        if (!server)
             return;
-        }
         // Level 4 may read, but neither enter values nor AQS values in the demo rights.
         server->runAdmin({QStringLiteral("user"), QStringLiteral("add"), QStringLiteral("GAST4"), QStringLiteral("4")},
                          "gast4\n");
     }
-    static void TearDownTestSuite()
-    {
-        delete server;
-        server = nullptr;
-    }
-
     void SetUp() override
     {
         if (!server)
             GTEST_SKIP() << "data server could not be started";
         ASSERT_TRUE(work.isValid());
-        WorkDir::set(work.path());
-        IniFile ini(work.filePath(QStringLiteral("TAROLOG.INI")));
-        ini.writeString(QStringLiteral("Programm"), QStringLiteral("Tips"), QStringLiteral("Nein"));
-        ini.writeString(QStringLiteral("Programm"), QStringLiteral("Exportverzeichnis"), work.filePath(QStringLiteral("export")));
+        prepareWorkDir(work.path());
     }
 
     std::unique_ptr<TForm1> open()
     {
-        TForm1Options o;
-        o.menues = menuesAnschliessen;
-        o.workDir = work.path();
-        o.server = QStringLiteral("127.0.0.1");
-        o.port = server->port();
-        o.prompt = &prompt;
         // Reply time-outs count these ticks; a loaded test machine must not turn a slow reply into a failure.
-        o.linkTickMs = 1000;
+        TForm1Options o = mainWindowOptions(work.path(), server->port(), &prompt, 1000);
         o.logonInput = [this](QString& u, QString& p, QString& neu) {
             if (logons.isEmpty())
                 return false;
@@ -65,10 +46,8 @@ protected:
             logons.pop_front();
             return true;
         };
-        auto w = std::make_unique<TForm1>(o);
+        auto w = openMainWindow(o);
         EXPECT_TRUE(w->started()) << prompt.log.join(QLatin1Char('|')).toStdString();
-        if (w->started())
-            w->show();
         prompt.log.clear();
         prompt.messages.clear();
         prompt.questions.clear();

@@ -5,7 +5,7 @@
 #include "editors/ui/gangwerte.h"
 #include "editor_fixture.h"
 #include "logbook/workstation_fixture.h"
-#include "model/prompt.h"
+#include "support/scripted_prompt.h"
 #include "model/workdir.h"
 #include "output/pdftext.h"
 

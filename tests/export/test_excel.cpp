@@ -1,7 +1,8 @@
 // Spreadsheet files: the exact BIFF records, how grid cells are classified, and what LibreOffice
 // Calc reads from the BIFF and xlsx files.
 #include "output/excel.h"
-#include "model/prompt.h"
+#include "support/scripted_prompt.h"
+#include "output/excel.h"
 #include "support/calc.h"
 
 #include <QBuffer>

@@ -1,7 +1,8 @@
 // Delimited grid files: what the writers put on disk, how the readers cut lines into cells, and
 // the files they refuse.
 #include "output/grid.h"
-#include "model/prompt.h"
+#include "support/scripted_prompt.h"
+#include "output/grid.h"
 
 #include <QDir>
 #include <QFile>

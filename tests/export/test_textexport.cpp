@@ -1,7 +1,7 @@
 // The day-value export in its three formats: the text file byte by byte, the spreadsheets as
 // LibreOffice Calc reads them, and what a broken day or folder leaves behind.
 #include "export/textexport.h"
-#include "model/prompt.h"
+#include "support/scripted_prompt.h"
 #include "reports/period/period_fixture.h"
 #include "support/calc.h"
 

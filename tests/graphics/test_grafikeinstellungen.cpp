@@ -1,7 +1,7 @@
 // The graphic settings dialog: scale modes per parameter, the group name it closes with.
 #include "graphics/grafikeinstellungen.h"
 #include "graphics/ui/Grafikeinstellungen.h"
-#include "model/prompt.h"
+#include "support/scripted_prompt.h"
 #include "support/printers.h"
 
 #include <QGroupBox>

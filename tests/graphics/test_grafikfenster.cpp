@@ -9,10 +9,10 @@
 #include "logbook/ui/einstellungen.h"
 #include "logbook/ui/tform1.h"
 #include "model/inifile.h"
-#include "model/prompt.h"
+#include "support/scripted_prompt.h"
 #include "model/workdir.h"
-#include "support/server_process.h"
-#include "app/menues.h"
+#include "support/demo_server.h"
+#include "support/main_window.h"
 
 #include <QCalendarWidget>
 #include <QComboBox>
@@ -37,43 +37,23 @@ class GrafikFenster : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        server = new ServerProcess;
-        ASSERT_TRUE(server->start()) << server->log().toStdString();
-    }
-    static void TearDownTestSuite()
-    {
-        delete server;
-        server = nullptr;
+        server = demoServer();
+        ASSERT_TRUE(server) << demoServerLog().toStdString();
     }
     void SetUp() override
     {
         ASSERT_TRUE(server && server->running());
-        WorkDir::set(work.path());
-        IniFile ini(work.filePath(QStringLiteral("TAROLOG.INI")));
-        ini.writeString(QStringLiteral("Programm"), QStringLiteral("Tips"), QStringLiteral("Nein"));
-        ini.writeString(QStringLiteral("Programm"), QStringLiteral("Exportverzeichnis"), work.filePath(QStringLiteral("export")));
+        prepareWorkDir(work.path());
     }
     std::unique_ptr<TForm1> open()
     {
-        TForm1Options o;
-        o.menues = menuesAnschliessen;
-        o.workDir = work.path();
-        o.server = QStringLiteral("127.0.0.1");
-        o.port = server->port();
-        o.prompt = &prompt;
-        o.linkTickMs = 100;
-        auto w = std::make_unique<TForm1>(o);
-        if (w->started())
-            w->show();
-        return w;
+        return openMainWindow(mainWindowOptions(work.path(), server->port(), &prompt));
     }
     static void zeige(TForm1& w, int index, const QDate& d)
     {
-        w.Kalender->setSelectedDate(d);
-        w.KalenderClick();
-        for (int p = 1; p <= w.katalog().visibleCount(); ++p)
-            if (w.katalog().indexAtDisplay(p) == index)
-                w.selectRow(p - 1);
+        goTo(w, d);
+        if (const int row = rowOf(w, index); row >= 0)
+            w.selectRow(row);
     }
     // Runs `inside` once the modal window is up, then closes it with Escape. The window loads its
     // data through the server before it shows, so the check repeats until it is visible.

@@ -3,7 +3,7 @@
 // is written on first use, and what the printed page shows.
 #include "graphics/statistik.h"
 #include "graphics/summenhaeufigkeit.h"
-#include "model/prompt.h"
+#include "support/scripted_prompt.h"
 #include "model/workdir.h"
 #include "output/pdfoutput.h"
 #include "output/pdftext.h"

@@ -3,6 +3,7 @@
 #include "logbook/ui/aenderungsverlauf.h"
 #include "logbook/ui/tform1.h"
 #include "logbook/workstation_fixture.h"
+#include "support/main_window.h"
 #include "model/workdir.h"
 #include "serverlink/scripted_peer.h"
 #include "support/printers.h"
@@ -34,37 +35,10 @@ class AenderungsverlaufTest : public WorkstationTest {
 protected:
     std::unique_ptr<TForm1> open()
     {
-        WorkDir::set(work.path());
-        IniFile ini(work.filePath(QStringLiteral("TAROLOG.INI")));
-        ini.writeString(QStringLiteral("Programm"), QStringLiteral("Tips"), QStringLiteral("Nein"));
-        TForm1Options o;
-        o.menues = menuesAnschliessen;
-        o.workDir = work.path();
-        o.server = QStringLiteral("127.0.0.1");
-        o.port = server->port();
-        o.prompt = &prompt;
-        o.linkTickMs = 100;
-        o.logonInput = [](QString& u, QString& p, QString&) {
-            u = QStringLiteral("agrclrv");
-            p = QStringLiteral("kiwam");
-            return true;
-        };
-        auto w = std::make_unique<TForm1>(o);
-        if (w->started())
-            w->show();
-        return w;
-    }
-    static int rowOf(TForm1& w, int index)
-    {
-        for (int p = 1; p <= w.katalog().visibleCount(); ++p)
-            if (w.katalog().indexAtDisplay(p) == index)
-                return p - 1;
-        return -1;
-    }
-    static void goTo(TForm1& w, const QDate& d)
-    {
-        w.Kalender->setSelectedDate(d);
-        w.KalenderClick();
+        prepareWorkDir(work.path());
+        TForm1Options o = mainWindowOptions(work.path(), server->port(), &prompt);
+        o.logonInput = logonAs();
+        return openMainWindow(o);
     }
     // Enters and saves one value in change mode, then back to reading.
     void change(TForm1& w, int index, const QString& text)

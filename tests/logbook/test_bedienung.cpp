@@ -6,10 +6,10 @@
 #include "logbook/workstation_fixture.h"
 #include "model/dayrecord.h"
 #include "model/inifile.h"
-#include "model/prompt.h"
+#include "support/scripted_prompt.h"
 #include "model/workdir.h"
-#include "support/server_process.h"
-#include "app/menues.h"
+#include "support/demo_server.h"
+#include "support/main_window.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -51,13 +51,8 @@ class Bedienung : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        server = new ServerProcess;
-        ASSERT_TRUE(server->start()) << server->log().toStdString();
-    }
-    static void TearDownTestSuite()
-    {
-        delete server;
-        server = nullptr;
+        server = demoServer();
+        ASSERT_TRUE(server) << demoServerLog().toStdString();
     }
 
     void SetUp() override
@@ -66,33 +61,18 @@ protected:
         ASSERT_EQ(QGuiApplication::primaryScreen()->size(), QSize(1024, 768));
         ASSERT_TRUE(server && server->running());
         ASSERT_TRUE(work.isValid());
-        WorkDir::set(work.path());
-        IniFile ini(work.filePath(QStringLiteral("TAROLOG.INI")));
-        ini.writeString(QStringLiteral("Programm"), QStringLiteral("Tips"), QStringLiteral("Nein"));
-        ini.writeString(QStringLiteral("Programm"), QStringLiteral("Exportverzeichnis"), work.filePath(QStringLiteral("export")));
-        ini.writeString(QStringLiteral("Security"), QStringLiteral("PASS1"), QStringLiteral("OK"));
+        prepareWorkDir(work.path(), true);
     }
 
     // With `boxen` the questions come up as the message boxes the operator answers.
     std::unique_ptr<TForm1> open(TAboutBox* about = nullptr, bool boxen = false)
     {
-        TForm1Options o;
-        o.menues = menuesAnschliessen;
-        o.workDir = work.path();
-        o.server = QStringLiteral("127.0.0.1");
-        o.port = server->port();
+        TForm1Options o = mainWindowOptions(work.path(), server->port(), boxen ? nullptr : &prompt);
         o.startServer = false;
-        o.prompt = boxen ? nullptr : &prompt;
-        o.linkTickMs = 100;
         o.aboutBox = about;
-        o.logonInput = [](QString& u, QString& p, QString&) {
-            u = QStringLiteral("agrclrv");
-            p = QStringLiteral("kiwam");
-            return true;
-        };
-        auto w = std::make_unique<TForm1>(o);
+        o.logonInput = logonAs();
+        auto w = openMainWindow(o);
         if (w->started()) {
-            w->show();
             w->activateWindow();
             EXPECT_TRUE(QTest::qWaitForWindowActive(w.get()));
         }
@@ -112,22 +92,10 @@ protected:
         ASSERT_NE(f, nullptr) << "nothing has the keyboard focus";
         QTest::keyClicks(f, text);
     }
-    static int rowOf(TForm1& w, int index)
-    {
-        for (int p = 1; p <= w.katalog().visibleCount(); ++p)
-            if (w.katalog().indexAtDisplay(p) == index)
-                return p - 1;
-        return -1;
-    }
     static void clickRow(TForm1& w, int row)
     {
         w.Messnam->scrollToItem(w.Messnam->item(row));
         QTest::mouseClick(w.Messnam->viewport(), Qt::LeftButton, {}, w.Messnam->visualItemRect(w.Messnam->item(row)).center());
-    }
-    static void goTo(TForm1& w, const QDate& d)
-    {
-        w.Kalender->setSelectedDate(d);
-        w.KalenderClick();
     }
     // A parameter's value for a day as the server holds it.
     static double serverValue(const QDate& day, int index)

@@ -1,6 +1,6 @@
 #include "session/benutzer.h"
 #include "logbook/ui/pass.h"
-#include "model/prompt.h"
+#include "support/scripted_prompt.h"
 #include "support/printers.h"
 
 #include <QLineEdit>

@@ -3,7 +3,7 @@
 #include "session/ui/U1.h"
 #include "logbook/ui/erscheinungui.h"
 #include "model/inifile.h"
-#include "model/prompt.h"
+#include "support/scripted_prompt.h"
 #include "model/workdir.h"
 #include "support/printers.h"
 

@@ -9,6 +9,7 @@
 #include <QCheckBox>
 #include "logbook/ui/tform1.h"
 #include "logbook/workstation_fixture.h"
+#include "support/main_window.h"
 #include "model/inifile.h"
 #include "output/ui/Drucker.h"
 #include "support/printers.h"
@@ -25,25 +26,10 @@ protected:
 
     std::unique_ptr<TForm1> open()
     {
-        WorkDir::set(work.path());
-        {
-            IniFile ini(work.filePath(QStringLiteral("TAROLOG.INI")));
-            ini.writeString(QStringLiteral("Programm"), QStringLiteral("Tips"), QStringLiteral("Nein"));
-            ini.writeString(QStringLiteral("Programm"), QStringLiteral("Exportverzeichnis"), work.filePath("export"));
-            ini.writeString(QStringLiteral("Security"), QStringLiteral("PASS1"), QStringLiteral("OK"));
-        }
-        TForm1Options o;
-        o.menues = menuesAnschliessen;
-        o.workDir = work.path();
-        o.server = QStringLiteral("127.0.0.1");
-        o.port = server->port();
+        prepareWorkDir(work.path(), true);
+        TForm1Options o = mainWindowOptions(work.path(), server->port(), &prompt);
         o.startServer = false;
-        o.prompt = &prompt;
-        o.linkTickMs = 100;
-        auto w = std::make_unique<TForm1>(o);
-        if (w->started())
-            w->show();
-        return w;
+        return openMainWindow(o);
     }
     // As the operator picks a plant in the box.
     static void choosePlant(TForm1& w, int row)

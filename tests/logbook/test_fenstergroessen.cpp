@@ -21,7 +21,7 @@
 #include "logbook/ui/news.h"
 #include "logbook/ui/pass.h"
 #include "logbook/ui/tform1.h"
-#include "model/prompt.h"
+#include "support/scripted_prompt.h"
 #include "model/ui/datu.h"
 #include "model/ui/fo_meldungen.h"
 #include "model/ui/formate.h"
@@ -46,8 +46,8 @@
 #include "reports/period/ui/taprt.h"
 #include "regulatory/ui/eigenueberwachung.h"
 #include "regulatory/ui/ekvo.h"
-#include "support/server_process.h"
-#include "app/menues.h"
+#include "support/demo_server.h"
+#include "support/main_window.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -255,33 +255,18 @@ QStringList werkzeugzeilenAbgeschnitten(QWidget& fenster)
 
 // The demonstration installation's workstation, logged on.
 struct Arbeitsplatz {
-    ServerProcess server;
     QTemporaryDir work;
     MeldungsfensterPrompt prompt;
     std::unique_ptr<TForm1> form;
 
     bool starten()
     {
-        if (!server.start() || !work.isValid())
+        ServerProcess* server = demoServer();
+        if (!server || !work.isValid())
             return false;
-        WorkDir::set(work.path());
-        {
-            IniFile ini(work.filePath(QStringLiteral("TAROLOG.INI")));
-            ini.writeString(QStringLiteral("Programm"), QStringLiteral("Tips"), QStringLiteral("Nein"));
-            ini.writeString(QStringLiteral("Programm"), QStringLiteral("Exportverzeichnis"), work.filePath(QStringLiteral("export")));
-            ini.writeString(QStringLiteral("Security"), QStringLiteral("PASS1"), QStringLiteral("OK"));
-        }
-        TForm1Options o;
-        o.menues = menuesAnschliessen;
-        o.workDir = work.path();
-        o.server = QStringLiteral("127.0.0.1");
-        o.port = server.port();
-        o.prompt = &prompt;
-        o.logonInput = [](QString& u, QString& p, QString&) {
-            u = QStringLiteral("agrclrv");
-            p = QStringLiteral("kiwam");
-            return true;
-        };
+        prepareWorkDir(work.path(), true);
+        TForm1Options o = mainWindowOptions(work.path(), server->port(), &prompt, 1000);
+        o.logonInput = logonAs();
         form = std::make_unique<TForm1>(o);
         if (!form->started())
             return false;
@@ -297,7 +282,7 @@ struct Arbeitsplatz {
 TEST(Fenstergroessen, ToolRowsShowEveryControlWhole)
 {
     Arbeitsplatz a;
-    ASSERT_TRUE(a.starten()) << a.server.log().toStdString() << a.prompt.log.join(QLatin1Char('|')).toStdString();
+    ASSERT_TRUE(a.starten()) << demoServerLog().toStdString() << a.prompt.log.join(QLatin1Char('|')).toStdString();
     TForm1& form = *a.form;
     struct Fenster {
         const char* name;
@@ -326,7 +311,7 @@ TEST(Fenstergroessen, ToolRowsShowEveryControlWhole)
 TEST(Fenstergroessen, WindowsOpenAtTheirSizeAlsoWithAMessageWhileLoading)
 {
     Arbeitsplatz a;
-    ASSERT_TRUE(a.starten()) << a.server.log().toStdString() << a.prompt.log.join(QLatin1Char('|')).toStdString();
+    ASSERT_TRUE(a.starten()) << demoServerLog().toStdString() << a.prompt.log.join(QLatin1Char('|')).toStdString();
     TForm1& form = *a.form;
     MeldungsfensterPrompt& prompt = a.prompt;
 
@@ -369,25 +354,13 @@ TEST(Fenstergroessen, WindowsOpenAtTheirSizeAlsoWithAMessageWhileLoading)
 
 TEST(Fenstergroessen, EveryWindowFitsASmallScreen)
 {
-    ServerProcess server;
-    ASSERT_TRUE(server.start()) << server.log().toStdString();
+    ServerProcess* server = demoServer();
+    ASSERT_TRUE(server) << demoServerLog().toStdString();
     QTemporaryDir work;
     ASSERT_TRUE(work.isValid());
-    WorkDir::set(work.path());
-    {
-        IniFile ini(work.filePath(QStringLiteral("TAROLOG.INI")));
-        ini.writeString(QStringLiteral("Programm"), QStringLiteral("Tips"), QStringLiteral("Nein"));
-        ini.writeString(QStringLiteral("Programm"), QStringLiteral("Exportverzeichnis"), work.filePath(QStringLiteral("export")));
-        ini.writeString(QStringLiteral("Security"), QStringLiteral("PASS1"), QStringLiteral("OK"));
-    }
+    prepareWorkDir(work.path(), true);
     ScriptedPrompt prompt;
-    TForm1Options o;
-    o.menues = menuesAnschliessen;
-    o.workDir = work.path();
-    o.server = QStringLiteral("127.0.0.1");
-    o.port = server.port();
-    o.prompt = &prompt;
-    TForm1 form(o);
+    TForm1 form(mainWindowOptions(work.path(), server->port(), &prompt, 1000));
     ASSERT_TRUE(form.started()) << prompt.log.join(QLatin1Char('|')).toStdString();
     const Groessen haupt = messen(form);
 

@@ -2,11 +2,11 @@
 // network settings, goes on with what the operator enters and keeps it for the next start.
 #include "logbook/ui/tform1.h"
 #include "model/inifile.h"
-#include "model/prompt.h"
+#include "support/scripted_prompt.h"
 #include "model/workdir.h"
 #include "support/printers.h"
-#include "support/server_process.h"
-#include "app/menues.h"
+#include "support/demo_server.h"
+#include "support/main_window.h"
 
 #include <QFile>
 #include <QHostAddress>
@@ -27,8 +27,8 @@ int freiePortnummer()
 
 TEST(Serverwahl, AWrongPortIsCorrectedAtStartAndKept)
 {
-    ServerProcess server;
-    ASSERT_TRUE(server.start()) << server.log().toStdString();
+    ServerProcess* server = demoServer();
+    ASSERT_TRUE(server) << demoServerLog().toStdString();
     struct Case {
         const char* what;
         QList<bool> yes;
@@ -37,19 +37,17 @@ TEST(Serverwahl, AWrongPortIsCorrectedAtStartAndKept)
         int portAfterwards; // in TAROLOG.INI; 0: the wrong one stays
     };
     const int falsch = freiePortnummer();
-    const QString richtig = QString::number(server.port());
+    const QString richtig = QString::number(server->port());
     const Case cases[] = {
         {"declined: the program ends as before", {false}, {}, false, 0},
-        {"the right port entered", {true}, {QStringLiteral("127.0.0.1"), richtig}, true, server.port()},
+        {"the right port entered", {true}, {QStringLiteral("127.0.0.1"), richtig}, true, server->port()},
     };
     for (const Case& c : cases) {
         QTemporaryDir work;
         ASSERT_TRUE(work.isValid());
-        WorkDir::set(work.path());
+        prepareWorkDir(work.path());
         {
             IniFile ini(work.filePath(QStringLiteral("TAROLOG.INI")));
-            ini.writeString(QStringLiteral("Programm"), QStringLiteral("Tips"), QStringLiteral("Nein"));
-            ini.writeString(QStringLiteral("Programm"), QStringLiteral("Exportverzeichnis"), work.filePath(QStringLiteral("export")));
             ini.writeString(QStringLiteral("Programm"), QStringLiteral("Schnellstop"), QStringLiteral("Ja"));
             ini.writeString(QStringLiteral("TCP/IP"), QStringLiteral("Server"), QStringLiteral("127.0.0.1"));
             ini.writeInteger(QStringLiteral("TCP/IP"), QStringLiteral("Port"), falsch);

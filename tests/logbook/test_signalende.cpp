@@ -2,7 +2,7 @@
 // five seconds, log why, and take its "$aktiv" along, so the next start is not refused.
 #include "model/cp1252.h"
 #include "model/inifile.h"
-#include "support/server_process.h"
+#include "support/demo_server.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -37,16 +37,7 @@ class SignalEndeTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        server = new ServerProcess;
-        if (!server->start()) {
-            delete server;
-            server = nullptr;
-        }
-    }
-    static void TearDownTestSuite()
-    {
-        delete server;
-        server = nullptr;
+        server = demoServer();
     }
     void SetUp() override
     {

@@ -6,12 +6,12 @@
 #include "model/ui/sdat.h"
 #include "model/cp1252.h"
 #include "model/meldungen.h"
-#include "model/prompt.h"
+#include "support/scripted_prompt.h"
 #include "model/workdir.h"
 #include "model/inifile.h"
 #include "model/ui/formpos.h"
-#include "support/server_process.h"
-#include "app/menues.h"
+#include "support/demo_server.h"
+#include "support/main_window.h"
 
 #include <QAbstractItemView>
 #include <QCalendarWidget>
@@ -46,40 +46,26 @@ class TForm1Test : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        server = new ServerProcess;
-        ASSERT_TRUE(server->start()) << server->log().toStdString();
+        server = demoServer();
+        ASSERT_TRUE(server) << demoServerLog().toStdString();
         // A user whose level does not allow entering values in the demo rights.
         server->runAdmin({QStringLiteral("user"), QStringLiteral("add"), QStringLiteral("GAST4"), QStringLiteral("4")},
                          "gast4\n");
     }
-    static void TearDownTestSuite()
-    {
-        delete server;
-        server = nullptr;
-    }
-
     void SetUp() override
     {
         ASSERT_TRUE(server && server->running());
         ASSERT_TRUE(work.isValid());
-        WorkDir::set(work.path());
+        prepareWorkDir(work.path());
         IniFile ini(work.filePath(QStringLiteral("TAROLOG.INI")));
-        ini.writeString(QStringLiteral("Programm"), QStringLiteral("Tips"), QStringLiteral("Nein"));
-        ini.writeString(QStringLiteral("Programm"), QStringLiteral("Exportverzeichnis"), work.filePath(QStringLiteral("export")));
         ini.writeString(QStringLiteral("TCP/IP"), QStringLiteral("Server"), QStringLiteral("127.0.0.1"));
         ini.writeInteger(QStringLiteral("TCP/IP"), QStringLiteral("Port"), server->port());
     }
 
     std::unique_ptr<TForm1> open(int inactivityMs = 60000)
     {
-        TForm1Options o;
-        o.menues = menuesAnschliessen;
-        o.workDir = work.path();
-        o.server = QStringLiteral("127.0.0.1");
-        o.port = server->port();
-        o.prompt = &prompt;
+        TForm1Options o = mainWindowOptions(work.path(), server->port(), &prompt);
         o.inactivityIntervalMs = inactivityMs;
-        o.linkTickMs = 100;
         o.logonInput = [this](QString& u, QString& p, QString& neu) {
             if (logons.isEmpty())
                 return false;
@@ -89,22 +75,7 @@ protected:
             logons.pop_front();
             return true;
         };
-        auto w = std::make_unique<TForm1>(o);
-        if (w->started())
-            w->show();
-        return w;
-    }
-    static int rowOf(TForm1& w, int index)
-    {
-        for (int p = 1; p <= w.katalog().visibleCount(); ++p)
-            if (w.katalog().indexAtDisplay(p) == index)
-                return p - 1;
-        return -1;
-    }
-    static void goTo(TForm1& w, const QDate& d)
-    {
-        w.Kalender->setSelectedDate(d);
-        w.KalenderClick();
+        return openMainWindow(o);
     }
     static void enter(TForm1& w, int index, const QString& text)
     {
@@ -351,13 +322,7 @@ TEST_F(TForm1Test, EndingOnASignalSavesTheDayOrLogsItAndLogsOff)
 
 TEST_F(TForm1Test, NoServerEndsTheStartAndRemovesTheMarker)
 {
-    TForm1Options o;
-    o.menues = menuesAnschliessen;
-    o.workDir = work.path();
-    o.server = QStringLiteral("127.0.0.1");
-    o.port = ServerProcess::freePort();
-    o.prompt = &prompt;
-    o.linkTickMs = 50;
+    const TForm1Options o = mainWindowOptions(work.path(), ServerProcess::freePort(), &prompt, 50);
     {
         IniFile ini(work.filePath(QStringLiteral("TAROLOG.INI")));
         ini.writeInteger(QStringLiteral("TCP/IP"), QStringLiteral("TimeOut"), 1);

@@ -4,10 +4,10 @@
 // a workstation's directory before acting as that workstation.
 #include "protocol/rechte.h"
 #include "model/cp1252.h"
-#include "model/prompt.h"
+#include "support/scripted_prompt.h"
 #include "model/workdir.h"
 #include "serverlink/serverlink.h"
-#include "support/server_process.h"
+#include "support/demo_server.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -29,16 +29,7 @@ class WorkstationTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        server = new ServerProcess;
-        if (!QFileInfo::exists(ServerProcess::binary()) || !server->start()) {
-            delete server;
-            server = nullptr;
-        }
-    }
-    static void TearDownTestSuite()
-    {
-        delete server;
-        server = nullptr;
+        server = demoServer();
     }
     void SetUp() override
     {

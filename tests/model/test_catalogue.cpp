@@ -4,7 +4,7 @@
 #include "model/inifile.h"
 #include "model/jparm.h"
 #include "model/meldungen.h"
-#include "model/prompt.h"
+#include "support/scripted_prompt.h"
 #include "model/workdir.h"
 
 #include <QDir>

@@ -2,7 +2,7 @@
 #include "model/helpers.h"
 #include "model/inifile.h"
 #include "model/meldungen.h"
-#include "model/prompt.h"
+#include "support/scripted_prompt.h"
 #include "model/workdir.h"
 
 #include <QDir>

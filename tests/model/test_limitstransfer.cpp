@@ -1,6 +1,6 @@
 #include "model/limitstransfer.h"
 #include "model/meldungen.h"
-#include "model/prompt.h"
+#include "support/scripted_prompt.h"
 #include "model/workdir.h"
 
 #include <QDir>

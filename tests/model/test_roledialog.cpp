@@ -1,5 +1,5 @@
 #include "model/catalogue.h"
-#include "model/prompt.h"
+#include "support/scripted_prompt.h"
 #include "model/roledialogmodel.h"
 #include "model/ui/ind.h"
 

@@ -1,6 +1,6 @@
 #include "model/catalogue.h"
 #include "model/inifile.h"
-#include "model/prompt.h"
+#include "support/scripted_prompt.h"
 #include "model/roleindices.h"
 
 #include <QDir>

@@ -1,5 +1,5 @@
 #include "model/cp1252.h"
-#include "model/prompt.h"
+#include "support/scripted_prompt.h"
 #include "model/settings.h"
 #include "support/printers.h"
 

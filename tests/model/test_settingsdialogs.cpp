@@ -1,6 +1,6 @@
 #include "model/catalogue.h"
 #include "model/inifile.h"
-#include "model/prompt.h"
+#include "support/scripted_prompt.h"
 #include "model/ui/formate.h"
 #include "model/ui/ini2.h"
 #include "model/workdir.h"

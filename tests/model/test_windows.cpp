@@ -1,5 +1,5 @@
 #include "model/meldungen.h"
-#include "model/prompt.h"
+#include "support/scripted_prompt.h"
 #include "model/ui/datepanel.h"
 #include "model/ui/datu.h"
 #include "model/ui/fo_meldungen.h"

@@ -9,7 +9,7 @@
 #include "graphics/ui/Summhauf.h"
 #include "logbook/ui/tform1.h"
 #include "model/inifile.h"
-#include "model/prompt.h"
+#include "support/scripted_prompt.h"
 #include "model/workdir.h"
 #include "output/ui/reporthost.h"
 #include "output/ui/reportwindow.h"
@@ -21,8 +21,8 @@
 #include "reports/monthly/ui/moprt.h"
 #include "reports/period/ui/stat.h"
 #include "reports/period/ui/taprt.h"
-#include "support/server_process.h"
-#include "app/menues.h"
+#include "support/demo_server.h"
+#include "support/main_window.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -78,24 +78,13 @@ private:
 
 TEST(Berichtsleisten, FitAt1024WithOneCloseButtonAndNoDefaultButton)
 {
-    ServerProcess server;
-    ASSERT_TRUE(server.start()) << server.log().toStdString();
+    ServerProcess* server = demoServer();
+    ASSERT_TRUE(server) << demoServerLog().toStdString();
     QTemporaryDir work;
     ASSERT_TRUE(work.isValid());
-    WorkDir::set(work.path());
-    {
-        IniFile ini(work.filePath(QStringLiteral("TAROLOG.INI")));
-        ini.writeString(QStringLiteral("Programm"), QStringLiteral("Tips"), QStringLiteral("Nein"));
-        ini.writeString(QStringLiteral("Programm"), QStringLiteral("Exportverzeichnis"), work.filePath(QStringLiteral("export")));
-    }
+    prepareWorkDir(work.path());
     ScriptedPrompt prompt;
-    TForm1Options o;
-    o.menues = menuesAnschliessen;
-    o.workDir = work.path();
-    o.server = QStringLiteral("127.0.0.1");
-    o.port = server.port();
-    o.prompt = &prompt;
-    TForm1 form(o);
+    TForm1 form(mainWindowOptions(work.path(), server->port(), &prompt, 1000));
     ASSERT_TRUE(form.started()) << prompt.log.join(QLatin1Char('|')).toStdString();
 
     struct Fenster {

@@ -1,6 +1,6 @@
 // Printer selection over an injected printer list.
 #include "model/inifile.h"
-#include "model/prompt.h"
+#include "support/scripted_prompt.h"
 #include "output/ui/Drucker.h"
 
 #include <QLabel>

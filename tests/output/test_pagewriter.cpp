@@ -4,7 +4,7 @@
 #include "output/pdfoutput.h"
 #include "model/settings.h"
 #include "model/meldungen.h"
-#include "model/prompt.h"
+#include "support/scripted_prompt.h"
 #include "pdftext.h"
 
 #include <QFile>

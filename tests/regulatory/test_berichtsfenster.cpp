@@ -5,6 +5,7 @@
 #include "comparison/ui/leistung.h"
 #include "logbook/ui/tform1.h"
 #include "logbook/workstation_fixture.h"
+#include "support/main_window.h"
 #include "model/inifile.h"
 #include "regulatory/ui/eigenueberwachung.h"
 #include "regulatory/ui/ekvo.h"
@@ -26,25 +27,10 @@ protected:
 
     std::unique_ptr<TForm1> open()
     {
-        WorkDir::set(work.path());
-        {
-            IniFile ini(work.filePath(QStringLiteral("TAROLOG.INI")));
-            ini.writeString(QStringLiteral("Programm"), QStringLiteral("Tips"), QStringLiteral("Nein"));
-            ini.writeString(QStringLiteral("Programm"), QStringLiteral("Exportverzeichnis"), work.filePath("export"));
-            ini.writeString(QStringLiteral("Security"), QStringLiteral("PASS1"), QStringLiteral("OK"));
-        }
-        TForm1Options o;
-        o.menues = menuesAnschliessen;
-        o.workDir = work.path();
-        o.server = QStringLiteral("127.0.0.1");
-        o.port = server->port();
+        prepareWorkDir(work.path(), true);
+        TForm1Options o = mainWindowOptions(work.path(), server->port(), &prompt);
         o.startServer = false;
-        o.prompt = &prompt;
-        o.linkTickMs = 100;
-        auto w = std::make_unique<TForm1>(o);
-        if (w->started())
-            w->show();
-        return w;
+        return openMainWindow(o);
     }
 };
 

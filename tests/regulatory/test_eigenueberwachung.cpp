@@ -1,7 +1,7 @@
 // Online self-monitoring: template and binding files, inserting a month's figures (all or
 // nothing), the upload file byte for byte, refused files; the monthly figures of the variables.
 #include "model/cp1252.h"
-#include "model/prompt.h"
+#include "support/scripted_prompt.h"
 #include "model/roleindices.h"
 #include "regulatory/eigenueberwachung.h"
 

@@ -2,7 +2,7 @@
 // grid from a small year of day values against figures worked out by hand.
 #include "output/excel.h"
 #include "model/catalogue.h"
-#include "model/prompt.h"
+#include "support/scripted_prompt.h"
 #include "regulatory/ekvo.h"
 #include "regulatory/ekvobericht.h"
 

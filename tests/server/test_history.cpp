@@ -4,7 +4,7 @@
 #include "model/cp1252.h"
 #include "model/dayrecord.h"
 #include "support/printers.h"
-#include "support/server_process.h"
+#include "support/demo_server.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -83,15 +83,9 @@ class History : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        srv = new ServerProcess;
-        ASSERT_EQ(srv->runAdmin({"init", "--demo"}).exitCode, 0);
+        srv = demoServer();
+        ASSERT_TRUE(srv) << demoServerLog().toStdString();
         ASSERT_EQ(srv->runAdmin({"user", "add", "LESER", "4"}, "pw12\n").exitCode, 0);
-        ASSERT_TRUE(srv->start());
-    }
-    static void TearDownTestSuite()
-    {
-        delete srv;
-        srv = nullptr;
     }
     void SetUp() override
     {

@@ -119,7 +119,7 @@ inline QByteArray okReply(const QString& cmd, const QByteArray& payload = {}, co
     return wire::buildReply(cmd, plant, true, payload, name);
 }
 
-#include "model/prompt.h"
+#include "support/scripted_prompt.h"
 #include "model/workdir.h"
 #include "serverlink/serverlink.h"
 

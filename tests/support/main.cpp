@@ -1,5 +1,7 @@
 // Shared main of every test executable: an offscreen QApplication, so logic, socket and window
 // tests all have an event loop.
+#include "support/demo_server.h"
+
 #include <QApplication>
 #include <gtest/gtest.h>
 
@@ -12,5 +14,8 @@ int main(int argc, char** argv)
     qputenv("VAZADUVIZOZID_DEMO_ABSCHLUSS", "0");
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    const int rc = RUN_ALL_TESTS();
+    // Before the application goes: stopping waits for the process, which needs the event loop.
+    stopDemoServer();
+    return rc;
 }

@@ -1,13 +1,15 @@
 #pragma once
 // Runs the headless report program for a test and collects what it said.
 //
-//   ServerProcess srv;  ASSERT_TRUE(srv.start());
-//   auto r = runReport({"--port", QString::number(srv.port()), "info"});
-//   EXPECT_EQ(r.exitCode, 0);
+//   class Monat : public ReportTest {};
+//   TEST_F(Monat, Info) { auto r = runReport(at({"info"}));  EXPECT_EQ(r.exitCode, 0); }
+#include "support/demo_server.h"
+
 #include <QByteArray>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
+#include <gtest/gtest.h>
 
 struct ReportResult {
     int exitCode = -1;
@@ -44,3 +46,20 @@ inline ReportResult runReport(const QStringList& args, const QByteArray& stdinTe
     r.err = QString::fromUtf8(p.readAllStandardError());
     return r;
 }
+
+// A suite running the report program against the binary's demo server (srv: null when it could
+// not be started). A suite with a server of its own sets srv to it.
+class ReportTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        srv = demoServer();
+        ASSERT_NE(srv, nullptr) << demoServerLog().toStdString();
+    }
+    // The server's port before the arguments.
+    static QStringList at(QStringList args)
+    {
+        return QStringList{QStringLiteral("--port"), QString::number(srv ? srv->port() : 0)} + args;
+    }
+    static inline ServerProcess* srv = nullptr;
+};

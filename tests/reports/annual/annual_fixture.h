@@ -4,7 +4,7 @@
 // with warning limits 10 … 20, and Abbau4 on 60. Days are built per test.
 #include "model/catalogue.h"
 #include "model/dayrecord.h"
-#include "model/prompt.h"
+#include "support/scripted_prompt.h"
 #include "model/roleindices.h"
 #include "reports/annual/jahresauswertung.h"
 

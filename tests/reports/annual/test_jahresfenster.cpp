@@ -4,14 +4,14 @@
 #include "reports/annual/ui/jahrexport.h"
 #include "logbook/ui/tform1.h"
 #include "model/inifile.h"
-#include "model/prompt.h"
+#include "support/scripted_prompt.h"
 #include "model/workdir.h"
 #include "output/pagecheck.h"
 #include "output/reportengine.h"
 #include "reports/annual/ui/jahrdruckll.h"
 #include "reports/annual/ui/prt4.h"
-#include "support/server_process.h"
-#include "app/menues.h"
+#include "support/demo_server.h"
+#include "support/main_window.h"
 
 #include <QAction>
 #include <QApplication>
@@ -51,31 +51,19 @@ class Jahresfenster : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        server = new ServerProcess;
-        ASSERT_TRUE(server->start()) << server->log().toStdString();
-    }
-    static void TearDownTestSuite()
-    {
-        delete server;
-        server = nullptr;
+        server = demoServer();
+        ASSERT_TRUE(server) << demoServerLog().toStdString();
     }
     void SetUp() override
     {
         ASSERT_TRUE(work.isValid());
-        WorkDir::set(work.path());
+        prepareWorkDir(work.path());
         IniFile ini(work.filePath(QStringLiteral("TAROLOG.INI")));
-        ini.writeString(QStringLiteral("Programm"), QStringLiteral("Tips"), QStringLiteral("Nein"));
-        ini.writeString(QStringLiteral("Programm"), QStringLiteral("Exportverzeichnis"), work.filePath(QStringLiteral("export")));
         ini.writeString(QStringLiteral("Programm"), QStringLiteral("LL7Designer"), QStringLiteral("1"));
     }
     std::unique_ptr<TForm1> open(QStringList logon = {}, int* anmeldungen = nullptr)
     {
-        TForm1Options o;
-        o.menues = menuesAnschliessen;
-        o.workDir = work.path();
-        o.server = QStringLiteral("127.0.0.1");
-        o.port = server->port();
-        o.prompt = &prompt;
+        TForm1Options o = mainWindowOptions(work.path(), server->port(), &prompt, 1000);
         o.logonInput = [logon, anmeldungen](QString& u, QString& p, QString&) mutable {
             if (anmeldungen)
                 ++*anmeldungen;
@@ -85,12 +73,10 @@ protected:
             p = logon.takeFirst();
             return true;
         };
-        auto w = std::make_unique<TForm1>(o);
+        auto w = openMainWindow(o);
         EXPECT_TRUE(w->started());
-        w->show();
         // The demo's last full year.
-        w->Kalender->setSelectedDate(QDate(QDate::currentDate().year() - 1, 6, 1));
-        w->KalenderClick();
+        goTo(*w, QDate(QDate::currentDate().year() - 1, 6, 1));
         return w;
     }
     static bool stored(TForm1& w, int year)

@@ -3,7 +3,7 @@
 #include "model/yearstatistics.h"
 
 #include "model/binio.h"
-#include "model/prompt.h"
+#include "support/scripted_prompt.h"
 
 #include <QFile>
 #include <QTemporaryDir>

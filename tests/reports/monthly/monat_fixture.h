@@ -8,7 +8,7 @@
 //   auto a = Monat_Auswerten(f.eingaben(), prompt);
 #include "model/dayrecord.h"
 #include "model/inifile.h"
-#include "model/prompt.h"
+#include "support/scripted_prompt.h"
 #include "model/workdir.h"
 #include "reports/monthly/monatsauswertung.h"
 

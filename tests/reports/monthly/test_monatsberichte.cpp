@@ -3,6 +3,7 @@
 // the menu item that opens it.
 #include "logbook/ui/tform1.h"
 #include "logbook/workstation_fixture.h"
+#include "support/main_window.h"
 #include "calc/InterneVariablen.h"
 #include "model/rtf.h"
 #include "model/cp1252.h"
@@ -22,20 +23,9 @@ class MonatsberichteTest : public WorkstationTest {
 protected:
     std::unique_ptr<TForm1> open()
     {
-        WorkDir::set(work.path());
-        IniFile ini(work.filePath(QStringLiteral("TAROLOG.INI")));
-        ini.writeString(QStringLiteral("Programm"), QStringLiteral("Tips"), QStringLiteral("Nein"));
-        TForm1Options o;
-        o.menues = menuesAnschliessen;
-        o.workDir = work.path();
-        o.server = QStringLiteral("127.0.0.1");
-        o.port = server->port();
-        o.prompt = &prompt;
-        o.linkTickMs = 100;
-        auto w = std::make_unique<TForm1>(o);
-        if (w->started())
-            w->show();
-        return w;
+        prepareWorkDir(work.path());
+        TForm1Options o = mainWindowOptions(work.path(), server->port(), &prompt);
+        return openMainWindow(o);
     }
     static QString cell(QTableWidget* t, int r, int c) { return t->item(r, c) ? t->item(r, c)->text() : QString(); }
 

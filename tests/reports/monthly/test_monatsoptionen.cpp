@@ -1,12 +1,12 @@
 // Monthly report options: LIMITS.INI [Monatsbericht] with its defaults, the list of additional
 // parameters and its file, the dialog's rules, and the list's trip to and from the server.
-#include "support/server_process.h"
+#include "support/demo_server.h"
 
 #include "protocol/rechte.h"
 #include "model/catalogue.h"
 #include "model/cp1252.h"
 #include "model/inifile.h"
-#include "model/prompt.h"
+#include "support/scripted_prompt.h"
 #include "model/roleindices.h"
 #include "model/workdir.h"
 #include "reports/monthly/monatsauswertung.h"
@@ -288,15 +288,15 @@ TEST_F(Optionen, ListTravelsToAndFromTheServer)
 {
     if (!QFileInfo::exists(ServerProcess::binary()))
         GTEST_SKIP() << "no data server binary";
-    ServerProcess srv;
-    ASSERT_TRUE(srv.start());
+    ServerProcess* srv = demoServer();
+    ASSERT_TRUE(srv) << demoServerLog().toStdString();
     ScriptedPrompt prompt;
     ServerLink link;
     link.setPrompt(&prompt);
     link.setNoticeTimerEnabled(false);
     TcpIpSettings s;
     s.server = QStringLiteral("127.0.0.1");
-    s.port = srv.port();
+    s.port = srv->port();
     link.setSettings(s);
     ASSERT_EQ(link.Verbindungsaufbau(), 0);
     link.Anlagen_eintragen();
@@ -305,7 +305,7 @@ TEST_F(Optionen, ListTravelsToAndFromTheServer)
     const QString serverCopy = dir.filePath(QStringLiteral("vom_server.vmr"));
     const auto serverFile = [&]() -> std::optional<QByteArray> {
         QFile::remove(serverCopy);
-        if (srv.runAdmin({"file", "get", "--plant", "1", QString::fromLatin1(zusatzparameter::kDatei), serverCopy}).exitCode != 0)
+        if (srv->runAdmin({"file", "get", "--plant", "1", QString::fromLatin1(zusatzparameter::kDatei), serverCopy}).exitCode != 0)
             return std::nullopt;
         return lies(serverCopy);
     };

@@ -1,12 +1,12 @@
 // The stored monthly result: fields at their offsets, byte-identical round trips (reserved bytes
 // included), the local cache file, the month text file and the "WM"/"RM" round trip through the
 // real data server.
-#include "support/server_process.h"
+#include "support/demo_server.h"
 
 #include "protocol/rechte.h"
 #include "model/binio.h"
 #include "model/cp1252.h"
-#include "model/prompt.h"
+#include "support/scripted_prompt.h"
 #include "model/roleindices.h"
 #include "model/workdir.h"
 #include "model/monthresult.h"
@@ -222,15 +222,8 @@ class MonthResultServer : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        if (!QFileInfo::exists(ServerProcess::binary()))
-            return;
-        srv = new ServerProcess;
-        srvUp = srv->start();
-    }
-    static void TearDownTestSuite()
-    {
-        delete srv;
-        srv = nullptr;
+        srv = demoServer();
+        srvUp = srv != nullptr;
     }
     void SetUp() override
     {

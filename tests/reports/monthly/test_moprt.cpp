@@ -3,6 +3,7 @@
 // store question with and without the right "Monatsprotokoll speichern".
 #include "logbook/ui/tform1.h"
 #include "logbook/workstation_fixture.h"
+#include "support/main_window.h"
 #include "model/helpers.h"
 #include "model/workdir.h"
 #include "output/pagecheck.h"
@@ -35,36 +36,20 @@ class MoPrtTest : public WorkstationTest {
 protected:
     std::unique_ptr<TForm1> open(const QString& user, const QString& password)
     {
-        WorkDir::set(work.path());
-        IniFile ini(work.filePath(QStringLiteral("TAROLOG.INI")));
-        ini.writeString(QStringLiteral("Programm"), QStringLiteral("Tips"), QStringLiteral("Nein"));
-        TForm1Options o;
-        o.menues = menuesAnschliessen;
-        o.workDir = work.path();
-        o.server = QStringLiteral("127.0.0.1");
-        o.port = server->port();
-        o.prompt = &prompt;
-        o.linkTickMs = 100;
+        prepareWorkDir(work.path());
+        TForm1Options o = mainWindowOptions(work.path(), server->port(), &prompt);
         o.logonInput = [user, password](QString& u, QString& p, QString&) {
             u = user;
             p = password;
             return !user.isEmpty();
         };
-        auto w = std::make_unique<TForm1>(o);
-        if (w->started())
-            w->show();
-        return w;
+        return openMainWindow(o);
     }
     // A month well inside the demo logbook, with no stored result yet.
     static QDate monat(int back)
     {
         const QDate t = QDate::currentDate();
         return QDate(t.year(), t.month(), 1).addMonths(-back);
-    }
-    static void goTo(TForm1& w, const QDate& d)
-    {
-        w.Kalender->setSelectedDate(d);
-        w.KalenderClick();
     }
     static bool gespeichert(TForm1& w, const QDate& d)
     {

@@ -4,7 +4,7 @@
 #include "export/ui/exp.h"
 #include "logbook/ui/tform1.h"
 #include "model/inifile.h"
-#include "model/prompt.h"
+#include "support/scripted_prompt.h"
 #include "model/workdir.h"
 #include "output/pdftext.h"
 #include "output/ui/reportwindow.h"
@@ -12,9 +12,9 @@
 #include "reports/period/ui/stat.h"
 #include "reports/period/ui/taprt.h"
 #include "support/printers.h"
-#include "support/server_process.h"
+#include "support/demo_server.h"
+#include "support/main_window.h"
 #include "export/ui/exportmenue.h"
-#include "app/menues.h"
 
 #include <QCalendarWidget>
 #include <QCheckBox>
@@ -34,13 +34,8 @@ class PeriodenFenster : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        server = new ServerProcess;
-        ASSERT_TRUE(server->start()) << server->log().toStdString();
-    }
-    static void TearDownTestSuite()
-    {
-        delete server;
-        server = nullptr;
+        server = demoServer();
+        ASSERT_TRUE(server) << demoServerLog().toStdString();
     }
     void SetUp() override
     {
@@ -53,16 +48,8 @@ protected:
         ini.writeInteger("TCP/IP", "Port", server->port());
         ini.writeInteger("Statistik", "Bildzeilen", 20);
         ini.writeInteger("Statistik", "Druckzeilen", 30);
-        TForm1Options o;
-        o.menues = menuesAnschliessen;
-        o.workDir = work.path();
-        o.server = "127.0.0.1";
-        o.port = server->port();
-        o.prompt = &prompt;
-        o.linkTickMs = 100;
-        w = std::make_unique<TForm1>(o);
+        w = openMainWindow(mainWindowOptions(work.path(), server->port(), &prompt));
         ASSERT_TRUE(w->started()) << prompt.log.join('|').toStdString();
-        w->show();
         menue = PeriodenMenue::von(w.get());
         ASSERT_TRUE(menue);
         pdf = work.filePath("druck.pdf");

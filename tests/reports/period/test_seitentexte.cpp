@@ -5,7 +5,7 @@
 #include "reports/period/statistik.h"
 #include "reports/period/statistikseite.h"
 #include "reports/period/tagesprotokoll.h"
-#include "model/prompt.h"
+#include "support/scripted_prompt.h"
 #include "output/pagecheck.h"
 #include "output/pdfoutput.h"
 #include "period_fixture.h"

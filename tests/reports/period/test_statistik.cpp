@@ -2,7 +2,7 @@
 // messages for a broken file, the cells as the page shows them, and the paging.
 #include "reports/period/statistik.h"
 #include "reports/period/statistikseite.h"
-#include "model/prompt.h"
+#include "support/scripted_prompt.h"
 #include "output/pdftext.h"
 #include "reports/period/periodpdf.h"
 #include "period_fixture.h"
