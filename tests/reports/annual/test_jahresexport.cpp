@@ -1,5 +1,5 @@
 // The annual report as a spreadsheet grid, and the written file as LibreOffice Calc reads it.
-#include "../reports/annual/annual_fixture.h"
+#include "annual_fixture.h"
 
 #include "output/excel.h"
 #include "reports/annual/jahresexport.h"
