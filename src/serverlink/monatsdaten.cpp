@@ -21,7 +21,6 @@ QString ServerLink::monthFileName(int month, int year) const
 int ServerLink::Monat_Holen(int month, int year)
 {
     const QString name = monthFileName(month, year);
-    m_transferFile = name;
     const QString path = localPath(name);
     const QFileInfo fi(path);
     bool fetch = !fi.exists();
@@ -30,10 +29,10 @@ int ServerLink::Monat_Holen(int month, int year)
         fetch = ageDays > m_settings.refreshDays();
     }
     if (fetch) {
-        // A reply that brings no file must not leave last time's month behind as if it were fresh.
-        QFile::remove(path);
-        ServerBefehl(QStringLiteral("RX"), m_plant, QDate(year, month, 1));
-        if (m_requestFailed) {
+        // A month without days, or one the server declines with a note, is no network fault:
+        // the caller finds no file. Last time's copy is removed first and cannot pass for fresh.
+        const Dateiergebnis e = DateiHolen(Dateiart::Monatsdaten, name, m_plant, QDate(year, month, 1));
+        if (!e.ok && m_requestFailed) {
             MeldungZeit(QStringLiteral("Netzwerkfehler beim Lesen der Monatsdaten : ") + name);
             return -1;
         }

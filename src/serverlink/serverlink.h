@@ -24,6 +24,31 @@ class Prompt;
 class QEventLoop;
 class QTcpSocket;
 
+// What one file transfer came to. A fetch is ok when the server sent the file (it is then also in
+// the working directory); a save is ok only when the server confirmed it. Otherwise grund says
+// why, in German: the server's own reason when it refused.
+struct Dateiergebnis {
+    bool ok = false;
+    bool fehlt = false;     // fetch: the server holds no such file (or the logbook not that period)
+    bool abgelehnt = false; // the server answered and refused
+    QByteArray inhalt;      // fetch: the file's bytes
+    QString grund;
+};
+
+// The file requests. Benannt is "CX" / "WX" by name, Monatsdaten "RX", Bemerkungen "RB" / "WB";
+// the others fetch one fixed file each ("CA", "CN", "CG", "CJ", "C1", "C2").
+enum class Dateiart {
+    Benannt,
+    Monatsdaten,
+    Bemerkungen,
+    Serverliste,
+    Parameternamen,
+    Parametergruppen,
+    Jahresspalten,
+    Berichtsauswahlen,
+    Grafikauswahlen
+};
+
 class ServerLink : public QObject {
     Q_OBJECT
 public:
@@ -63,7 +88,27 @@ public:
     void close();
     bool isConnected() const;
 
-    // Current transfer file name: the file the next file command concerns.
+    // --- files --------------------------------------------------------------------------------
+    // Every file goes to and from the server through these; anlage empty = the current plant, tag
+    // invalid = the current day. A fetch removes the local copy first, so a stale one can never
+    // pass for the server's answer; name is where the file lands (for the fixed files it is
+    // chosen by the link and may stay empty).
+    Dateiergebnis DateiHolen(Dateiart art, const QString& name, const QString& anlage = {}, const QDate& tag = {});
+    Dateiergebnis DateiHolen(const QString& name, const QString& anlage = {}, const QDate& tag = {})
+    {
+        return DateiHolen(Dateiart::Benannt, name, anlage, tag);
+    }
+    // Sends bytes under name (Benannt or Bemerkungen).
+    Dateiergebnis DateiSenden(const QString& name, const QByteArray& inhalt, const QString& anlage = {},
+                              const QDate& tag = {}, Dateiart art = Dateiart::Benannt);
+    // Sends the working directory's copy of name; a copy that is missing or unreadable is not sent.
+    Dateiergebnis ArbeitsdateiSenden(const QString& name, const QString& anlage = {}, const QDate& tag = {},
+                                     Dateiart art = Dateiart::Benannt);
+    // The local name a fetch of art lands under.
+    static QString zielname(Dateiart art, const QString& name, const QString& anlage);
+
+    // Current transfer file name: the file the next file command concerns. Set by the file calls
+    // above; only the protocol's own tests set it by hand.
     void setTransferFile(const QString& name) { m_transferFile = name; }
     QString transferFile() const { return m_transferFile; }
     // Deletes or renames a stored selection of the current plant ("{name}.CxP" / "{name}.CxG");
@@ -250,6 +295,9 @@ private:
     bool writeReceivedFile(const QString& name, const QByteArray& payload);
     void endWait();
     void failRequest();
+    // Keeps the first reason a request failed for, for the file calls' result.
+    void setGrund(const QString& text);
+    Dateiergebnis dateiFehler(const QDate& tag) const;
     bool ensureConnected();
     bool exchange(const QByteArray& frame, const QString& command);
     bool buildPayload(const QString& command, QByteArray& payload, QString& name, bool& abort);
@@ -282,6 +330,9 @@ private:
     int m_lastConnectError = 0;
     QString m_transferFile;
     QString m_renameTarget;
+    std::optional<QByteArray> m_outgoing; // bytes of the file being sent, instead of the local copy
+    QString m_grund;                      // why the last request failed or was refused
+    bool m_ausserhalb = false;            // the last request was not sent: outside the logbook
     QString m_plant = QStringLiteral("@_ANL0");
     QDate m_currentDay = QDate::currentDate();
     QDate m_firstDay, m_lastDay;

@@ -94,8 +94,7 @@ Einstellungen::Einstellungen(TForm1Layout& w, EinstellungenKontext ctx)
         m_ctx.eigenueberwachungGrid.laden(pfad);
     };
     m_intVar->senden = [this](const QString& name) {
-        m_ctx.link.setTransferFile(name);
-        return m_ctx.link.ServerBefehl(QStringLiteral("WX"), QStringLiteral("@_ANL0"), m_ctx.link.currentDay());
+        return m_ctx.link.ArbeitsdateiSenden(name, QStringLiteral("@_ANL0")).ok;
     };
     serverProgrammWaehlen = [this](const QString& startDir) {
         return QFileDialog::getOpenFileName(&m_w, QStringLiteral("VazaduvIzozid suchen"), startDir);

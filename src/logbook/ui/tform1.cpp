@@ -398,9 +398,8 @@ void TForm1::FormShow()
     }
     try {
         const QString file = m_server.interneVariable;
-        QFile::remove(WorkDir::file(file));
-        m_link.setTransferFile(file);
-        m_link.ServerBefehl(QStringLiteral("CX"), QStringLiteral("@_ANL0"), m_link.currentDay());
+        if (const Dateiergebnis e = m_link.DateiHolen(file, QStringLiteral("@_ANL0")); !e.ok && !e.fehlt)
+            MeldungZeit(QStringLiteral("Interne Variablen: %1").arg(e.grund));
         m_variablen.ladenBeimStart(WorkDir::file(file), m_variablenGrid, m_eigenGrid, m_prompt);
     } catch (...) {
         MeldungInfo(QStringLiteral("Fehler ! FormShow_2"));
