@@ -1043,6 +1043,32 @@ int ServerLink::ConnectToServer(int mode)
     }
 }
 
+std::optional<int> ServerLink::askWholeNumber(const QString& question, int proposal, int minimum, int maximum)
+{
+    if (!m_prompt)
+        return std::nullopt;
+    QString text = QString::number(proposal);
+    for (;;) {
+        const std::optional<QString> answer = m_prompt->inputText(question, text);
+        if (!answer)
+            return std::nullopt;
+        bool ok = false;
+        const int v = answer->trimmed().toInt(&ok);
+        // The ranges in the questions are advice; only values the link cannot work with are refused.
+        if (ok && v >= minimum && v <= maximum)
+            return v;
+        m_prompt->message(QStringLiteral("Fehlerhafte Eingabe !"));
+        text = *answer;
+    }
+}
+
+void ServerLink::einstellungenBearbeitet(const TcpIpSettings& values)
+{
+    m_edited = values;
+    m_haveEdited = true;
+    emit settingsEdited(m_edited);
+}
+
 bool ServerLink::Servereinstellungen_aendern()
 {
     if (!m_prompt || !m_prompt->question(QStringLiteral("Servereinstellungen ändern ?")))
@@ -1059,12 +1085,10 @@ bool ServerLink::Servereinstellungen_aendern()
     close();
     m_settings.server = address->trimmed();
     m_settings.port = *port;
-    if (!m_haveEdited)
-        m_edited = m_settings;
-    m_edited.server = m_settings.server;
-    m_edited.port = m_settings.port;
-    m_haveEdited = true;
-    emit settingsEdited(m_edited);
+    TcpIpSettings edited = bearbeiteteEinstellungen();
+    edited.server = m_settings.server;
+    edited.port = m_settings.port;
+    einstellungenBearbeitet(edited);
     // A local server that is not running is started by the attempts' own fallback.
     MeldungZeit(QStringLiteral("Neuer Versuch mit dem Server %1, Port %2.").arg(m_settings.server).arg(m_settings.port));
     return true;
@@ -1129,13 +1153,6 @@ bool ServerLink::LimitsSenden()
     return true;
 }
 
-void ServerLink::plantSelected(int index)
-{
-    if (m_loggedIn && rights.allows(rechte::GrenzwerteAendern, m_level))
-        LimitsSenden();
-    Anlage_wechseln(index);
-}
-
 void ServerLink::Anlage_wechseln(int index)
 {
     try {
@@ -1187,29 +1204,4 @@ void ServerLink::timer1Tick()
         MeldungInfo(QStringLiteral("Fehler ! Timer1Timer"));
     }
     m_inTimer1 = false;
-}
-
-bool ServerLink::onlineNeuAbrufen(const QString& command, const QDate& day, const std::function<bool()>& rightGranted)
-{
-    if (rightGranted) {
-        if (!rightGranted())
-            return false;
-    } else if (!m_loggedIn || !rights.allows(rechte::OnlineDatenAbrufen, m_level)) {
-        if (m_prompt)
-            m_prompt->message(QStringLiteral("Sie haben keine ausreichenden Rechte !"));
-        return false;
-    }
-    const QDate d = day.isValid() ? day : QDate::currentDate();
-    const QString what = command == QLatin1String("DK") ? QStringLiteral("Kanal-Daten") : QStringLiteral("ONDAX-Daten");
-    const QString date = QStringLiteral("%1. %2 %3")
-                             .arg(d.day(), 2, 10, QLatin1Char('0'))
-                             .arg(helpers::monthName(d.month()))
-                             .arg(d.year());
-    if (!m_prompt || !m_prompt->question(QStringLiteral("%1 ab dem %2 neu abrufen ?").arg(what, date)))
-        return false;
-    if (!ServerBefehl(command, m_plant, d)) {
-        m_prompt->message(QStringLiteral("Online-Datenerfassung nicht möglich !"));
-        return false;
-    }
-    return true;
 }

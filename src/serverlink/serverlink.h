@@ -63,6 +63,7 @@ public:
     void setSettings(const TcpIpSettings& s);
     const TcpIpSettings& settings() const { return m_settings; }
     void setPrompt(Prompt* p) { m_prompt = p; }
+    Prompt* prompt() const { return m_prompt; }
     void setQuickStop(bool on) { m_quickStop = on; }
     bool quickStop() const { return m_quickStop; }
     // Length of one NetTimer tick; the reply time-out counts these ticks. One second in the
@@ -190,14 +191,8 @@ public:
     QStringList plantList() const { return m_plants; }
     // Switches to plant index (0-based position in the plant list).
     void Anlage_wechseln(int index);
-    // The plant combo box changed: saves LIMITS.INI first when the user may change limits.
-    void plantSelected(int index);
     // Sends the current plant's LIMITS.INI back ("WX").
     bool LimitsSenden();
-    // "ONDAX-Daten neu abrufen" ("DE") and "Kanaldaten abrufen" ("DK"): rights check, question,
-    // request. rightGranted runs the main window's guard (log-on dialog, "Sie haben keine
-    // ausreichenden Rechte !"); without it the link checks its own rights table and level.
-    bool onlineNeuAbrufen(const QString& command, const QDate& day, const std::function<bool()>& rightGranted = {});
     // Hooks of the main window for a plant switch.
     // Empties the parameter, selection and graphic selection lists and runs
     // Init_Names_und_Groups for the new plant; returns its status (> 0 = fault).
@@ -208,17 +203,14 @@ public:
     void timer1Tick();
     void netTimerTick();
 
-    // --- network settings (menu items under the settings menu) --------------------------------
-    // Each asks through the prompt, repeats after "Fehlerhafte Eingabe !", and on a new value
-    // emits settingsEdited with what TAROLOG.INI [TCP/IP] shall hold. Time-out and refresh
-    // interval apply at once; address, port and program path at the next start.
-    bool ServerPort1Click();
-    bool TimeOut1Click();
-    bool Aktualisierung1Click();
-    // chooseProgram is the file dialog "VazaduvIzozid suchen", started in the given folder;
-    // it returns the chosen file or an empty text.
-    bool ServerAdresse1Click(const std::function<QString(const QString& startDir)>& chooseProgram);
-    void ExterneServer1Click();
+    // --- network settings -------------------------------------------------------------------
+    // What TAROLOG.INI [TCP/IP] shall hold: the active values until the operator edits one.
+    TcpIpSettings bearbeiteteEinstellungen() const { return m_haveEdited ? m_edited : m_settings; }
+    // Keeps the edited values and hands them on (settingsEdited); the active ones stay.
+    void einstellungenBearbeitet(const TcpIpSettings& values);
+    // Asks for a whole number through the prompt, repeating after "Fehlerhafte Eingabe !";
+    // nullopt when cancelled.
+    std::optional<int> askWholeNumber(const QString& question, int proposal, int minimum, int maximum);
 
     // --- month data ---------------------------------------------------------------------------
     QString monthFileName(int month, int year) const;
@@ -229,24 +221,6 @@ public:
     // Reads the days of selected month up to endDay into days (each first set to all missing).
     // Returns the number of days read, or -1 after a fault (the days read so far stay).
     int Monat_Lesen(const QDate& month, const QDate& endDay, std::array<DayRecord, 31>& days);
-    // One row of the quick-entry grid: parameter number and one cell per day column. `shown` is
-    // the text each cell had when the month was read: a cell still showing it was not touched and
-    // keeps the stored value bit for bit (the grid shows two decimals only). Without `shown` every
-    // cell counts as typed.
-    struct GridRow {
-        int parameter = 0;
-        QStringList cells;
-        QStringList shown;
-    };
-    // Empty, "x" or "X" → missing; "." and "," both read as decimal separator.
-    static std::optional<double> parseGridCell(const QString& text);
-    // Writes day columns 1 … dayColumns back with "DZ", starting at firstDay. Every cell is checked
-    // before the first day is sent, so a bad cell leaves the whole month as it was on the server.
-    // Only days with a typed cell are sent; recompute is one pass of the formula engine and runs
-    // three times on each of them first. 0 = all written, -1 = stopped (nothing sent after a bad
-    // cell), or values typed for a day outside the logbook were not saved.
-    int Monat_Schreiben(const QDate& firstDay, int dayColumns, const QList<GridRow>& rows,
-                        std::array<DayRecord, 31>& days, const std::function<void(DayRecord&)>& recompute);
     // Writes the current-day record: "DW" for the day shown, "DZ" for a given day.
     bool Tag_Schreiben(const QString& command, const QDate& date);
 
@@ -302,7 +276,6 @@ private:
     bool exchange(const QByteArray& frame, const QString& command);
     bool buildPayload(const QString& command, QByteArray& payload, QString& name, bool& abort);
     void relogonIfNeeded();
-    std::optional<int> askWholeNumber(const QString& question, int proposal, int minimum, int maximum);
 
     TcpIpSettings m_settings;
     TcpIpSettings m_edited; // values for TAROLOG.INI; may differ from the active ones until restart

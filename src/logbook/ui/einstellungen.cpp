@@ -4,6 +4,7 @@
 #include "calc/ui/InterneVariablenDialog.h"
 #include "graphics/ui/Grafikeinstellungen.h"
 #include "logbook/arbeitsstand.h"
+#include "logbook/netzmenue.h"
 #include "logbook/rechte.h"
 #include "logbook/ui/U1.h"
 #include "logbook/ui/auswahlseite.h"
@@ -186,10 +187,10 @@ void Einstellungen::anschliessen()
     const QString nw = kEs + QStringLiteral("Netzwerk/");
     ServerLink& link = m_ctx.link;
     m_w.connectItem(nw + QStringLiteral("Server-Adresse"), [this] { serverAdresse(); });
-    m_w.connectItem(nw + QStringLiteral("Server-Port"), [&link] { link.ServerPort1Click(); });
-    m_w.connectItem(nw + QStringLiteral("Max. Wartezeit"), [&link] { link.TimeOut1Click(); });
-    m_w.connectItem(nw + QStringLiteral("Server wechseln"), [&link] { link.ExterneServer1Click(); });
-    m_w.connectItem(nw + QStringLiteral("Aktualisierung der Monatsdaten"), [&link] { link.Aktualisierung1Click(); });
+    m_w.connectItem(nw + QStringLiteral("Server-Port"), [&link] { netzmenue::ServerPort1Click(link); });
+    m_w.connectItem(nw + QStringLiteral("Max. Wartezeit"), [&link] { netzmenue::TimeOut1Click(link); });
+    m_w.connectItem(nw + QStringLiteral("Server wechseln"), [&link] { netzmenue::ExterneServer1Click(link); });
+    m_w.connectItem(nw + QStringLiteral("Aktualisierung der Monatsdaten"), [&link] { netzmenue::Aktualisierung1Click(link); });
     if (m_ctx.tcpSchreiben)
         connect(&link, &ServerLink::settingsEdited, this,
                 [this](const TcpIpSettings& t) { t.write(m_ctx.tarolog); });
@@ -322,5 +323,5 @@ void Einstellungen::groesse()
 
 void Einstellungen::serverAdresse()
 {
-    m_ctx.link.ServerAdresse1Click(serverProgrammWaehlen);
+    netzmenue::ServerAdresse1Click(m_ctx.link, serverProgrammWaehlen);
 }

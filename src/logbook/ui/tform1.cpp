@@ -4,6 +4,7 @@
 #include "logbook/auswahl.h"
 #include "logbook/eingabe.h"
 #include "logbook/katalogquelle.h"
+#include "logbook/netzmenue.h"
 #include "logbook/startmarke.h"
 #include "logbook/ui/aenderungsverlauf.h"
 #include "logbook/ui/about.h"
@@ -451,7 +452,7 @@ void TForm1::connectHandlers()
     connectItem(QStringLiteral("Popup/Lesen"), [this] { Lesen1Click(); });
     connectItem(QStringLiteral("Popup/Ändern"), [this] { Aendern1Click(); });
     connectItem(QStringLiteral("Popup/Neueingabe/Tagesdaten"), [this] { Neueingabe1Click(); });
-    connectItem(QStringLiteral("Popup/Server wechseln"), [this] { m_link.ExterneServer1Click(); });
+    connectItem(QStringLiteral("Popup/Server wechseln"), [this] { netzmenue::ExterneServer1Click(m_link); });
     connectItem(QStringLiteral("Popup/Änderungsverlauf …"), [this] { Aenderungsverlauf_zeigen(*this); });
     connectItem(QStringLiteral("PopupEingabe/Schlüsselwerte anzeigen"), [this] { schluesselwerteZeigen(); });
     connectItem(QStringLiteral("Tagebuch/Tagebuchdatei/Überprüfen"), [this] {
@@ -471,10 +472,10 @@ void TForm1::connectHandlers()
                                          "Aufruf über das Menü <Tagebuch> <Anlagen verwalten>."));
     });
     connectItem(QStringLiteral("Tagebuch/ONDAX-Daten neu abrufen"), [this] {
-        m_link.onlineNeuAbrufen(QStringLiteral("DE"), m_date, [this] { return rechtPruefen(rechte::OnlineDatenAbrufen); });
+        netzmenue::onlineNeuAbrufen(m_link, QStringLiteral("DE"), m_date, [this] { return rechtPruefen(rechte::OnlineDatenAbrufen); });
     });
     connectItem(QStringLiteral("Tagebuch/Kanaldaten abrufen"), [this] {
-        m_link.onlineNeuAbrufen(QStringLiteral("DK"), m_date, [this] { return rechtPruefen(rechte::OnlineDatenAbrufen); });
+        netzmenue::onlineNeuAbrufen(m_link, QStringLiteral("DK"), m_date, [this] { return rechtPruefen(rechte::OnlineDatenAbrufen); });
     });
     const QString percentil = QStringLiteral(
         "Diese Funktion erreichen Sie über die Multi-Grafik.\r\nWählen Sie einen oder mehrere Parameter und zeigen\r\n"
@@ -883,7 +884,7 @@ void TForm1::lb_SubanlageChange(int item)
             return;
         aenderungenAnbieten();
         m_link.setCurrentDay(m_date);
-        m_link.plantSelected(item);
+        netzmenue::plantSelected(m_link, item);
     } catch (...) {
         MeldungInfo(QStringLiteral("Fehler ! lb_SubanlageChange"));
     }
