@@ -296,6 +296,7 @@ void ServerLink::SendMyData(const QByteArray& frame, const QString& command)
             m_relogonDue = false; // the operator logs on himself
         relogonIfNeeded();
         m_requestFailed = false;
+        m_grund.clear();
         exchange(frame, command);
     } catch (...) {
         MeldungInfo(QStringLiteral("Fehler ! SendMyData"));
