@@ -11,17 +11,20 @@
 #include "reports/monthly/monthresult.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QSpinBox>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
+#include <QTimer>
 #include <functional>
 
 class Berichtsfenster : public WorkstationTest {
 protected:
     QTemporaryDir work;
     ScriptedPrompt prompt;
+    std::function<bool(QString&, QString&, QString&)> logonInput;
 
     std::unique_ptr<TForm1> open()
     {
@@ -39,6 +42,7 @@ protected:
         o.startServer = false;
         o.prompt = &prompt;
         o.linkTickMs = 100;
+        o.logonInput = logonInput;
         auto w = std::make_unique<TForm1>(o);
         if (w->started())
             w->show();
@@ -102,6 +106,42 @@ TEST_F(Berichtsfenster, OnlineWindowStartsTheYearFromTheTemplate)
     EXPECT_EQ(dlg.tabelle().bindung[1].variable, 6);
     EXPECT_TRUE(dlg.tabelle().geaendert);
     prompt.defaultYes = false;
+}
+
+// A mapping that could not be fetched opens no dialog: it would start from the presets, and
+// closing it would send them over the server's mapping.
+TEST_F(Berichtsfenster, MappingThatCouldNotBeFetchedOpensNoDialog)
+{
+    logonInput = [](QString& u, QString& p, QString&) {
+        u = QStringLiteral("agrclrv");
+        p = QStringLiteral("kiwam");
+        return true;
+    };
+    auto w = open();
+    ASSERT_TRUE(w->started());
+    ASSERT_TRUE(w->rechtPruefen(rechte::ParameterIndizesEinstellen));
+    ServerLink& link = w->link();
+    link.setQuickStop(true);
+    link.close();
+    TcpIpSettings gone = link.settings();
+    gone.port = 1; // nothing listens there
+    link.setSettings(gone);
+
+    bool dialogOpened = false;
+    QTimer guard;
+    QObject::connect(&guard, &QTimer::timeout, [&] {
+        if (QWidget* m = QApplication::activeModalWidget()) {
+            dialogOpened = true;
+            m->close();
+        }
+    });
+    guard.start(50);
+    prompt.messages.clear();
+    ekvoEinstellen(*w, w.get());
+    EXPECT_FALSE(dialogOpened);
+    ASSERT_FALSE(prompt.messages.isEmpty());
+    EXPECT_TRUE(prompt.messages.first().startsWith(QStringLiteral("Die EKVO-Konfiguration konnte nicht vom Server gelesen werden !")))
+        << prompt.messages.join(QLatin1Char('|')).toStdString();
 }
 
 // Escape reaches the same question as the close box: the mapping and the online table are not
