@@ -109,7 +109,8 @@ TEST_F(Berichtsfenster, OnlineWindowStartsTheYearFromTheTemplate)
 }
 
 // A mapping that could not be fetched opens no dialog: it would start from the presets, and
-// closing it would send them over the server's mapping.
+// closing it would send them over the server's mapping. The online table of a year that could not
+// be fetched is not offered afresh either.
 TEST_F(Berichtsfenster, MappingThatCouldNotBeFetchedOpensNoDialog)
 {
     logonInput = [](QString& u, QString& p, QString&) {
@@ -142,6 +143,19 @@ TEST_F(Berichtsfenster, MappingThatCouldNotBeFetchedOpensNoDialog)
     ASSERT_FALSE(prompt.messages.isEmpty());
     EXPECT_TRUE(prompt.messages.first().startsWith(QStringLiteral("Die EKVO-Konfiguration konnte nicht vom Server gelesen werden !")))
         << prompt.messages.join(QLatin1Char('|')).toStdString();
+
+    // Likewise the online table of the year: not "not there yet", so no new one is offered.
+    prompt.messages.clear();
+    prompt.questions.clear();
+    prompt.defaultYes = true;
+    TFo_Eigenueberwachung online(*w, w.get());
+    EXPECT_TRUE(prompt.questions.isEmpty()) << prompt.questions.join(QLatin1Char('|')).toStdString();
+    ASSERT_FALSE(prompt.messages.isEmpty());
+    EXPECT_TRUE(prompt.messages.first().startsWith(
+        QStringLiteral("Datei für %1 konnte nicht gelesen werden !").arg(QDate::currentDate().year())))
+        << prompt.messages.join(QLatin1Char('|')).toStdString();
+    EXPECT_FALSE(online.tabelle().geaendert);
+    prompt.defaultYes = false;
 }
 
 // Escape reaches the same question as the close box: the mapping and the online table are not
