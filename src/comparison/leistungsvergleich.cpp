@@ -567,13 +567,9 @@ void anlageEintragen(LeistungsBericht& b, Arbeitsstand& stand)
 Grid zulaufTextHolen(ServerLink& link, int month, int year, Prompt& prompt)
 {
     const QString name = monatsbericht::motxtName(month, year);
-    const QString pfad = ServerLink::localPath(name);
-    // Removed first: a file left from an earlier request must not pass for the server's answer.
-    QFile::remove(pfad);
-    link.setTransferFile(name);
     Grid g;
-    if (link.ServerBefehl(QStringLiteral("CX"), link.plant(), link.currentDay()) && QFile::exists(pfad))
-        Grid_laden_quer(g, pfad, QLatin1Char('\t'), false, 0, 0, prompt);
+    if (link.DateiHolen(name).ok)
+        Grid_laden_quer(g, ServerLink::localPath(name), QLatin1Char('\t'), false, 0, 0, prompt);
     return g;
 }
 

@@ -121,27 +121,23 @@ void Formular::laden(int year)
     m_jahr = year;
     const QString name = jahresdatei(year, m_text);
     const QString pfad = WorkDir::file(name);
-    QFile::remove(pfad);
-    m_link.setTransferFile(name);
-    if (!m_link.ServerBefehl(QStringLiteral("CX"), m_link.plant(), QDate(year, 1, 1)) || m_link.requestFailed()) {
-        m_prompt.message(QStringLiteral("AQS-Datei konnte nicht übertragen werden !"));
-        return;
-    }
-    QFile f(pfad);
-    if (!f.open(QIODevice::ReadOnly)) {
+    const Dateiergebnis datei = m_link.DateiHolen(name, {}, QDate(year, 1, 1));
+    if (datei.fehlt) {
         m_prompt.message(QStringLiteral("AQS-Datei von %1 noch nicht vorhanden !").arg(year));
         werteLeeren(gitter);
         return;
     }
+    if (!datei.ok) {
+        m_prompt.message(QStringLiteral("AQS-Datei konnte nicht übertragen werden !\r\n%1").arg(datei.grund));
+        return;
+    }
     if (m_text) {
-        f.close();
         Grid grid = alsGrid(gitter);
         if (Grid_laden_ab(grid, pfad, QLatin1Char('\t'), 0, 0, m_prompt))
             ausGrid(gitter, grid);
         return;
     }
-    const QByteArray bytes = f.readAll();
-    if (const auto s = Jahressatz::fromBytes(bytes)) {
+    if (const auto s = Jahressatz::fromBytes(datei.inhalt)) {
         ausSatz(gitter, *s);
     } else {
         // A truncated file is no year of values; the grid must not show half of one.
@@ -161,12 +157,10 @@ bool Formular::speichern()
         m_prompt.message(QStringLiteral("Kann AQS-Datei nicht speichern !"));
         return false;
     }
-    m_link.setTransferFile(name);
     const QDate datum = m_text ? QDate::currentDate() : QDate(m_jahr, 1, 1);
-    const bool ok = m_link.ServerBefehl(QStringLiteral("WX"), m_link.plant(), datum) && !m_link.requestFailed()
-                    && m_link.lastRequestSent() && !m_link.lastReplyRefused();
-    if (!ok) {
-        m_prompt.message(QStringLiteral("AQS-Daten konnten nicht übertragen werden !"));
+    const Dateiergebnis gesendet = m_link.ArbeitsdateiSenden(name, {}, datum);
+    if (!gesendet.ok) {
+        m_prompt.message(QStringLiteral("AQS-Daten konnten nicht übertragen werden !\r\n%1").arg(gesendet.grund));
         return false;
     }
     m_prompt.message(QStringLiteral("AQS-Datei gespeichert."));
@@ -182,14 +176,12 @@ std::optional<QStringList> Formular::bemerkungHolen(int k)
     if (m_jahr <= 0)
         return std::nullopt;
     const QString name = bemerkungsdatei(m_jahr, k);
-    QFile::remove(WorkDir::file(name));
-    m_link.setTransferFile(name);
-    if (!m_link.ServerBefehl(QStringLiteral("CX"), m_link.plant(), QDate(m_jahr, 1, 1)) || m_link.requestFailed())
-        return std::nullopt;
-    QFile f(WorkDir::file(name));
-    if (!f.open(QIODevice::ReadOnly))
+    const Dateiergebnis datei = m_link.DateiHolen(name, {}, QDate(m_jahr, 1, 1));
+    if (datei.fehlt)
         return QStringList{};
-    QString t = cp1252::decode(f.readAll());
+    if (!datei.ok)
+        return std::nullopt;
+    QString t = cp1252::decode(datei.inhalt);
     t.remove(QLatin1Char('\r'));
     QStringList zeilen = t.split(QLatin1Char('\n'));
     if (!zeilen.isEmpty() && zeilen.back().isEmpty())
@@ -207,12 +199,10 @@ bool Formular::bemerkungSenden(int k, const QStringList& zeilen)
         m_prompt.message(QStringLiteral("Kann Bemerkung nicht speichern !"));
         return false;
     }
-    m_link.setTransferFile(name);
-    const bool ok = m_link.ServerBefehl(QStringLiteral("WX"), m_link.plant(), QDate(m_jahr, 1, 1)) && !m_link.requestFailed()
-                    && m_link.lastRequestSent() && !m_link.lastReplyRefused();
-    if (!ok)
-        m_prompt.message(QStringLiteral("AQS-Bemerkung konnte nicht übertragen werden !"));
-    return ok;
+    const Dateiergebnis gesendet = m_link.ArbeitsdateiSenden(name, {}, QDate(m_jahr, 1, 1));
+    if (!gesendet.ok)
+        m_prompt.message(QStringLiteral("AQS-Bemerkung konnte nicht übertragen werden !\r\n%1").arg(gesendet.grund));
+    return gesendet.ok;
 }
 
 QString anlagenzeile(const QString& anlage, const QString& teilanlage, const QString& landkreis)

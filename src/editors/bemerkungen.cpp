@@ -18,11 +18,10 @@ const QString kKeineBemerkungen =
 Abruf holen(ServerLink& link, const QDate& date)
 {
     const QString name = monatsDatei(date.month(), date.year(), link.plant());
-    link.setTransferFile(name);
-    QFile::remove(WorkDir::file(name));
-    if (!link.ServerBefehl(QStringLiteral("RB"), link.plant(), date) || link.requestFailed())
-        return Abruf::Netzfehler;
-    return QFile::exists(WorkDir::file(name)) ? Abruf::Da : Abruf::Keine;
+    const Dateiergebnis e = link.DateiHolen(Dateiart::Bemerkungen, name, {}, date);
+    if (e.ok)
+        return Abruf::Da;
+    return e.fehlt ? Abruf::Keine : Abruf::Netzfehler;
 }
 
 
@@ -52,12 +51,10 @@ bool senden(ServerLink& link, Prompt& prompt, const QDate& date, const QByteArra
         prompt.message(QStringLiteral("Kann Bemerkung nicht speichern !"));
         return false;
     }
-    link.setTransferFile(name);
-    const bool ok = link.ServerBefehl(QStringLiteral("WB"), link.plant(), date) && !link.requestFailed()
-                    && link.lastRequestSent() && !link.lastReplyRefused();
-    if (!ok)
+    const Dateiergebnis e = link.DateiSenden(name, rtfBytes, {}, date, Dateiart::Bemerkungen);
+    if (!e.ok)
         prompt.message(QStringLiteral("Netzwerkfehler ! Bemerkungen konnten nicht gespeichert werden."));
-    return ok;
+    return e.ok;
 }
 
 void entfernen(rtf::Absatz& absatz, const QString& text)

@@ -4,6 +4,7 @@
 #include "model/helpers.h"
 #include "model/prompt.h"
 #include "serverlink/serverlink.h"
+#include "model/numtext.h"
 
 #include <cmath>
 
@@ -82,14 +83,84 @@ void Schnelleingabe::setzeZelle(int zeile, int tag, const QString& text)
     m_geaendert = true;
 }
 
+std::optional<double> Schnelleingabe::parseGridCell(const QString& text)
+{
+    QString t = text.trimmed();
+    if (t.isEmpty() || t == QLatin1String("x") || t == QLatin1String("X"))
+        return kMissing;
+    return numtext::parseDecimal(t);
+}
+
+int Schnelleingabe::Monat_Schreiben(ServerLink& link, Prompt* prompt, const QDate& firstDay, int dayColumns,
+                                    const QList<GridRow>& rows, std::array<DayRecord, 31>& days,
+                                    const std::function<void(DayRecord&)>& recompute)
+{
+    if (dayColumns < 1 || dayColumns > 31 || !firstDay.isValid()) {
+        if (prompt)
+            prompt->message(QStringLiteral("Fehler in Monat_Schreiben !\r\nMehr als 31 Monatstage."));
+        return -1;
+    }
+    auto typedCell = [](const GridRow& row, int p) {
+        return p >= row.shown.size() || row.cells.value(p).trimmed() != row.shown.at(p).trimmed();
+    };
+    // A day half written and the next refused would leave running sums and differences between
+    // them inconsistent: every cell is checked before anything is sent.
+    for (int p = 0; p < dayColumns; ++p)
+        for (const GridRow& row : rows)
+            if (typedCell(row, p) && !parseGridCell(row.cells.value(p))) {
+                if (prompt)
+                    prompt->message(QStringLiteral("Falsche Eingabe bei : Tag/Nr. > %1/%2").arg(p + 1).arg(row.parameter));
+                return -1;
+            }
+    bool allWritten = true;
+    for (int p = 0; p < dayColumns; ++p) {
+        const QDate date = firstDay.addDays(p);
+        DayRecord rec = days[p];
+        bool changed = false;
+        bool typed = false;
+        for (const GridRow& row : rows) {
+            // Only parameters: the lock marker and the date are not the grid's to change.
+            if (!typedCell(row, p) || row.parameter < 1 || row.parameter > DayRecord::kParameters)
+                continue;
+            const double v = *parseGridCell(row.cells.value(p));
+            changed = true;
+            typed = typed || !isMissing(v);
+            rec.setParam(row.parameter, v);
+        }
+        // A day nobody touched is not sent: its values, and what was computed from them, stay.
+        if (!changed)
+            continue;
+        if (recompute)
+            for (int pass = 0; pass < 3; ++pass)
+                recompute(rec);
+        rec.setDate(date);
+        days[p] = rec;
+        link.currentRecord = rec;
+        if (!link.Tag_Schreiben(QStringLiteral("DZ"), date)) {
+            if (prompt)
+                prompt->message(QStringLiteral("Netzwerkfehler !"));
+            return -1;
+        }
+        // A day outside the logbook is not sent at all; values typed there must not vanish
+        // without a word.
+        if (!link.lastRequestSent() && typed) {
+            allWritten = false;
+            if (prompt)
+                prompt->message(QStringLiteral("Der %1 liegt außerhalb des Tagebuchs.\r\nDie Werte dieses Tages wurden nicht gespeichert !")
+                                      .arg(date.toString(QStringLiteral("dd.MM.yyyy"))));
+        }
+    }
+    return allWritten ? 0 : -1;
+}
+
 bool Schnelleingabe::speichern()
 {
     if (!m_prompt.question(QStringLiteral("Daten vom Monat %1 speichern ?").arg(helpers::monthName(m_monat.month()))))
         return false;
     m_eingabeFehler = false;
-    QList<ServerLink::GridRow> rows;
+    QList<GridRow> rows;
     for (const Zeile& z : m_zeilen)
-        rows.append(ServerLink::GridRow{z.nr, z.zellen, z.gezeigt});
+        rows.append(GridRow{z.nr, z.zellen, z.gezeigt});
 
     // The day before the month feeds differences of its first day.
     DayRecord vortag;
@@ -109,11 +180,11 @@ bool Schnelleingabe::speichern()
         const DayRecord& gestern = p <= 0 ? vortag : m_puffer[p - 1];
         formel::berechneTag(tag, gestern, m_formeln, reihenfolge, melder, 1);
     };
-    const int r = m_link.Monat_Schreiben(m_monat, m_tage, rows, m_puffer, rechnen);
+    const int r = Monat_Schreiben(m_link, &m_prompt, m_monat, m_tage, rows, m_puffer, rechnen);
     if (r != 0) {
         for (const Zeile& z : m_zeilen)
             for (const QString& c : z.zellen)
-                if (!ServerLink::parseGridCell(c))
+                if (!parseGridCell(c))
                     m_eingabeFehler = true;
         return false;
     }

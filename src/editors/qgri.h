@@ -9,6 +9,8 @@
 #include <QString>
 #include <QStringList>
 #include <array>
+#include <functional>
+#include <optional>
 
 class ParameterCatalogue;
 class Prompt;
@@ -50,6 +52,26 @@ public:
 
     // Text of a value cell: two decimals with a comma, empty when missing.
     static QString zellenText(double v);
+
+    // One row of the grid as it is written back: parameter number and one cell per day column.
+    // `shown` is the text each cell had when the month was read: a cell still showing it was not
+    // touched and keeps the stored value bit for bit (the grid shows two decimals only). Without
+    // `shown` every cell counts as typed.
+    struct GridRow {
+        int parameter = 0;
+        QStringList cells;
+        QStringList shown;
+    };
+    // Empty, "x" or "X" → missing; "." and "," both read as decimal separator.
+    static std::optional<double> parseGridCell(const QString& text);
+    // Writes day columns 1 … dayColumns back with "DZ", starting at firstDay. Every cell is checked
+    // before the first day is sent, so a bad cell leaves the whole month as it was on the server.
+    // Only days with a typed cell are sent; recompute is one pass of the formula engine and runs
+    // three times on each of them first. 0 = all written, -1 = stopped (nothing sent after a bad
+    // cell), or values typed for a day outside the logbook were not saved.
+    static int Monat_Schreiben(ServerLink& link, Prompt* prompt, const QDate& firstDay, int dayColumns,
+                               const QList<GridRow>& rows, std::array<DayRecord, 31>& days,
+                               const std::function<void(DayRecord&)>& recompute);
 
     void setzeZelle(int zeile, int tag, const QString& text);
     const QList<Zeile>& zeilen() const { return m_zeilen; }

@@ -187,20 +187,14 @@ bool hochladeDateiSchreiben(const EigenTabelle& t, const QString& path, Prompt& 
     return Grid_speichern_ab(t.grid, path, QLatin1Char(';'), 0, 0, prompt);
 }
 
-bool holen(ServerLink& link, const QString& name, const QString& plant)
+Dateiergebnis holen(ServerLink& link, const QString& name, const QString& plant)
 {
-    QFile::remove(ServerLink::localPath(name));
-    link.setTransferFile(name);
-    link.ServerBefehl(QStringLiteral("CX"), plant, link.currentDay());
-    return QFile::exists(ServerLink::localPath(name));
+    return link.DateiHolen(name, plant);
 }
 
-bool senden(ServerLink& link, const QString& name)
+Dateiergebnis senden(ServerLink& link, const QString& name)
 {
-    if (!QFile::exists(ServerLink::localPath(name)))
-        return false;
-    link.setTransferFile(name);
-    return link.ServerBefehl(QStringLiteral("WX"), link.plant(), link.currentDay()) && !link.lastReplyRefused();
+    return link.ArbeitsdateiSenden(name);
 }
 
 } // namespace eigenueb

@@ -19,6 +19,7 @@
 class IniFile;
 class Prompt;
 class ServerLink;
+struct Dateiergebnis;
 
 struct Bindung {
     QString text;        // column 15 of the row
@@ -68,8 +69,9 @@ bool speichern(const EigenTabelle& t, const QString& tabellenPfad, const QString
 // The upload file: the grid from row 0 and column 0, ";" separated.
 bool hochladeDateiSchreiben(const EigenTabelle& t, const QString& path, Prompt& prompt);
 
-// Server transfer of a file of the current plant (plant "@_ANL0" for the template).
-bool holen(ServerLink& link, const QString& name, const QString& plant);
-bool senden(ServerLink& link, const QString& name);
+// Server transfer of a file of the current plant (plant "@_ANL0" for the template): the fetched
+// file lands in the working directory; the local copy goes back and counts only when confirmed.
+Dateiergebnis holen(ServerLink& link, const QString& name, const QString& plant);
+Dateiergebnis senden(ServerLink& link, const QString& name);
 
 } // namespace eigenueb

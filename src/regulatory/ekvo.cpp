@@ -8,22 +8,14 @@
 
 namespace ekvo {
 
-bool holen(ServerLink& link)
+Dateiergebnis holen(ServerLink& link)
 {
-    const QString name = QString::fromLatin1(kDatei);
-    QFile::remove(ServerLink::localPath(name));
-    link.setTransferFile(name);
-    link.ServerBefehl(QStringLiteral("CX"), link.plant(), link.currentDay());
-    return QFile::exists(ServerLink::localPath(name));
+    return link.DateiHolen(QString::fromLatin1(kDatei));
 }
 
-bool senden(ServerLink& link)
+Dateiergebnis senden(ServerLink& link)
 {
-    const QString name = QString::fromLatin1(kDatei);
-    if (!QFile::exists(ServerLink::localPath(name)))
-        return false;
-    link.setTransferFile(name);
-    return link.ServerBefehl(QStringLiteral("WX"), link.plant(), link.currentDay()) && !link.lastReplyRefused();
+    return link.ArbeitsdateiSenden(QString::fromLatin1(kDatei));
 }
 
 std::optional<EkvoKonfiguration> laden(const QString& path, Prompt& prompt, bool* vorhanden)

@@ -8,12 +8,13 @@
 
 class ServerLink;
 class Prompt;
+struct Dateiergebnis;
 namespace ekvo {
-// Fetches the plant's mapping file with "CX" into the working directory (the old local copy is
-// removed first). True when a file arrived.
-bool holen(ServerLink& link);
-// Sends the local file back with "WX". True when sent and accepted.
-bool senden(ServerLink& link);
+// Fetches the plant's mapping file into the working directory (the old local copy is removed
+// first). ok when a file arrived, fehlt when the server holds none.
+Dateiergebnis holen(ServerLink& link);
+// Sends the local file back. ok only when the server confirmed it.
+Dateiergebnis senden(ServerLink& link);
 // The local file: presets when missing; nullopt with "Fehler beim Laden der EKVO-Konfigurationsdatei !"
 // when it exists but cannot be read.
 std::optional<EkvoKonfiguration> laden(const QString& path, Prompt& prompt, bool* vorhanden = nullptr);

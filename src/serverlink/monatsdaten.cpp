@@ -1,5 +1,5 @@
 // The month cache: month files fetched with "RX", period files joined from them, and the
-// day-by-day reading and writing of one month for the quick-entry grid.
+// day-by-day reading of one month for the quick-entry grid.
 #include "model/helpers.h"
 #include "model/meldungen.h"
 #include "model/prompt.h"
@@ -30,10 +30,10 @@ int ServerLink::Monat_Holen(int month, int year)
         fetch = ageDays > m_settings.refreshDays();
     }
     if (fetch) {
-        // A reply that brings no file must not leave last time's month behind as if it were fresh.
-        QFile::remove(path);
-        ServerBefehl(QStringLiteral("RX"), m_plant, QDate(year, month, 1));
-        if (m_requestFailed) {
+        // A month without days, or one the server declines with a note, is no network fault:
+        // the caller finds no file. Last time's copy is removed first and cannot pass for fresh.
+        const Dateiergebnis e = DateiHolen(Dateiart::Monatsdaten, name, m_plant, QDate(year, month, 1));
+        if (!e.ok && m_requestFailed) {
             MeldungZeit(QStringLiteral("Netzwerkfehler beim Lesen der Monatsdaten : ") + name);
             return -1;
         }
@@ -125,75 +125,6 @@ int ServerLink::Monat_Lesen(const QDate& month, const QDate& endDay, std::array<
         }
     }
     return p;
-}
-
-std::optional<double> ServerLink::parseGridCell(const QString& text)
-{
-    QString t = text.trimmed();
-    if (t.isEmpty() || t == QLatin1String("x") || t == QLatin1String("X"))
-        return kMissing;
-    return numtext::parseDecimal(t);
-}
-
-int ServerLink::Monat_Schreiben(const QDate& firstDay, int dayColumns, const QList<GridRow>& rows,
-                                std::array<DayRecord, 31>& days, const std::function<void(DayRecord&)>& recompute)
-{
-    if (dayColumns < 1 || dayColumns > 31 || !firstDay.isValid()) {
-        if (m_prompt)
-            m_prompt->message(QStringLiteral("Fehler in Monat_Schreiben !\r\nMehr als 31 Monatstage."));
-        return -1;
-    }
-    auto typedCell = [](const GridRow& row, int p) {
-        return p >= row.shown.size() || row.cells.value(p).trimmed() != row.shown.at(p).trimmed();
-    };
-    // A day half written and the next refused would leave running sums and differences between
-    // them inconsistent: every cell is checked before anything is sent.
-    for (int p = 0; p < dayColumns; ++p)
-        for (const GridRow& row : rows)
-            if (typedCell(row, p) && !parseGridCell(row.cells.value(p))) {
-                if (m_prompt)
-                    m_prompt->message(QStringLiteral("Falsche Eingabe bei : Tag/Nr. > %1/%2").arg(p + 1).arg(row.parameter));
-                return -1;
-            }
-    bool allWritten = true;
-    for (int p = 0; p < dayColumns; ++p) {
-        const QDate date = firstDay.addDays(p);
-        DayRecord rec = days[p];
-        bool changed = false;
-        bool typed = false;
-        for (const GridRow& row : rows) {
-            // Only parameters: the lock marker and the date are not the grid's to change.
-            if (!typedCell(row, p) || row.parameter < 1 || row.parameter > DayRecord::kParameters)
-                continue;
-            const double v = *parseGridCell(row.cells.value(p));
-            changed = true;
-            typed = typed || !isMissing(v);
-            rec.setParam(row.parameter, v);
-        }
-        // A day nobody touched is not sent: its values, and what was computed from them, stay.
-        if (!changed)
-            continue;
-        if (recompute)
-            for (int pass = 0; pass < 3; ++pass)
-                recompute(rec);
-        rec.setDate(date);
-        days[p] = rec;
-        currentRecord = rec;
-        if (!Tag_Schreiben(QStringLiteral("DZ"), date)) {
-            if (m_prompt)
-                m_prompt->message(QStringLiteral("Netzwerkfehler !"));
-            return -1;
-        }
-        // A day outside the logbook is not sent at all; values typed there must not vanish
-        // without a word.
-        if (!m_sent && typed) {
-            allWritten = false;
-            if (m_prompt)
-                m_prompt->message(QStringLiteral("Der %1 liegt außerhalb des Tagebuchs.\r\nDie Werte dieses Tages wurden nicht gespeichert !")
-                                      .arg(date.toString(QStringLiteral("dd.MM.yyyy"))));
-        }
-    }
-    return allWritten ? 0 : -1;
 }
 
 bool ServerLink::Tag_Schreiben(const QString& command, const QDate& date)

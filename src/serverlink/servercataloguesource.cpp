@@ -1,27 +1,23 @@
 #include "serverlink/servercataloguesource.h"
 
-#include "model/workdir.h"
 #include "serverlink/serverlink.h"
-
-#include <QFile>
 
 LimitsFetchResult limitsVomServer(ServerLink& link, Prompt& prompt)
 {
     return fetchLimitsIni(
         [&link] {
-            link.setTransferFile(settings::kLimitsIni);
-            link.ServerBefehl(QStringLiteral("CX"), link.plant(), link.currentDay());
-            if (link.requestFailed())
-                return ServerAnswer::Failed;
-            return link.lastReplyRefused() ? ServerAnswer::No : ServerAnswer::Ok;
+            const Dateiergebnis e = link.DateiHolen(settings::kLimitsIni);
+            if (e.abgelehnt)
+                return ServerAnswer::No;
+            return e.ok || e.fehlt ? ServerAnswer::Ok : ServerAnswer::Failed;
         },
         link.plant(), prompt);
 }
 
 void ServerCatalogueSource::fetchSelfMonitoringFiles(const ServerSettings& server, int year)
 {
-    fetch(QStringLiteral("CX"), server.eigenueberwachung + QString::number(year) + QStringLiteral(".TXT"));
-    fetch(QStringLiteral("CX"), server.eigenbindung);
+    m_link.DateiHolen(server.eigenueberwachung + QString::number(year) + QStringLiteral(".TXT"));
+    m_link.DateiHolen(server.eigenbindung);
 }
 
 CatalogueSource::LimitsFetch ServerCatalogueSource::fetchLimits()
@@ -31,28 +27,21 @@ CatalogueSource::LimitsFetch ServerCatalogueSource::fetchLimits()
 
 void ServerCatalogueSource::fetchXnam()
 {
-    fetch(QStringLiteral("CN"), QStringLiteral("XNAM32.VMR"));
+    m_link.DateiHolen(Dateiart::Parameternamen, {});
 }
 
 void ServerCatalogueSource::fetchXgrup()
 {
-    fetch(QStringLiteral("CG"), QStringLiteral("XGRUP.VMR"));
+    m_link.DateiHolen(Dateiart::Parametergruppen, {});
 }
 
 void ServerCatalogueSource::fetchJparm()
 {
-    fetch(QStringLiteral("CJ"), QStringLiteral("JPARM32.VMR"));
+    m_link.DateiHolen(Dateiart::Jahresspalten, {});
 }
 
 void ServerCatalogueSource::roleDialogs(RoleIndices& roles)
 {
     if (roleDialogRunner)
         roleDialogRunner(roles);
-}
-
-void ServerCatalogueSource::fetch(const QString& command, const QString& file)
-{
-    QFile::remove(WorkDir::file(file));
-    m_link.setTransferFile(file);
-    m_link.ServerBefehl(command, m_link.plant(), m_link.currentDay());
 }

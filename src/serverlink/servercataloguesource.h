@@ -26,9 +26,6 @@ public:
     void fetchJparm() override;
     void roleDialogs(RoleIndices& roles) override;
 
-    // Deletes the local copy, then fetches it; a missing file afterwards means the server has none.
-    void fetch(const QString& command, const QString& file);
-
 private:
     ServerLink& m_link;
     Prompt& m_prompt;

@@ -136,7 +136,11 @@ void ServerLink::setLoggedIn(bool on)
 bool ServerLink::buildPayload(const QString& cmd, QByteArray& payload, QString& name, bool& abort)
 {
     abort = false;
-    if (cmd == QLatin1String("WX") || cmd == QLatin1String("WB")) {
+    if ((cmd == QLatin1String("WX") || cmd == QLatin1String("WB")) && m_outgoing) {
+        name = QFileInfo(m_transferFile).fileName();
+        MeldungInfo(QStringLiteral("%1 Bytes.").arg(m_outgoing->size()));
+        payload = *m_outgoing;
+    } else if (cmd == QLatin1String("WX") || cmd == QLatin1String("WB")) {
         const QString path = localPath(m_transferFile);
         // The server gets a plain file name, never a local directory.
         name = QFileInfo(m_transferFile).fileName();
@@ -144,6 +148,7 @@ bool ServerLink::buildPayload(const QString& cmd, QByteArray& payload, QString& 
         QFile f(path);
         if (!f.open(QIODevice::ReadOnly)) {
             MeldungZeit(QStringLiteral("Datei wurde nicht gefunden !"));
+            setGrund(QStringLiteral("Datei %1 wurde nicht gefunden !").arg(name));
             abort = true;
             return true;
         }
@@ -151,6 +156,7 @@ bool ServerLink::buildPayload(const QString& cmd, QByteArray& payload, QString& 
         payload = f.readAll();
         if (f.error() != QFileDevice::NoError || payload.size() != f.size()) {
             MeldungZeit(QStringLiteral("Stream : Fehler beim Lesen ! Datei wurde nicht gesendet."));
+            setGrund(QStringLiteral("Datei %1 konnte nicht gelesen werden !").arg(name));
             abort = true;
             return true;
         }
@@ -161,6 +167,7 @@ bool ServerLink::buildPayload(const QString& cmd, QByteArray& payload, QString& 
         payload = cp1252::encode(m_renameTarget);
         if (cp1252::encode(m_renameTarget).size() > WireHeader::kCapName) {
             MeldungFehler(QStringLiteral("Dateiname %1 ist für die Übertragung zu lang !").arg(m_renameTarget));
+            setGrund(QStringLiteral("Dateiname %1 ist für die Übertragung zu lang !").arg(m_renameTarget));
             m_requestFailed = true;
             abort = true;
             return true;
@@ -181,12 +188,18 @@ bool ServerLink::buildPayload(const QString& cmd, QByteArray& payload, QString& 
     // and a file be stored or read under another name than the one asked for.
     if (cp1252::encode(name).size() > WireHeader::kCapName && cmd != QLatin1String("PP")) {
         MeldungFehler(QStringLiteral("Dateiname %1 ist für die Übertragung zu lang !").arg(name));
+        setGrund(QStringLiteral("Dateiname %1 ist für die Übertragung zu lang !").arg(name));
         m_requestFailed = true;
         abort = true;
         return true;
     }
-    if (payload.size() > wire::kMaxRequestPayload)
+    if (payload.size() > wire::kMaxRequestPayload) {
+        setGrund(QStringLiteral("%1 ist für die Übertragung zu groß (%2 Bytes, höchstens %3 Bytes) !")
+                     .arg(name.isEmpty() ? cmd : name)
+                     .arg(payload.size())
+                     .arg(wire::kMaxRequestPayload));
         return false;
+    }
     return true;
 }
 
@@ -214,6 +227,8 @@ bool ServerLink::ServerBefehl(const QString& command, const QString& plant, cons
     m_requestFailed = false;
     m_lastRefused = false;
     m_sent = false;
+    m_grund.clear();
+    m_ausserhalb = false;
     try {
         const QDate day = date.isValid() ? date : QDate::currentDate();
         static const QStringList exempt{QStringLiteral("CA"), QStringLiteral("DI"), QStringLiteral("PP"),
@@ -233,8 +248,11 @@ bool ServerLink::ServerBefehl(const QString& command, const QString& plant, cons
                 from = QDate(day.year(), 1, 1);
                 to = QDate(day.year(), 12, 31);
             }
-            if (!(m_firstDay.isValid() && m_lastDay.isValid() && from <= m_lastDay && m_firstDay <= to))
+            if (!(m_firstDay.isValid() && m_lastDay.isValid() && from <= m_lastDay && m_firstDay <= to)) {
+                setGrund(QStringLiteral("Der %1 liegt außerhalb des Tagebuchs.").arg(wire::formatDate(from)));
+                m_ausserhalb = true;
                 return true;
+            }
         }
         if (command == QLatin1String("WX"))
             MeldungInfo(QStringLiteral("Datei im VAZADUVIZOZID speichern: ") + m_transferFile);
@@ -278,6 +296,7 @@ void ServerLink::SendMyData(const QByteArray& frame, const QString& command)
             m_relogonDue = false; // the operator logs on himself
         relogonIfNeeded();
         m_requestFailed = false;
+        m_grund.clear();
         exchange(frame, command);
     } catch (...) {
         MeldungInfo(QStringLiteral("Fehler ! SendMyData"));
@@ -350,6 +369,7 @@ bool ServerLink::exchange(const QByteArray& frame, const QString& command)
     if (m_socket->state() != QAbstractSocket::ConnectedState) {
         // Lost while logging on again: nothing was sent, so the request failed.
         m_netTimer.stop();
+        setGrund(QStringLiteral("Die Verbindung zum Server ist unterbrochen."));
         failRequest();
         return false;
     }
@@ -380,6 +400,145 @@ void ServerLink::endWait()
 
 void ServerLink::failRequest() { m_requestFailed = true; }
 
+void ServerLink::setGrund(const QString& text)
+{
+    if (m_grund.isEmpty())
+        m_grund = text;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Files
+
+namespace {
+
+const QString kAndereAnfrage = QStringLiteral("Eine andere Anfrage an den Server läuft noch.");
+
+QString holBefehl(Dateiart art)
+{
+    switch (art) {
+    case Dateiart::Benannt: return QStringLiteral("CX");
+    case Dateiart::Monatsdaten: return QStringLiteral("RX");
+    case Dateiart::Bemerkungen: return QStringLiteral("RB");
+    case Dateiart::Serverliste: return QStringLiteral("CA");
+    case Dateiart::Parameternamen: return QStringLiteral("CN");
+    case Dateiart::Parametergruppen: return QStringLiteral("CG");
+    case Dateiart::Jahresspalten: return QStringLiteral("CJ");
+    case Dateiart::Berichtsauswahlen: return QStringLiteral("C1");
+    case Dateiart::Grafikauswahlen: return QStringLiteral("C2");
+    }
+    return {};
+}
+
+} // namespace
+
+QString ServerLink::zielname(Dateiart art, const QString& name, const QString& anlage)
+{
+    switch (art) {
+    case Dateiart::Serverliste:
+        return anlage == QLatin1String("@_ANL0") ? QStringLiteral("SERVER.INI") : QStringLiteral("LIMITS%1.INI").arg(anlage);
+    case Dateiart::Parameternamen: return QStringLiteral("XNAM32.VMR");
+    case Dateiart::Parametergruppen: return QStringLiteral("XGRUP.VMR");
+    case Dateiart::Jahresspalten: return QStringLiteral("JPARM32.VMR");
+    case Dateiart::Berichtsauswahlen: return QStringLiteral("CxP.TXT");
+    case Dateiart::Grafikauswahlen: return QStringLiteral("CxG.TXT");
+    case Dateiart::Benannt:
+    case Dateiart::Monatsdaten:
+    case Dateiart::Bemerkungen: break;
+    }
+    return QFileInfo(name).fileName();
+}
+
+Dateiergebnis ServerLink::dateiFehler(const QDate& tag) const
+{
+    Dateiergebnis e;
+    e.abgelehnt = m_sent && m_lastRefused;
+    if (!m_grund.isEmpty())
+        e.grund = m_grund;
+    else if (e.abgelehnt)
+        e.grund = QStringLiteral("Der Server hat die Anfrage abgelehnt.");
+    else if (!m_sent && !m_requestFailed)
+        e.grund = QStringLiteral("Die Anfrage für den %1 wurde nicht gesendet.").arg(wire::formatDate(tag));
+    else
+        e.grund = QStringLiteral("Netzwerkfehler ! Die Übertragung ist fehlgeschlagen.");
+    return e;
+}
+
+Dateiergebnis ServerLink::DateiHolen(Dateiart art, const QString& name, const QString& anlage, const QDate& tag)
+{
+    const QString plant = anlage.isEmpty() ? m_plant : anlage;
+    const QDate day = tag.isValid() ? tag : m_currentDay;
+    const QString ziel = zielname(art, name, plant);
+    Dateiergebnis e;
+    if (m_busy) {
+        e.grund = kAndereAnfrage;
+        return e;
+    }
+    if (ziel.isEmpty()) {
+        e.grund = QStringLiteral("Kein Dateiname angegeben.");
+        return e;
+    }
+    QFile::remove(localPath(ziel));
+    m_transferFile = ziel;
+    ServerBefehl(holBefehl(art), plant, day);
+    if (m_ausserhalb) {
+        // Nothing is kept for a period the logbook does not cover.
+        e.fehlt = true;
+        e.grund = m_grund;
+        return e;
+    }
+    if (!m_sent || m_requestFailed || m_lastRefused)
+        return dateiFehler(day);
+    QFile f(localPath(ziel));
+    if (!f.open(QIODevice::ReadOnly)) {
+        e.fehlt = true;
+        e.grund = QStringLiteral("Die Datei %1 ist auf dem Server nicht vorhanden.").arg(ziel);
+        return e;
+    }
+    e.inhalt = f.readAll();
+    if (f.error() != QFileDevice::NoError) {
+        e.inhalt.clear();
+        e.grund = QStringLiteral("Datei %1 konnte nicht gelesen werden !").arg(ziel);
+        return e;
+    }
+    e.ok = true;
+    return e;
+}
+
+Dateiergebnis ServerLink::DateiSenden(const QString& name, const QByteArray& inhalt, const QString& anlage,
+                                      const QDate& tag, Dateiart art)
+{
+    m_outgoing = inhalt;
+    Dateiergebnis e = ArbeitsdateiSenden(name, anlage, tag, art);
+    m_outgoing.reset();
+    return e;
+}
+
+Dateiergebnis ServerLink::ArbeitsdateiSenden(const QString& name, const QString& anlage, const QDate& tag, Dateiart art)
+{
+    const QString plant = anlage.isEmpty() ? m_plant : anlage;
+    const QDate day = tag.isValid() ? tag : m_currentDay;
+    Dateiergebnis e;
+    if (art != Dateiart::Benannt && art != Dateiart::Bemerkungen) {
+        e.grund = QStringLiteral("Diese Datei kann nicht zum Server gesendet werden.");
+        return e;
+    }
+    if (m_busy) {
+        e.grund = kAndereAnfrage;
+        return e;
+    }
+    if (QFileInfo(name).fileName().isEmpty()) {
+        e.grund = QStringLiteral("Kein Dateiname angegeben.");
+        return e;
+    }
+    m_transferFile = name;
+    ServerBefehl(art == Dateiart::Bemerkungen ? QStringLiteral("WB") : QStringLiteral("WX"), plant, day);
+    // Only the server's "OK" is a save: a file not sent, a refusal or a lost reply are none.
+    if (!m_sent || m_requestFailed || m_lastRefused)
+        return dateiFehler(day);
+    e.ok = true;
+    return e;
+}
+
 void ServerLink::netTimerTick()
 {
     try {
@@ -388,6 +547,7 @@ void ServerLink::netTimerTick()
             emit barNetChanged(m_ticks);
             if (m_ticks > m_settings.timeoutSeconds) {
                 failRequest();
+                setGrund(QStringLiteral("Server antwortet nicht. Bitte überprüfen !"));
                 MeldungZeit(QStringLiteral("Server antwortet nicht. Bitte überprüfen !"));
                 endWait();
                 // The late reply would still come on this connection and could be taken for the
@@ -433,6 +593,7 @@ void ServerLink::CliSocketSessionConnected(int code)
         m_lastConnectError = code;
         if (code != 0) {
             failRequest();
+            setGrund(QStringLiteral("Tarolog-Server ist nicht aktiv !"));
             m_awaiting = false;
             MeldungZeit(QStringLiteral("Tarolog-Server ist nicht aktiv ! Fehler #%1").arg(code));
             if (!m_quickStop && m_prompt)
@@ -465,6 +626,7 @@ void ServerLink::onDisconnected()
     if (wasWaiting) {
         // The reply will never come: the request failed, whatever the caller finds on disk.
         failRequest();
+        setGrund(text);
         endWait();
     }
     // The box tells the operator that the server went away, not that the workstation hung up.
@@ -640,6 +802,8 @@ void ServerLink::handleRefusal(const wire::Frame& f)
 {
     const QString cmd = f.header.command;
     const bool forPending = m_awaiting && cmd == m_pending;
+    if (forPending)
+        setGrund(f.header.name.trimmed().isEmpty() ? QStringLiteral("Der Server hat die Anfrage abgelehnt.") : f.header.name);
     if (cmd == QLatin1String("PP")) {
         setLoggedIn(false);
     } else if (cmd == QLatin1String(wire::kHistoryCommand)) {
@@ -683,6 +847,7 @@ bool ServerLink::writeReceivedFile(const QString& name, const QByteArray& payloa
     QSaveFile out(path);
     if (!out.open(QIODevice::WriteOnly) || out.write(payload) != payload.size() || !out.commit()) {
         MeldungFehler(QStringLiteral("Datei %1 konnte nicht geschrieben werden !").arg(fileName));
+        setGrund(QStringLiteral("Datei %1 konnte nicht geschrieben werden !").arg(fileName));
         return false;
     }
     return true;
@@ -720,23 +885,19 @@ int ServerLink::Rechte_senden()
     try {
         MeldungInfo(QStringLiteral("TCP-Headergröße : %1").arg(WireHeader::kSize));
         rightsChangedFlag = false;
-        m_transferFile = QStringLiteral("RECHTE.VMR");
-        const QString path = localPath(m_transferFile);
-        QFile::remove(path);
-        ServerBefehl(QStringLiteral("CX"), QStringLiteral("@_ANL0"), m_currentDay);
-        if (m_requestFailed) {
+        const Dateiergebnis datei = DateiHolen(QStringLiteral("RECHTE.VMR"), QStringLiteral("@_ANL0"));
+        if (!datei.ok && !datei.fehlt) {
             MeldungZeit(QStringLiteral("Benutzer-Rechte konnten nicht übertragen werden !"));
             return -1;
         }
-        QFile f(path);
-        if (!f.open(QIODevice::ReadOnly)) {
+        if (datei.fehlt) {
             if (m_prompt)
                 m_prompt->message(QStringLiteral("Benutzer-Rechte wurden nicht gefunden !\r\nNur der Systemverwalter hat Vollzugriff."));
             rights.setAllLevels(1);
             return 1;
         }
         MeldungInfo(QStringLiteral("Benutzer-Rechte :"));
-        const rechte::ReadResult r = rechte::readFile(f.readAll(), rights);
+        const rechte::ReadResult r = rechte::readFile(datei.inhalt, rights);
         if (!r.ok) {
             MeldungZeit(QStringLiteral("Datei >RECHTE.VMR< ist fehlerhaft !"));
             if (m_prompt)
@@ -837,20 +998,18 @@ int ServerLink::ConnectToServer(int mode)
     try {
         m_currentDay = QDate::currentDate();
         m_plant = QStringLiteral("@_ANL0");
-        const QString serverIni = localPath(QStringLiteral("SERVER.INI"));
         bool haveIni = false;
         int rightsResult = -1;
         for (bool again = true; again;) {
             again = false;
-            QFile::remove(serverIni);
             for (int attempt = 1; attempt <= 3 && !haveIni; ++attempt) {
-                ServerBefehl(QStringLiteral("CA"), QStringLiteral("@_ANL0"), m_currentDay);
-                if (m_requestFailed) {
+                const Dateiergebnis ini = DateiHolen(Dateiart::Serverliste, {}, QStringLiteral("@_ANL0"));
+                if (!ini.ok && !ini.fehlt && !ini.abgelehnt) {
                     if (attempt == 1 && mode == 1 && m_prompt)
                         m_prompt->message(QStringLiteral("Server antwortet nicht ! Evtl. Netzwerkeinstellungen prüfen.  2. Versuch..."));
                     Startserver(2);
                 }
-                haveIni = QFile::exists(serverIni);
+                haveIni = ini.ok;
             }
             rightsResult = haveIni ? Rechte_senden() : -1;
             // A wrong address or port in TAROLOG.INI would otherwise end every later start
@@ -878,6 +1037,32 @@ int ServerLink::ConnectToServer(int mode)
     }
 }
 
+std::optional<int> ServerLink::askWholeNumber(const QString& question, int proposal, int minimum, int maximum)
+{
+    if (!m_prompt)
+        return std::nullopt;
+    QString text = QString::number(proposal);
+    for (;;) {
+        const std::optional<QString> answer = m_prompt->inputText(question, text);
+        if (!answer)
+            return std::nullopt;
+        bool ok = false;
+        const int v = answer->trimmed().toInt(&ok);
+        // The ranges in the questions are advice; only values the link cannot work with are refused.
+        if (ok && v >= minimum && v <= maximum)
+            return v;
+        m_prompt->message(QStringLiteral("Fehlerhafte Eingabe !"));
+        text = *answer;
+    }
+}
+
+void ServerLink::einstellungenBearbeitet(const TcpIpSettings& values)
+{
+    m_edited = values;
+    m_haveEdited = true;
+    emit settingsEdited(m_edited);
+}
+
 bool ServerLink::Servereinstellungen_aendern()
 {
     if (!m_prompt || !m_prompt->question(QStringLiteral("Servereinstellungen ändern ?")))
@@ -894,12 +1079,10 @@ bool ServerLink::Servereinstellungen_aendern()
     close();
     m_settings.server = address->trimmed();
     m_settings.port = *port;
-    if (!m_haveEdited)
-        m_edited = m_settings;
-    m_edited.server = m_settings.server;
-    m_edited.port = m_settings.port;
-    m_haveEdited = true;
-    emit settingsEdited(m_edited);
+    TcpIpSettings edited = bearbeiteteEinstellungen();
+    edited.server = m_settings.server;
+    edited.port = m_settings.port;
+    einstellungenBearbeitet(edited);
     // A local server that is not running is started by the attempts' own fallback.
     MeldungZeit(QStringLiteral("Neuer Versuch mit dem Server %1, Port %2.").arg(m_settings.server).arg(m_settings.port));
     return true;
@@ -949,22 +1132,19 @@ QStringList ServerLink::Anlagen_eintragen()
 bool ServerLink::LimitsSenden()
 {
     emit statusText(QStringLiteral("Einstellungen werden gesichert."));
-    m_transferFile = QStringLiteral("LIMITS.INI");
-    ServerBefehl(QStringLiteral("WX"), m_plant, m_currentDay);
-    if (m_requestFailed) {
+    // A plant the server holds no settings for has no local copy either: nothing to save.
+    if (!QFile::exists(localPath(settings::kLimitsIni))) {
+        MeldungZeit(QStringLiteral("Datei wurde nicht gefunden !"));
+        return true;
+    }
+    const Dateiergebnis e = ArbeitsdateiSenden(settings::kLimitsIni);
+    if (!e.ok) {
         MeldungZeit(QStringLiteral("Fehler ! LIMITS.INI wurde nicht gesichert."));
         if (!m_quickStop && m_prompt)
             m_prompt->message(QStringLiteral("Fehler ! LIMITS.INI wurde nicht gesichert."));
         return false;
     }
     return true;
-}
-
-void ServerLink::plantSelected(int index)
-{
-    if (m_loggedIn && rights.allows(rechte::GrenzwerteAendern, m_level))
-        LimitsSenden();
-    Anlage_wechseln(index);
 }
 
 void ServerLink::Anlage_wechseln(int index)
@@ -1018,29 +1198,4 @@ void ServerLink::timer1Tick()
         MeldungInfo(QStringLiteral("Fehler ! Timer1Timer"));
     }
     m_inTimer1 = false;
-}
-
-bool ServerLink::onlineNeuAbrufen(const QString& command, const QDate& day, const std::function<bool()>& rightGranted)
-{
-    if (rightGranted) {
-        if (!rightGranted())
-            return false;
-    } else if (!m_loggedIn || !rights.allows(rechte::OnlineDatenAbrufen, m_level)) {
-        if (m_prompt)
-            m_prompt->message(QStringLiteral("Sie haben keine ausreichenden Rechte !"));
-        return false;
-    }
-    const QDate d = day.isValid() ? day : QDate::currentDate();
-    const QString what = command == QLatin1String("DK") ? QStringLiteral("Kanal-Daten") : QStringLiteral("ONDAX-Daten");
-    const QString date = QStringLiteral("%1. %2 %3")
-                             .arg(d.day(), 2, 10, QLatin1Char('0'))
-                             .arg(helpers::monthName(d.month()))
-                             .arg(d.year());
-    if (!m_prompt || !m_prompt->question(QStringLiteral("%1 ab dem %2 neu abrufen ?").arg(what, date)))
-        return false;
-    if (!ServerBefehl(command, m_plant, d)) {
-        m_prompt->message(QStringLiteral("Online-Datenerfassung nicht möglich !"));
-        return false;
-    }
-    return true;
 }

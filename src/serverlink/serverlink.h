@@ -26,6 +26,31 @@ class Prompt;
 class QEventLoop;
 class QTcpSocket;
 
+// What one file transfer came to. A fetch is ok when the server sent the file (it is then also in
+// the working directory); a save is ok only when the server confirmed it. Otherwise grund says
+// why, in German: the server's own reason when it refused.
+struct Dateiergebnis {
+    bool ok = false;
+    bool fehlt = false;     // fetch: the server holds no such file (or the logbook not that period)
+    bool abgelehnt = false; // the server answered and refused
+    QByteArray inhalt;      // fetch: the file's bytes
+    QString grund;
+};
+
+// The file requests. Benannt is "CX" / "WX" by name, Monatsdaten "RX", Bemerkungen "RB" / "WB";
+// the others fetch one fixed file each ("CA", "CN", "CG", "CJ", "C1", "C2").
+enum class Dateiart {
+    Benannt,
+    Monatsdaten,
+    Bemerkungen,
+    Serverliste,
+    Parameternamen,
+    Parametergruppen,
+    Jahresspalten,
+    Berichtsauswahlen,
+    Grafikauswahlen
+};
+
 class ServerLink : public QObject {
     Q_OBJECT
 public:
@@ -40,6 +65,7 @@ public:
     void setSettings(const TcpIpSettings& s);
     const TcpIpSettings& settings() const { return m_settings; }
     void setPrompt(Prompt* p) { m_prompt = p; }
+    Prompt* prompt() const { return m_prompt; }
     void setQuickStop(bool on) { m_quickStop = on; }
     bool quickStop() const { return m_quickStop; }
     // Length of one NetTimer tick; the reply time-out counts these ticks. One second in the
@@ -65,7 +91,27 @@ public:
     void close();
     bool isConnected() const;
 
-    // Current transfer file name: the file the next file command concerns.
+    // --- files --------------------------------------------------------------------------------
+    // Every file goes to and from the server through these; anlage empty = the current plant, tag
+    // invalid = the current day. A fetch removes the local copy first, so a stale one can never
+    // pass for the server's answer; name is where the file lands (for the fixed files it is
+    // chosen by the link and may stay empty).
+    Dateiergebnis DateiHolen(Dateiart art, const QString& name, const QString& anlage = {}, const QDate& tag = {});
+    Dateiergebnis DateiHolen(const QString& name, const QString& anlage = {}, const QDate& tag = {})
+    {
+        return DateiHolen(Dateiart::Benannt, name, anlage, tag);
+    }
+    // Sends bytes under name (Benannt or Bemerkungen).
+    Dateiergebnis DateiSenden(const QString& name, const QByteArray& inhalt, const QString& anlage = {},
+                              const QDate& tag = {}, Dateiart art = Dateiart::Benannt);
+    // Sends the working directory's copy of name; a copy that is missing or unreadable is not sent.
+    Dateiergebnis ArbeitsdateiSenden(const QString& name, const QString& anlage = {}, const QDate& tag = {},
+                                     Dateiart art = Dateiart::Benannt);
+    // The local name a fetch of art lands under.
+    static QString zielname(Dateiart art, const QString& name, const QString& anlage);
+
+    // Current transfer file name: the file the next file command concerns. Set by the file calls
+    // above; only the protocol's own tests set it by hand.
     void setTransferFile(const QString& name) { m_transferFile = name; }
     QString transferFile() const { return m_transferFile; }
     // Deletes or renames a stored selection of the current plant ("{name}.CxP" / "{name}.CxG");
@@ -147,14 +193,8 @@ public:
     QStringList plantList() const { return m_plants; }
     // Switches to plant index (0-based position in the plant list).
     void Anlage_wechseln(int index);
-    // The plant combo box changed: saves LIMITS.INI first when the user may change limits.
-    void plantSelected(int index);
     // Sends the current plant's LIMITS.INI back ("WX").
     bool LimitsSenden();
-    // "ONDAX-Daten neu abrufen" ("DE") and "Kanaldaten abrufen" ("DK"): rights check, question,
-    // request. rightGranted runs the main window's guard (log-on dialog, "Sie haben keine
-    // ausreichenden Rechte !"); without it the link checks its own rights table and level.
-    bool onlineNeuAbrufen(const QString& command, const QDate& day, const std::function<bool()>& rightGranted = {});
     // Hooks of the main window for a plant switch.
     // Empties the parameter, selection and graphic selection lists and runs
     // Init_Names_und_Groups for the new plant; returns its status (> 0 = fault).
@@ -165,17 +205,14 @@ public:
     void timer1Tick();
     void netTimerTick();
 
-    // --- network settings (menu items under the settings menu) --------------------------------
-    // Each asks through the prompt, repeats after "Fehlerhafte Eingabe !", and on a new value
-    // emits settingsEdited with what TAROLOG.INI [TCP/IP] shall hold. Time-out and refresh
-    // interval apply at once; address, port and program path at the next start.
-    bool ServerPort1Click();
-    bool TimeOut1Click();
-    bool Aktualisierung1Click();
-    // chooseProgram is the file dialog "VazaduvIzozid suchen", started in the given folder;
-    // it returns the chosen file or an empty text.
-    bool ServerAdresse1Click(const std::function<QString(const QString& startDir)>& chooseProgram);
-    void ExterneServer1Click();
+    // --- network settings -------------------------------------------------------------------
+    // What TAROLOG.INI [TCP/IP] shall hold: the active values until the operator edits one.
+    TcpIpSettings bearbeiteteEinstellungen() const { return m_haveEdited ? m_edited : m_settings; }
+    // Keeps the edited values and hands them on (settingsEdited); the active ones stay.
+    void einstellungenBearbeitet(const TcpIpSettings& values);
+    // Asks for a whole number through the prompt, repeating after "Fehlerhafte Eingabe !";
+    // nullopt when cancelled.
+    std::optional<int> askWholeNumber(const QString& question, int proposal, int minimum, int maximum);
 
     // --- month data ---------------------------------------------------------------------------
     QString monthFileName(int month, int year) const;
@@ -186,24 +223,6 @@ public:
     // Reads the days of selected month up to endDay into days (each first set to all missing).
     // Returns the number of days read, or -1 after a fault (the days read so far stay).
     int Monat_Lesen(const QDate& month, const QDate& endDay, std::array<DayRecord, 31>& days);
-    // One row of the quick-entry grid: parameter number and one cell per day column. `shown` is
-    // the text each cell had when the month was read: a cell still showing it was not touched and
-    // keeps the stored value bit for bit (the grid shows two decimals only). Without `shown` every
-    // cell counts as typed.
-    struct GridRow {
-        int parameter = 0;
-        QStringList cells;
-        QStringList shown;
-    };
-    // Empty, "x" or "X" → missing; "." and "," both read as decimal separator.
-    static std::optional<double> parseGridCell(const QString& text);
-    // Writes day columns 1 … dayColumns back with "DZ", starting at firstDay. Every cell is checked
-    // before the first day is sent, so a bad cell leaves the whole month as it was on the server.
-    // Only days with a typed cell are sent; recompute is one pass of the formula engine and runs
-    // three times on each of them first. 0 = all written, -1 = stopped (nothing sent after a bad
-    // cell), or values typed for a day outside the logbook were not saved.
-    int Monat_Schreiben(const QDate& firstDay, int dayColumns, const QList<GridRow>& rows,
-                        std::array<DayRecord, 31>& days, const std::function<void(DayRecord&)>& recompute);
     // Writes the current-day record: "DW" for the day shown, "DZ" for a given day.
     bool Tag_Schreiben(const QString& command, const QDate& date);
 
@@ -252,11 +271,13 @@ private:
     bool writeReceivedFile(const QString& name, const QByteArray& payload);
     void endWait();
     void failRequest();
+    // Keeps the first reason a request failed for, for the file calls' result.
+    void setGrund(const QString& text);
+    Dateiergebnis dateiFehler(const QDate& tag) const;
     bool ensureConnected();
     bool exchange(const QByteArray& frame, const QString& command);
     bool buildPayload(const QString& command, QByteArray& payload, QString& name, bool& abort);
     void relogonIfNeeded();
-    std::optional<int> askWholeNumber(const QString& question, int proposal, int minimum, int maximum);
 
     TcpIpSettings m_settings;
     TcpIpSettings m_edited; // values for TAROLOG.INI; may differ from the active ones until restart
@@ -284,6 +305,9 @@ private:
     int m_lastConnectError = 0;
     QString m_transferFile;
     QString m_renameTarget;
+    std::optional<QByteArray> m_outgoing; // bytes of the file being sent, instead of the local copy
+    QString m_grund;                      // why the last request failed or was refused
+    bool m_ausserhalb = false;            // the last request was not sent: outside the logbook
     QString m_plant = QStringLiteral("@_ANL0");
     QDate m_currentDay = QDate::currentDate();
     QDate m_firstDay, m_lastDay;

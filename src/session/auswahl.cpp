@@ -66,11 +66,9 @@ void Auswahl::AuswahlHolen()
 {
     try {
         const QString plant = m_link.plant();
-        QFile::remove(WorkDir::file(kReportList));
-        QFile::remove(WorkDir::file(kGraphicList));
-        if (!m_link.ServerBefehl(QStringLiteral("C1"), plant, m_link.currentDay()))
+        if (const Dateiergebnis e = m_link.DateiHolen(Dateiart::Berichtsauswahlen, {}, plant); !e.ok && !e.fehlt)
             m_prompt.message(QStringLiteral("Berichtsgruppen konnten nicht gelesen werden !"));
-        if (!m_link.ServerBefehl(QStringLiteral("C2"), plant, m_link.currentDay()))
+        if (const Dateiergebnis e = m_link.DateiHolen(Dateiart::Grafikauswahlen, {}, plant); !e.ok && !e.fehlt)
             m_prompt.message(QStringLiteral("Grafikgruppen konnten nicht gelesen werden !"));
     } catch (...) {
         MeldungInfo(QStringLiteral("Fehler ! AuswahlHolen"));
@@ -126,17 +124,13 @@ QString auswahl::hinweisOhneAuswahl(const QStringList& gespeicherte)
 
 bool Auswahl::fetchSelection(const QString& file, QByteArray& data)
 {
-    QFile::remove(WorkDir::file(file));
-    m_link.setTransferFile(file);
-    if (!m_link.ServerBefehl(QStringLiteral("CX"), m_link.plant(), m_link.currentDay())) {
+    const Dateiergebnis e = m_link.DateiHolen(file);
+    if (!e.ok && !e.fehlt) {
         m_prompt.message(QStringLiteral("Auswahl konnte nicht gelesen werden !"));
         return false;
     }
-    QFile f(WorkDir::file(file));
-    if (!f.open(QIODevice::ReadOnly))
-        return false;
-    data = f.readAll();
-    return true;
+    data = e.inhalt;
+    return e.ok;
 }
 
 bool Auswahl::waehlen(Art art, const QString& name)
@@ -238,8 +232,8 @@ QStringList Auswahl::gespeicherteNamenHolen(Art art)
     const bool report = art == Art::Berichte;
     const QString list = report ? kReportList : kGraphicList;
     // Another workstation may have stored or deleted a selection since the list was fetched.
-    QFile::remove(WorkDir::file(list));
-    if (!m_link.ServerBefehl(report ? QStringLiteral("C1") : QStringLiteral("C2"), m_link.plant(), m_link.currentDay()))
+    const Dateiergebnis e = m_link.DateiHolen(report ? Dateiart::Berichtsauswahlen : Dateiart::Grafikauswahlen, {});
+    if (!e.ok && !e.fehlt)
         return {};
     return auswahl::readNameList(WorkDir::file(list));
 }
@@ -346,9 +340,8 @@ bool Auswahl::send(const QString& file)
 {
     if (!m_link.loggedIn() && anmelden)
         anmelden();
-    m_link.setTransferFile(file);
     // A refusal (not logged on, the plant's list full) is no save.
-    if (!m_link.ServerBefehl(QStringLiteral("WX"), m_link.plant(), m_link.currentDay()) || m_link.lastReplyRefused()) {
+    if (!m_link.ArbeitsdateiSenden(file).ok) {
         m_prompt.message(kSendFailed);
         return false;
     }

@@ -43,9 +43,7 @@ SpeichernErgebnis speichern(Arbeitsstand& stand, int month, int year, const Mont
         return failed(QStringLiteral("Fehler beim Übertragen der Monatsberichte !"));
     if (!motxtSchreiben(month, year, motxt, error))
         return SpeichernErgebnis::Fehlgeschlagen;
-    link.setTransferFile(motxtName(month, year));
-    if (!link.ServerBefehl(QStringLiteral("WX"), link.plant(), first) || !link.lastRequestSent()
-        || link.lastReplyRefused())
+    if (!link.ArbeitsdateiSenden(motxtName(month, year), {}, first).ok)
         return failed(QStringLiteral("Fehler beim Übertragen der Monatsberichte !"));
     return SpeichernErgebnis::Gespeichert;
 }

@@ -1,5 +1,6 @@
 // The change history as the workstation shows it: the day list's pop-up item against the real
 // data server, quick-entry saves, and a server that keeps no history.
+#include "editors/qgri.h"
 #include "logbook/ui/aenderungsverlauf.h"
 #include "logbook/ui/tform1.h"
 #include "logbook/workstation_fixture.h"
@@ -147,7 +148,7 @@ TEST_F(AenderungsverlaufTest, QuickEntryRecordsOnlyTheCellsThatChanged)
     std::array<DayRecord, 31> days;
     ASSERT_EQ(ws.link.Monat_Lesen(first, first.addDays(columns - 1), days), columns);
 
-    ServerLink::GridRow r;
+    Schnelleingabe::GridRow r;
     r.parameter = kBsbZulauf;
     for (int p = 0; p < columns; ++p)
         r.cells << (isMissing(days[p].param(kBsbZulauf)) ? QString() : QString::number(days[p].param(kBsbZulauf), 'g', 17));
@@ -158,7 +159,7 @@ TEST_F(AenderungsverlaufTest, QuickEntryRecordsOnlyTheCellsThatChanged)
     r.cells[3] = QStringLiteral("401,25");
     r.cells[emptied] = QStringLiteral("x");
     const double wasFourth = days[3].param(kBsbZulauf), wasEmptied = days[emptied].param(kBsbZulauf);
-    ASSERT_EQ(ws.link.Monat_Schreiben(first, columns, {r}, days, {}), 0) << ws.prompt.log.join('|').toStdString();
+    ASSERT_EQ(Schnelleingabe::Monat_Schreiben(ws.link, &ws.prompt, first, columns, {r}, days, {}), 0) << ws.prompt.log.join('|').toStdString();
 
     struct Want {
         int column;

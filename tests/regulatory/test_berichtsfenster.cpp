@@ -13,23 +13,27 @@
 #include "app/menues.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QSpinBox>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
+#include <QTimer>
 #include <functional>
 
 class Berichtsfenster : public WorkstationTest {
 protected:
     QTemporaryDir work;
     ScriptedPrompt prompt;
+    std::function<bool(QString&, QString&, QString&)> logonInput;
 
     std::unique_ptr<TForm1> open()
     {
         prepareWorkDir(work.path(), true);
         TForm1Options o = mainWindowOptions(work.path(), server->port(), &prompt);
         o.startServer = false;
+        o.logonInput = logonInput;
         return openMainWindow(o);
     }
 };
@@ -89,6 +93,56 @@ TEST_F(Berichtsfenster, OnlineWindowStartsTheYearFromTheTemplate)
     EXPECT_EQ(dlg.tabelle().grid.cell(1, 15), QStringLiteral("Abwassermenge im Monat"));
     EXPECT_EQ(dlg.tabelle().bindung[1].variable, 6);
     EXPECT_TRUE(dlg.tabelle().geaendert);
+    prompt.defaultYes = false;
+}
+
+// A mapping that could not be fetched opens no dialog: it would start from the presets, and
+// closing it would send them over the server's mapping. The online table of a year that could not
+// be fetched is not offered afresh either.
+TEST_F(Berichtsfenster, MappingThatCouldNotBeFetchedOpensNoDialog)
+{
+    logonInput = [](QString& u, QString& p, QString&) {
+        u = QStringLiteral("agrclrv");
+        p = QStringLiteral("kiwam");
+        return true;
+    };
+    auto w = open();
+    ASSERT_TRUE(w->started());
+    ASSERT_TRUE(w->rechtPruefen(rechte::ParameterIndizesEinstellen));
+    ServerLink& link = w->link();
+    link.setQuickStop(true);
+    link.close();
+    TcpIpSettings gone = link.settings();
+    gone.port = 1; // nothing listens there
+    link.setSettings(gone);
+
+    bool dialogOpened = false;
+    QTimer guard;
+    QObject::connect(&guard, &QTimer::timeout, [&] {
+        if (QWidget* m = QApplication::activeModalWidget()) {
+            dialogOpened = true;
+            m->close();
+        }
+    });
+    guard.start(50);
+    prompt.messages.clear();
+    ekvoEinstellen(*w, w.get());
+    EXPECT_FALSE(dialogOpened);
+    ASSERT_FALSE(prompt.messages.isEmpty());
+    EXPECT_TRUE(prompt.messages.first().startsWith(QStringLiteral("Die EKVO-Konfiguration konnte nicht vom Server gelesen werden !")))
+        << prompt.messages.join(QLatin1Char('|')).toStdString();
+
+    // Likewise the online table of the year: not "not there yet", so no new one is offered.
+    prompt.messages.clear();
+    prompt.questions.clear();
+    prompt.defaultYes = true;
+    TFo_Eigenueberwachung online(*w, w.get());
+    EXPECT_TRUE(prompt.questions.isEmpty()) << prompt.questions.join(QLatin1Char('|')).toStdString();
+    ASSERT_FALSE(prompt.messages.isEmpty());
+    EXPECT_TRUE(prompt.messages.first().startsWith(
+        QStringLiteral("Datei für %1 konnte nicht gelesen werden !").arg(QDate::currentDate().year())))
+        << prompt.messages.join(QLatin1Char('|')).toStdString();
+    EXPECT_FALSE(online.tabelle().geaendert);
     prompt.defaultYes = false;
 }
 

@@ -4,6 +4,7 @@
 #include "model/inifile.h"
 
 #include "protocol/rechte.h"
+#include "logbook/netzmenue.h"
 #include "model/cp1252.h"
 #include "protocol/serverlock.h"
 
@@ -252,7 +253,7 @@ TEST_F(ConnectTest, PlantSwitch)
     };
     peer.requests.clear();
 
-    link->plantSelected(2);
+    netzmenue::plantSelected(*link, 2);
     QCoreApplication::processEvents();
     ASSERT_EQ(peer.requests.size(), 2);
     EXPECT_EQ(peer.requests[0].header.command, QStringLiteral("WX")); // limits of the old plant first
@@ -271,7 +272,7 @@ TEST_F(ConnectTest, PlantSwitch)
     link->reloadCatalogue = {};
     link->rights.setAllLevels(1);
     peer.requests.clear();
-    link->plantSelected(0);
+    netzmenue::plantSelected(*link, 0);
     QCoreApplication::processEvents();
     ASSERT_EQ(peer.requests.size(), 1);
     EXPECT_EQ(peer.requests[0].header.plant, QStringLiteral("@_ANL1"));
@@ -281,21 +282,21 @@ TEST_F(ConnectTest, OnlineRefetchAsksAndChecksRights)
 {
     answer(QStringLiteral("DE"), {wire::buildReply(QStringLiteral("DE"), QStringLiteral("@_ANL1"), false, {}, QStringLiteral("aus"))});
     int guards = 0;
-    EXPECT_FALSE(link->onlineNeuAbrufen(QStringLiteral("DE"), QDate(2004, 3, 7), [&] { ++guards; return false; }));
+    EXPECT_FALSE(netzmenue::onlineNeuAbrufen(*link, QStringLiteral("DE"), QDate(2004, 3, 7), [&] { ++guards; return false; }));
     EXPECT_EQ(guards, 1);
-    EXPECT_FALSE(link->onlineNeuAbrufen(QStringLiteral("DE"), QDate(2004, 3, 7)));
+    EXPECT_FALSE(netzmenue::onlineNeuAbrufen(*link, QStringLiteral("DE"), QDate(2004, 3, 7)));
     EXPECT_TRUE(prompt.messages.contains(QStringLiteral("Sie haben keine ausreichenden Rechte !")));
     EXPECT_TRUE(prompt.questions.isEmpty());
 
     link->setLoggedIn(true);
     link->setRightsLevel(1);
     prompt.yesNoAnswers = {false, true};
-    EXPECT_FALSE(link->onlineNeuAbrufen(QStringLiteral("DK"), QDate(2004, 3, 7)));
+    EXPECT_FALSE(netzmenue::onlineNeuAbrufen(*link, QStringLiteral("DK"), QDate(2004, 3, 7)));
     EXPECT_TRUE(prompt.questions.contains(QStringLiteral("Kanal-Daten ab dem 07. März 2004 neu abrufen ?")));
     QCoreApplication::processEvents();
     EXPECT_TRUE(peer.requests.isEmpty());
 
-    EXPECT_FALSE(link->onlineNeuAbrufen(QStringLiteral("DE"), QDate(2004, 3, 7)));
+    EXPECT_FALSE(netzmenue::onlineNeuAbrufen(*link, QStringLiteral("DE"), QDate(2004, 3, 7)));
     EXPECT_TRUE(prompt.questions.contains(QStringLiteral("ONDAX-Daten ab dem 07. März 2004 neu abrufen ?")));
     ASSERT_EQ(peer.requests.size(), 1);
     EXPECT_EQ(peer.requests[0].header.command, QStringLiteral("DE"));
@@ -360,7 +361,7 @@ TEST_F(LinkTest, NetworkSettingDialogs)
 
     // Port: a wrong entry is asked again; the new port waits for the restart.
     prompt.textAnswers = {QStringLiteral("28l60"), QStringLiteral("70000"), QStringLiteral("28161")};
-    EXPECT_TRUE(link->ServerPort1Click());
+    EXPECT_TRUE(netzmenue::ServerPort1Click(*link));
     EXPECT_EQ(prompt.messages.count(QStringLiteral("Fehlerhafte Eingabe !")), 2);
     EXPECT_TRUE(prompt.messages.contains(QStringLiteral("Eine Änderung wird erst nach dem Neustart von Tarolog wirksam !")));
     ASSERT_EQ(written.size(), 1);
@@ -370,23 +371,23 @@ TEST_F(LinkTest, NetworkSettingDialogs)
     // Time-out and refresh apply at once; a negative refresh is stored as 0.
     QSignalSpy range(link.get(), &ServerLink::barNetRangeChanged);
     prompt.textAnswers = {QStringLiteral("45")};
-    EXPECT_TRUE(link->TimeOut1Click());
+    EXPECT_TRUE(netzmenue::TimeOut1Click(*link));
     EXPECT_EQ(link->settings().timeoutSeconds, 45);
     EXPECT_EQ(range.count(), 1);
     prompt.textAnswers = {QStringLiteral("-3")};
-    EXPECT_TRUE(link->Aktualisierung1Click());
+    EXPECT_TRUE(netzmenue::Aktualisierung1Click(*link));
     EXPECT_EQ(link->settings().aktualisierungMinutes, 0);
     EXPECT_EQ(written.last().port, 28161); // earlier edits are kept for the file
 
     // Cancel changes nothing.
     prompt.textAnswers = {std::nullopt};
-    EXPECT_FALSE(link->TimeOut1Click());
+    EXPECT_FALSE(netzmenue::TimeOut1Click(*link));
     EXPECT_EQ(link->settings().timeoutSeconds, 45);
 
     // Address: choosing "localhost" offers the program path.
     QString startDir;
     prompt.textAnswers = {QStringLiteral("localhost")};
-    EXPECT_TRUE(link->ServerAdresse1Click([&](const QString& d) {
+    EXPECT_TRUE(netzmenue::ServerAdresse1Click(*link, [&](const QString& d) {
         startDir = d;
         return QStringLiteral("/opt/tarolog/vazaduvizozid");
     }));

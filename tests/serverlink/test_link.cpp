@@ -359,6 +359,144 @@ TEST_F(LinkTest, FileReplyReplacesOldCopyAndEmptyReplyWritesNothing)
     EXPECT_TRUE(log.has(QStringLiteral("B.TXT ist leer oder nicht vorhanden !")));
 }
 
+// ---------------------------------------------------------------------------------------------
+// The typed file calls: one result, a German reason whenever it is not ok
+
+TEST_F(LinkTest, FetchingAFileGivesItsBytesOrTheReason)
+{
+    enum Reply { Content, Empty, Refused, Silent };
+    struct Case {
+        const char* what;
+        Reply reply;
+        bool ok, fehlt, abgelehnt;
+        const char* grund;
+    } cases[] = {
+        {"sent", Content, true, false, false, ""},
+        {"missing on the server", Empty, false, true, false, "Die Datei A.TXT ist auf dem Server nicht vorhanden."},
+        {"refused", Refused, false, false, true, "Die Anlage @_ANL1 existiert nicht."},
+        {"no reply", Silent, false, false, false, "Server antwortet nicht. Bitte überprüfen !"},
+    };
+    for (const Case& c : cases) {
+        // A copy from earlier must never pass for the server's answer.
+        writeFile(QStringLiteral("A.TXT"), "alt");
+        peer.handler = [&c](const wire::Frame& r) -> QList<QByteArray> {
+            switch (c.reply) {
+            case Content: return {okReply(r.header.command, "neu")};
+            case Empty: return {okReply(r.header.command)};
+            case Refused:
+                return {wire::buildReply(r.header.command, QStringLiteral("@_ANL1"), false, {},
+                                         QStringLiteral("Die Anlage @_ANL1 existiert nicht."))};
+            case Silent: return {};
+            }
+            return {};
+        };
+        const Dateiergebnis e = link->DateiHolen(QStringLiteral("A.TXT"), {}, kDay);
+        EXPECT_EQ(e.ok, c.ok) << c.what;
+        EXPECT_EQ(e.fehlt, c.fehlt) << c.what;
+        EXPECT_EQ(e.abgelehnt, c.abgelehnt) << c.what;
+        EXPECT_EQ(e.grund, QString::fromUtf8(c.grund)) << c.what;
+        EXPECT_EQ(e.inhalt, c.ok ? QByteArray("neu") : QByteArray()) << c.what;
+        EXPECT_EQ(QFile::exists(file(QStringLiteral("A.TXT"))), c.ok) << c.what;
+    }
+    const wire::Frame& last = peer.requests.back();
+    EXPECT_EQ(last.header.command, QStringLiteral("CX"));
+    EXPECT_EQ(last.header.name, QStringLiteral("A.TXT"));
+    EXPECT_EQ(last.header.plant, QStringLiteral("@_ANL1"));
+}
+
+TEST_F(LinkTest, FetchingByKindAsksItsCodeAndLandsUnderItsName)
+{
+    struct Case {
+        Dateiart art;
+        const char* name;
+        const char* anlage;
+        const char* code;
+        const char* landsAs;
+    } cases[] = {
+        {Dateiart::Serverliste, "", "@_ANL0", "CA", "SERVER.INI"},
+        {Dateiart::Parameternamen, "", "", "CN", "XNAM32.VMR"},
+        {Dateiart::Parametergruppen, "", "", "CG", "XGRUP.VMR"},
+        {Dateiart::Jahresspalten, "", "", "CJ", "JPARM32.VMR"},
+        {Dateiart::Berichtsauswahlen, "", "", "C1", "CxP.TXT"},
+        {Dateiart::Grafikauswahlen, "", "", "C2", "CxG.TXT"},
+        {Dateiart::Monatsdaten, "m_3_2004.zzz", "", "RX", "m_3_2004.zzz"},
+        {Dateiart::Bemerkungen, "B_032004@_ANL1.VMR", "", "RB", "B_032004@_ANL1.VMR"},
+    };
+    peer.handler = [](const wire::Frame& r) {
+        return QList<QByteArray>{okReply(r.header.command, "Inhalt " + r.header.command.toLatin1(), {}, r.header.plant)};
+    };
+    for (const Case& c : cases) {
+        peer.requests.clear();
+        const Dateiergebnis e = link->DateiHolen(c.art, QString::fromLatin1(c.name), QString::fromLatin1(c.anlage), kDay);
+        EXPECT_TRUE(e.ok) << c.code << " " << e.grund.toStdString();
+        EXPECT_EQ(e.inhalt, "Inhalt " + QByteArray(c.code)) << c.code;
+        EXPECT_EQ(readFile(QString::fromLatin1(c.landsAs)), e.inhalt) << c.code;
+        ASSERT_EQ(peer.requests.size(), 1) << c.code;
+        EXPECT_EQ(peer.requests[0].header.command, QString::fromLatin1(c.code));
+    }
+    // A month the logbook does not cover is not asked for: nothing is kept for it.
+    peer.requests.clear();
+    const Dateiergebnis ausserhalb = link->DateiHolen(Dateiart::Monatsdaten, QStringLiteral("m_1_2005.zzz"), {}, QDate(2005, 1, 1));
+    EXPECT_FALSE(ausserhalb.ok);
+    EXPECT_TRUE(ausserhalb.fehlt);
+    EXPECT_EQ(ausserhalb.grund, QStringLiteral("Der 01.01.2005 liegt außerhalb des Tagebuchs."));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(peer.requests.isEmpty());
+}
+
+// A save counts only when the server said "OK": a refusal, a lost reply and a file that was never
+// sent are no save, each with its reason.
+TEST_F(LinkTest, SendingAFileIsOkOnlyWhenTheServerConfirmedIt)
+{
+    enum Reply { Ok, Refused, Silent };
+    struct Case {
+        const char* what;
+        Reply reply;
+        bool ok, abgelehnt;
+        const char* grund;
+    } cases[] = {
+        {"confirmed", Ok, true, false, ""},
+        {"refused", Refused, false, true, "Sie haben keine ausreichenden Rechte !"},
+        {"no reply", Silent, false, false, "Server antwortet nicht. Bitte überprüfen !"},
+    };
+    for (const Case& c : cases) {
+        peer.requests.clear();
+        peer.handler = [&c](const wire::Frame& r) -> QList<QByteArray> {
+            if (c.reply == Ok)
+                return {okReply(r.header.command)};
+            if (c.reply == Refused)
+                return {wire::buildReply(r.header.command, QStringLiteral("@_ANL1"), false, {},
+                                         QStringLiteral("Sie haben keine ausreichenden Rechte !"))};
+            return {};
+        };
+        const Dateiergebnis e = link->DateiSenden(QStringLiteral("AQS2004.VMR"), "Werte", {}, kDay);
+        EXPECT_EQ(e.ok, c.ok) << c.what;
+        EXPECT_EQ(e.abgelehnt, c.abgelehnt) << c.what;
+        EXPECT_EQ(e.grund, QString::fromUtf8(c.grund)) << c.what;
+        ASSERT_EQ(peer.requests.size(), 1) << c.what;
+        EXPECT_EQ(peer.requests[0].header.command, QStringLiteral("WX"));
+        EXPECT_EQ(peer.requests[0].header.name, QStringLiteral("AQS2004.VMR"));
+        EXPECT_EQ(peer.requests[0].payload, QByteArray("Werte"));
+    }
+
+    // Remarks go with "WB"; the working directory's copy is what is sent.
+    peer.requests.clear();
+    peer.handler = [](const wire::Frame& r) { return QList<QByteArray>{okReply(r.header.command)}; };
+    writeFile(QStringLiteral("B_032004@_ANL1.VMR"), "{\\rtf1}");
+    EXPECT_TRUE(link->ArbeitsdateiSenden(QStringLiteral("B_032004@_ANL1.VMR"), {}, kDay, Dateiart::Bemerkungen).ok);
+    ASSERT_EQ(peer.requests.size(), 1);
+    EXPECT_EQ(peer.requests[0].header.command, QStringLiteral("WB"));
+    EXPECT_EQ(peer.requests[0].payload, QByteArray("{\\rtf1}"));
+
+    // A local copy that is missing is not sent, and that is no save either.
+    peer.requests.clear();
+    const Dateiergebnis fehlt = link->ArbeitsdateiSenden(QStringLiteral("FEHLT.TXT"));
+    EXPECT_FALSE(fehlt.ok);
+    EXPECT_EQ(fehlt.grund, QStringLiteral("Datei FEHLT.TXT wurde nicht gefunden !"));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(peer.requests.isEmpty());
+}
+
 TEST_F(LinkTest, DayRecordsFillCurrentAndPreviousDay)
 {
     link->previousRecord = dayOf(kDay.addDays(-1));

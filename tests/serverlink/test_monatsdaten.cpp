@@ -1,6 +1,7 @@
 // The month cache against a scripted peer: file names, refresh by age, period files and the
 // day-by-day month of the quick-entry grid.
 #include "serverlink/scripted_peer.h"
+#include "editors/qgri.h"
 
 #include <QDateTime>
 #include <QFileInfo>
@@ -213,7 +214,7 @@ TEST(GridCellTest, Parsing)
                  {"abc", std::nullopt}, {"1,2,3", std::nullopt}, {"xx", std::nullopt},
                  {"inf", std::nullopt}, {"nan", std::nullopt}};
     for (const Case& c : cases)
-        EXPECT_EQ(ServerLink::parseGridCell(QString::fromLatin1(c.text)), c.value) << c.text;
+        EXPECT_EQ(Schnelleingabe::parseGridCell(QString::fromLatin1(c.text)), c.value) << c.text;
 }
 
 TEST_F(LinkTest, MonthWrittenBackDayByDay)
@@ -222,7 +223,7 @@ TEST_F(LinkTest, MonthWrittenBackDayByDay)
     std::array<DayRecord, 31> days;
     for (int i = 0; i < 3; ++i)
         days[i] = dayOf(QDate(2004, 3, 1 + i), 50);
-    const QList<ServerLink::GridRow> rows{{2, {QStringLiteral("3,5"), QStringLiteral(""), QStringLiteral("7.25")}},
+    const QList<Schnelleingabe::GridRow> rows{{2, {QStringLiteral("3,5"), QStringLiteral(""), QStringLiteral("7.25")}},
                                           {5, {QStringLiteral("x"), QStringLiteral("1"), QStringLiteral("2")}},
                                           {251, {QStringLiteral("9"), QStringLiteral("9"), QStringLiteral("9")}}};
     int passes = 0;
@@ -231,7 +232,7 @@ TEST_F(LinkTest, MonthWrittenBackDayByDay)
         d.setParam(10, d.param(2) * 2);
     };
 
-    EXPECT_EQ(link->Monat_Schreiben(QDate(2004, 3, 1), 3, rows, days, recompute), 0);
+    EXPECT_EQ(Schnelleingabe::Monat_Schreiben(*link, &prompt, QDate(2004, 3, 1), 3, rows, days, recompute), 0);
     EXPECT_EQ(passes, 9);
     ASSERT_EQ(peer.requests.size(), 3);
     for (int p = 0; p < 3; ++p) {
@@ -259,8 +260,8 @@ TEST_F(LinkTest, MonthWriteTellsOfValuesOutsideTheLogbook)
     link->setDateRange(QDate(2004, 3, 3), QDate(2004, 12, 31), 304);
     peer.handler = [](const wire::Frame& r) { return QList<QByteArray>{okReply(r.header.command)}; };
     std::array<DayRecord, 31> days;
-    const QList<ServerLink::GridRow> rows{{4, {QStringLiteral("5"), QStringLiteral(""), QStringLiteral("7")}}};
-    EXPECT_EQ(link->Monat_Schreiben(QDate(2004, 3, 1), 3, rows, days, {}), -1);
+    const QList<Schnelleingabe::GridRow> rows{{4, {QStringLiteral("5"), QStringLiteral(""), QStringLiteral("7")}}};
+    EXPECT_EQ(Schnelleingabe::Monat_Schreiben(*link, &prompt, QDate(2004, 3, 1), 3, rows, days, {}), -1);
     ASSERT_EQ(peer.requests.size(), 1);
     EXPECT_EQ(peer.requests[0].header.date, QStringLiteral("03.03.2004"));
     ASSERT_EQ(prompt.messages.size(), 1) << prompt.messages.join('|').toStdString();
@@ -271,14 +272,14 @@ TEST_F(LinkTest, MonthWriteStopsAtABadCell)
 {
     peer.handler = [](const wire::Frame& r) { return QList<QByteArray>{okReply(r.header.command)}; };
     std::array<DayRecord, 31> days;
-    const QList<ServerLink::GridRow> rows{{4, {QStringLiteral("1"), QStringLiteral("1a"), QStringLiteral("2")}}};
-    EXPECT_EQ(link->Monat_Schreiben(QDate(2004, 3, 1), 3, rows, days, {}), -1);
+    const QList<Schnelleingabe::GridRow> rows{{4, {QStringLiteral("1"), QStringLiteral("1a"), QStringLiteral("2")}}};
+    EXPECT_EQ(Schnelleingabe::Monat_Schreiben(*link, &prompt, QDate(2004, 3, 1), 3, rows, days, {}), -1);
     EXPECT_TRUE(prompt.messages.contains(QStringLiteral("Falsche Eingabe bei : Tag/Nr. > 2/4")));
     // Checked before the first write: day 1 is not sent either, so "nothing saved" holds.
     EXPECT_TRUE(peer.requests.isEmpty());
 
     peer.requests.clear();
-    EXPECT_EQ(link->Monat_Schreiben(QDate(2004, 3, 1), 0, rows, days, {}), -1);
+    EXPECT_EQ(Schnelleingabe::Monat_Schreiben(*link, &prompt, QDate(2004, 3, 1), 0, rows, days, {}), -1);
     EXPECT_TRUE(prompt.messages.contains(QStringLiteral("Fehler in Monat_Schreiben !\r\nMehr als 31 Monatstage.")));
     EXPECT_TRUE(peer.requests.isEmpty());
 }
@@ -315,11 +316,11 @@ TEST_F(LinkTest, MonthWriteSendsOnlyTouchedCellsAndDays)
     for (const Case& c : cases) {
         peer.requests.clear();
         days = stored;
-        QList<ServerLink::GridRow> rows{{2, shown(2), shown(2)}, {5, shown(5), shown(5)}};
+        QList<Schnelleingabe::GridRow> rows{{2, shown(2), shown(2)}, {5, shown(5), shown(5)}};
         if (c.day >= 0)
             rows[c.parameter == 2 ? 0 : 1].cells[c.day] = QString::fromLatin1(c.text);
         int passes = 0;
-        EXPECT_EQ(link->Monat_Schreiben(QDate(2004, 3, 1), 4, rows, days, [&](DayRecord&) { ++passes; }), 0) << c.what;
+        EXPECT_EQ(Schnelleingabe::Monat_Schreiben(*link, &prompt, QDate(2004, 3, 1), 4, rows, days, [&](DayRecord&) { ++passes; }), 0) << c.what;
         if (c.day < 0) {
             EXPECT_TRUE(peer.requests.isEmpty()) << c.what;
             EXPECT_EQ(passes, 0) << c.what;
@@ -348,9 +349,9 @@ TEST_F(LinkTest, MonthWriteChecksEveryCellBeforeTheFirstWrite)
     const std::array<DayRecord, 31> stored = days;
     const QStringList shown{QStringLiteral("51,50"), QStringLiteral("51,50"), QStringLiteral("51,50")};
     // Good edits on days 1 and 2, the bad cell on day 3 in the second row.
-    const QList<ServerLink::GridRow> rows{{2, {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("51,50")}, shown},
+    const QList<Schnelleingabe::GridRow> rows{{2, {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("51,50")}, shown},
                                           {5, {QStringLiteral("3"), QStringLiteral("51,50"), QStringLiteral("4;5")}, shown}};
-    EXPECT_EQ(link->Monat_Schreiben(QDate(2004, 3, 1), 3, rows, days, {}), -1);
+    EXPECT_EQ(Schnelleingabe::Monat_Schreiben(*link, &prompt, QDate(2004, 3, 1), 3, rows, days, {}), -1);
     EXPECT_EQ(prompt.messages, QStringList{QStringLiteral("Falsche Eingabe bei : Tag/Nr. > 3/5")});
     EXPECT_TRUE(peer.requests.isEmpty());
     for (int i = 0; i < 3; ++i)

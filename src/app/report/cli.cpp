@@ -242,9 +242,7 @@ int Session::open(QString& error)
     // a server running that nobody asked for.
     m_link.setPlant(QStringLiteral("@_ANL0"));
     m_link.setCurrentDay(QDate::currentDate());
-    QFile::remove(ServerLink::localPath(QStringLiteral("SERVER.INI")));
-    m_link.ServerBefehl(QStringLiteral("CA"), QStringLiteral("@_ANL0"), QDate::currentDate());
-    if (m_link.requestFailed() || !QFile::exists(ServerLink::localPath(QStringLiteral("SERVER.INI")))) {
+    if (!m_link.DateiHolen(Dateiart::Serverliste, {}, QStringLiteral("@_ANL0"), QDate::currentDate()).ok) {
         error = QStringLiteral("Der Server %1:%2 antwortet nicht !").arg(m_opt.server).arg(m_opt.port);
         return Aufruffehler;
     }
@@ -300,9 +298,12 @@ int Session::open(QString& error)
 bool Session::interneVariablenLaden()
 {
     const QString file = m_server.interneVariable;
-    QFile::remove(WorkDir::file(file));
-    m_link.setTransferFile(file);
-    m_link.ServerBefehl(QStringLiteral("CX"), QStringLiteral("@_ANL0"), m_link.currentDay());
+    const Dateiergebnis e = m_link.DateiHolen(file, QStringLiteral("@_ANL0"));
+    if (!e.ok && !e.fehlt) {
+        // Loading the defaults instead would compute with values the plant never set.
+        fehler(QStringLiteral("Die internen Variablen konnten nicht gelesen werden: %1").arg(e.grund));
+        return false;
+    }
     return m_variablen.ladenBeimStart(WorkDir::file(file), m_variablenGrid, m_eigenGrid, &m_headless);
 }
 

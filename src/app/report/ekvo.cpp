@@ -35,8 +35,12 @@ int ekvoBericht(const report::CommonOptions& opt, QStringList args)
 
     EkvoEingaben e;
     e.jahr = jahr;
-    ekvo::holen(link);
-    if (!QFile::exists(ServerLink::localPath(QString::fromLatin1(ekvo::kDatei))))
+    const Dateiergebnis zuordnung = ekvo::holen(link);
+    if (!zuordnung.ok && !zuordnung.fehlt) {
+        report::fehler(QStringLiteral("Die EKVO-Konfiguration konnte nicht vom Server gelesen werden: %1").arg(zuordnung.grund));
+        return report::Fehlgeschlagen;
+    }
+    if (zuordnung.fehlt)
         prompt.message(ekvo::kOhneZuordnung);
     e.konfig = ekvo::laden(ServerLink::localPath(QString::fromLatin1(ekvo::kDatei)), prompt);
     if (!e.konfig)

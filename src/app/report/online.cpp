@@ -38,13 +38,18 @@ int online(const report::CommonOptions& opt, QStringList args)
     const QString tabelle = namen.tabelle(jahr);
 
     EigenTabelle t;
-    if (eigenueb::holen(link, tabelle, link.plant())) {
+    const Dateiergebnis geholt = eigenueb::holen(link, tabelle, link.plant());
+    if (geholt.ok) {
         if (!eigenueb::tabelleLaden(t, ServerLink::localPath(tabelle), QLatin1Char('\t'), prompt))
             return report::Fehlgeschlagen;
+    } else if (!geholt.fehlt) {
+        // A table made afresh from the template would replace the server's when stored.
+        report::fehler(QStringLiteral("Datei für %1 konnte nicht gelesen werden: %2").arg(jahr).arg(geholt.grund));
+        return report::Fehlgeschlagen;
     } else {
         prompt.message(QStringLiteral("Datei für %1 ist noch nicht vorhanden !").arg(jahr));
         const QString vorlage = QString::fromLatin1(eigenueb::kVorlage);
-        if (!eigenueb::holen(link, vorlage, QStringLiteral("@_ANL0"))) {
+        if (!eigenueb::holen(link, vorlage, QStringLiteral("@_ANL0")).ok) {
             report::fehler(QStringLiteral("Die Vorlage %1 ist auf dem Server nicht vorhanden.").arg(vorlage));
             return report::Fehlgeschlagen;
         }
@@ -53,7 +58,10 @@ int online(const report::CommonOptions& opt, QStringList args)
         prompt.message(QStringLiteral("Neue Datei für %1 erzeugt.").arg(jahr));
         t.geaendert = true;
     }
-    eigenueb::holen(link, namen.bindung, link.plant());
+    if (const Dateiergebnis b = eigenueb::holen(link, namen.bindung, link.plant()); !b.ok && !b.fehlt) {
+        report::fehler(QStringLiteral("Datei %1 konnte nicht gelesen werden: %2").arg(namen.bindung, b.grund));
+        return report::Fehlgeschlagen;
+    }
     eigenueb::bindungLaden(t, ServerLink::localPath(namen.bindung), prompt);
 
     const QDate heute = QDate::currentDate();
@@ -73,9 +81,13 @@ int online(const report::CommonOptions& opt, QStringList args)
     }
 
     if (store && t.geaendert) {
-        if (!eigenueb::speichern(t, ServerLink::localPath(tabelle), ServerLink::localPath(namen.bindung), prompt)
-            || !eigenueb::senden(link, tabelle) || !eigenueb::senden(link, namen.bindung)) {
-            report::fehler(QStringLiteral("Tabelle und Bindung konnten nicht auf dem Server gespeichert werden."));
+        if (!eigenueb::speichern(t, ServerLink::localPath(tabelle), ServerLink::localPath(namen.bindung), prompt))
+            return report::Fehlgeschlagen;
+        Dateiergebnis gesendet = eigenueb::senden(link, tabelle);
+        if (gesendet.ok)
+            gesendet = eigenueb::senden(link, namen.bindung);
+        if (!gesendet.ok) {
+            report::fehler(QStringLiteral("Tabelle und Bindung konnten nicht auf dem Server gespeichert werden: %1").arg(gesendet.grund));
             return report::Fehlgeschlagen;
         }
         report::ausgabe(QStringLiteral("Tabelle %1 gespeichert.").arg(tabelle));

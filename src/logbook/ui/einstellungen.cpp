@@ -6,6 +6,7 @@
 #include "protocol/rechte.h"
 #include "session/ui/U1.h"
 #include "session/ui/auswahlseite.h"
+#include "logbook/netzmenue.h"
 #include "logbook/ui/erscheinungui.h"
 #include "logbook/ui/tform1.h"
 #include "model/catalogue.h"
@@ -88,8 +89,7 @@ Einstellungen::Einstellungen(TForm1Layout& w, EinstellungenKontext ctx)
         m_ctx.eigenueberwachungGrid.laden(pfad);
     };
     m_intVar->senden = [this](const QString& name) {
-        m_ctx.link.setTransferFile(name);
-        return m_ctx.link.ServerBefehl(QStringLiteral("WX"), QStringLiteral("@_ANL0"), m_ctx.link.currentDay());
+        return m_ctx.link.ArbeitsdateiSenden(name, QStringLiteral("@_ANL0")).ok;
     };
     serverProgrammWaehlen = [this](const QString& startDir) {
         return QFileDialog::getOpenFileName(&m_w, QStringLiteral("VazaduvIzozid suchen"), startDir);
@@ -172,10 +172,10 @@ void Einstellungen::anschliessen()
     const QString nw = kEs + QStringLiteral("Netzwerk/");
     ServerLink& link = m_ctx.link;
     m_w.connectItem(nw + QStringLiteral("Server-Adresse"), [this] { serverAdresse(); });
-    m_w.connectItem(nw + QStringLiteral("Server-Port"), [&link] { link.ServerPort1Click(); });
-    m_w.connectItem(nw + QStringLiteral("Max. Wartezeit"), [&link] { link.TimeOut1Click(); });
-    m_w.connectItem(nw + QStringLiteral("Server wechseln"), [&link] { link.ExterneServer1Click(); });
-    m_w.connectItem(nw + QStringLiteral("Aktualisierung der Monatsdaten"), [&link] { link.Aktualisierung1Click(); });
+    m_w.connectItem(nw + QStringLiteral("Server-Port"), [&link] { netzmenue::ServerPort1Click(link); });
+    m_w.connectItem(nw + QStringLiteral("Max. Wartezeit"), [&link] { netzmenue::TimeOut1Click(link); });
+    m_w.connectItem(nw + QStringLiteral("Server wechseln"), [&link] { netzmenue::ExterneServer1Click(link); });
+    m_w.connectItem(nw + QStringLiteral("Aktualisierung der Monatsdaten"), [&link] { netzmenue::Aktualisierung1Click(link); });
     if (m_ctx.tcpSchreiben)
         connect(&link, &ServerLink::settingsEdited, this,
                 [this](const TcpIpSettings& t) { t.write(m_ctx.tarolog); });
@@ -308,5 +308,5 @@ void Einstellungen::groesse()
 
 void Einstellungen::serverAdresse()
 {
-    m_ctx.link.ServerAdresse1Click(serverProgrammWaehlen);
+    netzmenue::ServerAdresse1Click(m_ctx.link, serverProgrammWaehlen);
 }

@@ -3,6 +3,7 @@
 #include "session/auswahl.h"
 #include "logbook/eingabe.h"
 #include "session/katalogquelle.h"
+#include "logbook/netzmenue.h"
 #include "logbook/startmarke.h"
 #include "logbook/ui/aenderungsverlauf.h"
 #include "logbook/ui/about.h"
@@ -399,9 +400,8 @@ void TForm1::FormShow()
     }
     try {
         const QString file = m_server.interneVariable;
-        QFile::remove(WorkDir::file(file));
-        m_link.setTransferFile(file);
-        m_link.ServerBefehl(QStringLiteral("CX"), QStringLiteral("@_ANL0"), m_link.currentDay());
+        if (const Dateiergebnis e = m_link.DateiHolen(file, QStringLiteral("@_ANL0")); !e.ok && !e.fehlt)
+            MeldungZeit(QStringLiteral("Interne Variablen: %1").arg(e.grund));
         m_variablen.ladenBeimStart(WorkDir::file(file), m_variablenGrid, m_eigenGrid, m_prompt);
     } catch (...) {
         MeldungInfo(QStringLiteral("Fehler ! FormShow_2"));
@@ -453,7 +453,7 @@ void TForm1::connectHandlers()
     connectItem(QStringLiteral("Popup/Lesen"), [this] { Lesen1Click(); });
     connectItem(QStringLiteral("Popup/Ändern"), [this] { Aendern1Click(); });
     connectItem(QStringLiteral("Popup/Neueingabe/Tagesdaten"), [this] { Neueingabe1Click(); });
-    connectItem(QStringLiteral("Popup/Server wechseln"), [this] { m_link.ExterneServer1Click(); });
+    connectItem(QStringLiteral("Popup/Server wechseln"), [this] { netzmenue::ExterneServer1Click(m_link); });
     connectItem(QStringLiteral("Popup/Änderungsverlauf …"), [this] { Aenderungsverlauf_zeigen(*this); });
     connectItem(QStringLiteral("PopupEingabe/Schlüsselwerte anzeigen"), [this] { schluesselwerteZeigen(); });
     connectItem(QStringLiteral("Tagebuch/Tagebuchdatei/Überprüfen"), [this] {
@@ -473,10 +473,10 @@ void TForm1::connectHandlers()
                                          "Aufruf über das Menü <Tagebuch> <Anlagen verwalten>."));
     });
     connectItem(QStringLiteral("Tagebuch/ONDAX-Daten neu abrufen"), [this] {
-        m_link.onlineNeuAbrufen(QStringLiteral("DE"), m_date, [this] { return rechtPruefen(rechte::OnlineDatenAbrufen); });
+        netzmenue::onlineNeuAbrufen(m_link, QStringLiteral("DE"), m_date, [this] { return rechtPruefen(rechte::OnlineDatenAbrufen); });
     });
     connectItem(QStringLiteral("Tagebuch/Kanaldaten abrufen"), [this] {
-        m_link.onlineNeuAbrufen(QStringLiteral("DK"), m_date, [this] { return rechtPruefen(rechte::OnlineDatenAbrufen); });
+        netzmenue::onlineNeuAbrufen(m_link, QStringLiteral("DK"), m_date, [this] { return rechtPruefen(rechte::OnlineDatenAbrufen); });
     });
     const QString percentil = QStringLiteral(
         "Diese Funktion erreichen Sie über die Multi-Grafik.\r\nWählen Sie einen oder mehrere Parameter und zeigen\r\n"
@@ -869,7 +869,7 @@ void TForm1::lb_SubanlageChange(int item)
             return;
         aenderungenAnbieten();
         m_link.setCurrentDay(m_date);
-        m_link.plantSelected(item);
+        netzmenue::plantSelected(m_link, item);
     } catch (...) {
         MeldungInfo(QStringLiteral("Fehler ! lb_SubanlageChange"));
     }

@@ -149,14 +149,21 @@ void TFo_Eigenueberwachung::jahrLaden(int jahr)
     ServerLink& link = m_stand.link();
     const QString name = m_namen.tabelle(jahr);
     m_t = EigenTabelle{};
-    if (eigenueb::holen(link, name, link.plant())) {
+    const Dateiergebnis tabelle = eigenueb::holen(link, name, link.plant());
+    if (tabelle.ok) {
         eigenueb::tabelleLaden(m_t, ServerLink::localPath(name), QLatin1Char('\t'), m_stand.prompt());
+    } else if (!tabelle.fehlt) {
+        // Not "not there yet": a new table saved now would replace the server's.
+        m_stand.prompt().message(QStringLiteral("Datei für %1 konnte nicht gelesen werden !\r\n%2").arg(jahr).arg(tabelle.grund),
+                                 QString(), Prompt::Icon::Warning);
     } else {
         m_stand.prompt().message(QStringLiteral("Datei für %1 ist noch nicht vorhanden !").arg(jahr));
         if (m_stand.prompt().question(QStringLiteral("Datei neu erzeugen ?")))
             neueDatei();
     }
-    eigenueb::holen(link, m_namen.bindung, link.plant());
+    if (const Dateiergebnis b = eigenueb::holen(link, m_namen.bindung, link.plant()); !b.ok && !b.fehlt)
+        m_stand.prompt().message(QStringLiteral("Datei %1 konnte nicht gelesen werden !\r\n%2").arg(m_namen.bindung, b.grund),
+                                 QString(), Prompt::Icon::Warning);
     eigenueb::bindungLaden(m_t, ServerLink::localPath(m_namen.bindung), m_stand.prompt());
     anzeigen();
     cb1->setChecked(false);
@@ -171,7 +178,16 @@ void TFo_Eigenueberwachung::jahrGewechselt(int jahr)
         speichern();
     const QString name = m_namen.tabelle(jahr);
     ServerLink& link = m_stand.link();
-    if (!eigenueb::holen(link, name, link.plant())) {
+    const Dateiergebnis tabelle = eigenueb::holen(link, name, link.plant());
+    if (!tabelle.ok) {
+        if (!tabelle.fehlt) {
+            m_stand.prompt().message(QStringLiteral("Datei für %1 konnte nicht gelesen werden !\r\n%2").arg(jahr).arg(tabelle.grund),
+                                     QString(), Prompt::Icon::Warning);
+            m_laedt = true;
+            spJahr->setValue(m_jahr);
+            m_laedt = false;
+            return;
+        }
         m_stand.prompt().message(QStringLiteral("Datei für %1 ist noch nicht vorhanden !").arg(jahr));
         if (!m_stand.prompt().question(QStringLiteral("Datei neu erzeugen ?"))) {
             m_laedt = true;
@@ -193,7 +209,7 @@ void TFo_Eigenueberwachung::neueDatei()
 {
     ServerLink& link = m_stand.link();
     const QString vorlage = QString::fromLatin1(eigenueb::kVorlage);
-    if (!eigenueb::holen(link, vorlage, QStringLiteral("@_ANL0"))) {
+    if (!eigenueb::holen(link, vorlage, QStringLiteral("@_ANL0")).ok) {
         m_stand.prompt().message(QStringLiteral("Die Vorlage %1 ist auf dem Server nicht vorhanden !").arg(vorlage),
                                  QString(), Prompt::Icon::Warning);
         return;
@@ -237,8 +253,12 @@ bool TFo_Eigenueberwachung::speichern()
     const QString name = m_namen.tabelle(m_jahr);
     if (!eigenueb::speichern(m_t, ServerLink::localPath(name), ServerLink::localPath(m_namen.bindung), m_stand.prompt()))
         return false;
-    if (!eigenueb::senden(link, name) || !eigenueb::senden(link, m_namen.bindung)) {
-        m_stand.prompt().message(QStringLiteral("Tabelle und Bindung konnten nicht auf dem Server gespeichert werden !"),
+    Dateiergebnis gesendet = eigenueb::senden(link, name);
+    if (gesendet.ok)
+        gesendet = eigenueb::senden(link, m_namen.bindung);
+    if (!gesendet.ok) {
+        m_stand.prompt().message(QStringLiteral("Tabelle und Bindung konnten nicht auf dem Server gespeichert werden !\r\n%1")
+                                     .arg(gesendet.grund),
                                  QString(), Prompt::Icon::Warning);
         return false;
     }

@@ -247,13 +247,25 @@ void ekvoEinstellen(Arbeitsstand& stand, QWidget* parent)
     if (!stand.rechtPruefen(rechte::ParameterIndizesEinstellen))
         return;
     ServerLink& link = stand.link();
-    ekvo::holen(link);
+    const Dateiergebnis geholt = ekvo::holen(link);
+    if (!geholt.ok && !geholt.fehlt) {
+        // The dialog would start from the presets, and closing it would send them over the
+        // server's mapping.
+        stand.prompt().message(QStringLiteral("Die EKVO-Konfiguration konnte nicht vom Server gelesen werden !\r\n%1")
+                                   .arg(geholt.grund),
+                               QString(), Prompt::Icon::Warning);
+        return;
+    }
     {
         TFo_EKVO_Hessen dlg(stand, parent);
         dlg.exec();
     }
-    if (QFile::exists(localMapping()) && !ekvo::senden(link))
-        stand.prompt().message(QStringLiteral("Die EKVO-Konfiguration konnte nicht zum Server gesendet werden !"),
+    if (!QFile::exists(localMapping()))
+        return;
+    const Dateiergebnis gesendet = ekvo::senden(link);
+    if (!gesendet.ok)
+        stand.prompt().message(QStringLiteral("Die EKVO-Konfiguration konnte nicht zum Server gesendet werden !\r\n%1")
+                                   .arg(gesendet.grund),
                                QString(), Prompt::Icon::Warning);
 }
 
@@ -266,11 +278,14 @@ void ekvoBerichtZeigen(Arbeitsstand& stand, const QString& anlage, QWidget* pare
         last = QDate(link.lastDay().year(), link.lastDay().month(), 1);
     helpers::busyCursorOn();
     // The mapping as the server holds it now, not what an earlier session left behind.
-    ekvo::holen(link);
+    const Dateiergebnis zuordnung = ekvo::holen(link);
     const int rc = link.Monate_Lesen(WorkDir::file(QStringLiteral("STATDAT.ZZZ")), QDate(jahr, 1, 1), last);
     helpers::busyCursorOff();
-    if (!QFile::exists(localMapping()))
+    if (zuordnung.fehlt)
         stand.prompt().message(ekvo::kOhneZuordnung);
+    else if (!zuordnung.ok)
+        stand.prompt().message(QStringLiteral("Die EKVO-Konfiguration konnte nicht vom Server gelesen werden !\r\n%1")
+                                   .arg(zuordnung.grund));
     if (rc < 0) {
         stand.prompt().message(QStringLiteral("Monate_Lesen : Fehler = %1").arg(rc), QString(), Prompt::Icon::Warning);
         return;

@@ -238,28 +238,33 @@ bool MonBerEinstellModell::speichernUndEnde(IniFile& limits, Prompt& prompt)
 bool monatsberichtEinstellen(Arbeitsstand& stand, const std::function<void()>& dialogZeigen)
 {
     return monatsberichtEinstellen(
-        stand.link(), [&stand](int right) { return stand.rechtPruefen(right); }, dialogZeigen);
+        stand.link(), stand.prompt(), [&stand](int right) { return stand.rechtPruefen(right); }, dialogZeigen);
 }
 
-bool monatsberichtEinstellen(ServerLink& link, const std::function<bool(int)>& rechtPruefen,
+bool monatsberichtEinstellen(ServerLink& link, Prompt& prompt, const std::function<bool(int)>& rechtPruefen,
                              const std::function<void()>& dialogZeigen)
 {
     if (!rechtPruefen || !rechtPruefen(rechte::MonatsprotokollEinstellen))
         return false;
     const QString name = QString::fromLatin1(zusatzparameter::kDatei);
-    QFile::remove(ServerLink::localPath(name));
-    link.setTransferFile(name);
-    link.ServerBefehl(QStringLiteral("CX"), link.plant(), link.currentDay());
-    const bool vorher = QFile::exists(ServerLink::localPath(name));
+    const Dateiergebnis geholt = link.DateiHolen(name);
+    if (!geholt.ok && !geholt.fehlt) {
+        prompt.message(QStringLiteral("Die Zusatzparameter konnten nicht vom Server gelesen werden !\r\n%1").arg(geholt.grund),
+                       QString(), Prompt::Icon::Warning);
+        return false;
+    }
     if (dialogZeigen)
         dialogZeigen();
     // An emptied list must reach the server too, or its old entries come back at the next
     // opening; an empty file reads as no entries.
-    if (vorher && !QFile::exists(ServerLink::localPath(name)))
+    if (geholt.ok && !QFile::exists(ServerLink::localPath(name)))
         zusatzparameter::schreiben({});
     if (QFile::exists(ServerLink::localPath(name))) {
-        link.setTransferFile(name);
-        link.ServerBefehl(QStringLiteral("WX"), link.plant(), link.currentDay());
+        const Dateiergebnis gesendet = link.ArbeitsdateiSenden(name);
+        if (!gesendet.ok)
+            prompt.message(QStringLiteral("Die Zusatzparameter wurden nicht auf dem Server gespeichert !\r\n%1")
+                               .arg(gesendet.grund),
+                           QString(), Prompt::Icon::Warning);
     }
     return true;
 }

@@ -111,9 +111,11 @@ private:
 };
 
 // The menu item: log-on and rights ("Monatsprotokoll einstellen"), the list fetched from the
-// server ("CX"), the dialog, and the list sent back ("WX") when it exists afterwards; a list
-// emptied in the dialog is sent as an empty file. False when the dialog did not open.
+// server, the dialog, and the list sent back when it exists afterwards; a list emptied in the
+// dialog is sent as an empty file. A list that could not be fetched opens no dialog (its save
+// would replace the server's list); a list the server did not take is reported. False when the
+// dialog did not open.
 bool monatsberichtEinstellen(Arbeitsstand& stand, const std::function<void()>& dialogZeigen);
-// The same with the link and the rights check given apart.
-bool monatsberichtEinstellen(ServerLink& link, const std::function<bool(int right)>& rechtPruefen,
+// The same with the link, the prompt and the rights check given apart.
+bool monatsberichtEinstellen(ServerLink& link, Prompt& prompt, const std::function<bool(int right)>& rechtPruefen,
                              const std::function<void()>& dialogZeigen);

@@ -641,8 +641,5 @@ QString monatsberichtPdf(const QString& path, const MonatsSeiten& s, const Monat
 
 void zusatzparameterHolen(ServerLink& link)
 {
-    const QString name = QString::fromLatin1(zusatzparameter::kDatei);
-    QFile::remove(ServerLink::localPath(name));
-    link.setTransferFile(name);
-    link.ServerBefehl(QStringLiteral("CX"), link.plant(), link.currentDay());
+    link.DateiHolen(QString::fromLatin1(zusatzparameter::kDatei));
 }

@@ -312,13 +312,13 @@ TEST_F(Optionen, ListTravelsToAndFromTheServer)
 
     // Refused right: no dialog, nothing fetched.
     bool gezeigt = false;
-    EXPECT_FALSE(monatsberichtEinstellen(link, [](int) { return false; }, [&] { gezeigt = true; }));
+    EXPECT_FALSE(monatsberichtEinstellen(link, prompt, [](int) { return false; }, [&] { gezeigt = true; }));
     EXPECT_FALSE(gezeigt);
 
     // Nothing on the server yet: the dialog starts without a file and sends the one it saved.
     int recht = 0;
     EXPECT_TRUE(monatsberichtEinstellen(
-        link, [&](int r) { recht = r; return true; },
+        link, prompt, [&](int r) { recht = r; return true; },
         [&] {
             EXPECT_FALSE(QFile::exists(liste()));
             zusatzparameter::schreiben({QStringLiteral("5=Zulauf;0")});
@@ -329,11 +329,29 @@ TEST_F(Optionen, ListTravelsToAndFromTheServer)
     // A stale local copy is replaced by the server's; an emptied list reaches the server empty.
     zusatzparameter::schreiben({QStringLiteral("7=Alt;1")});
     EXPECT_TRUE(monatsberichtEinstellen(
-        link, [](int) { return true; },
+        link, prompt, [](int) { return true; },
         [&] {
             EXPECT_EQ(zusatzparameter::laden(), QStringList{QStringLiteral("5=Zulauf;0")});
             QFile::remove(liste());
         }));
     EXPECT_EQ(serverFile(), QByteArray());
     link.close();
+
+    // A list the server refuses (nobody logged on there) is said to be unsaved, and the server
+    // keeps what it had.
+    ServerLink gast;
+    gast.setPrompt(&prompt);
+    gast.setNoticeTimerEnabled(false);
+    gast.setSettings(s);
+    ASSERT_EQ(gast.Verbindungsaufbau(), 0);
+    gast.Anlagen_eintragen();
+    gast.Anlage_wechseln(0);
+    prompt.messages.clear();
+    EXPECT_TRUE(monatsberichtEinstellen(
+        gast, prompt, [](int) { return true; }, [] { zusatzparameter::schreiben({QStringLiteral("9=Neu;2")}); }));
+    EXPECT_TRUE(prompt.messages.contains(
+        QStringLiteral("Die Zusatzparameter wurden nicht auf dem Server gespeichert !\r\nNicht angemeldet.")))
+        << prompt.messages.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(serverFile(), QByteArray());
+    gast.close();
 }
