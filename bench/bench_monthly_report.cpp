@@ -8,6 +8,7 @@
 #include "reports/monthly/monatsseiten.h"
 #include "reports/monthly/ui/moprt.h"
 #include "support/server_process.h"
+#include "app/menues.h"
 
 #include <QApplication>
 #include <QCalendarWidget>

@@ -7,6 +7,7 @@
 #include "support/printers.h"
 #include "support/demo_server.h"
 #include "support/main_window.h"
+#include "app/menues.h"
 
 #include <QFile>
 #include <QHostAddress>

@@ -12,6 +12,7 @@
 #include "model/ui/formpos.h"
 #include "support/demo_server.h"
 #include "support/main_window.h"
+#include "app/menues.h"
 
 #include <QAbstractItemView>
 #include <QCalendarWidget>
