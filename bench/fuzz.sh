@@ -14,7 +14,8 @@ nice cmake --build "$out" -j1 >/dev/null
 mkdir -p "$out/findings"
 failed=""
 for pair in frame_decoder:corpus rtf_reader:corpus_rtf cp1252:corpus_cp1252 ini_reader:corpus_ini_reader \
-            binary_files:corpus_binary_files formula:corpus_formula; do
+            binary_files:corpus_binary_files formula:corpus_formula request_handler:corpus_request_handler \
+            csv_import:corpus_csv_import plant_files:corpus_plant_files; do
     name=${pair%%:*}
     seeds=${pair#*:}
     work="$out/run_$name"
