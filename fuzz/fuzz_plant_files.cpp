@@ -55,11 +55,13 @@ void catalogue(const QByteArray& xnam, const QByteArray& xgrup)
     if (r.unexpectedError || r.status != CatalogueStatus::Loaded)
         return;
     cat.padNamesAndUnits(kNameWidth);
-    cat.readXgrupData(xgrup);
-    // Every position the day view lists is a parameter the catalogue holds.
+    const auto g = cat.readXgrupData(xgrup);
+    // Every position the day view lists is a parameter the catalogue holds. (A failed group load
+    // ends the catalogue load with its message; the list is not shown then.)
+    const bool listed = !g.unexpectedError && g.status == CatalogueStatus::Loaded;
     for (int p = 1; p <= cat.visibleCount(); ++p) {
         const int index = cat.indexAtDisplay(p);
-        if (!cat.exists(index))
+        if (listed && !cat.exists(index))
             std::abort();
         (void)cat.displayValue(index, 1234.5678);
     }
