@@ -1,7 +1,8 @@
 // libFuzzer target: the data server's request handler as a whole. An input is what one
 // connection sends; it is cut into frames as the server cuts them and each frame is answered on
 // a scratch installation (the demonstration plants, laid out once per process). Every reply
-// must be one whole frame the workstation can take. The writes of an input are rolled back
+// must be one whole frame the workstation can take, and no write may succeed without the
+// log-on and level it needs. The writes of an input are rolled back
 // afterwards, so each input meets the same database and a finding reproduces on its own.
 //
 // The first byte says who the connection is: not logged on, or logged on at level 1 … 4, so
@@ -52,7 +53,14 @@ Scratch& scratch()
 
 struct RollBack {};
 
-void checkReply(const server::HandlerResult& r)
+bool isSelection(const QString& name)
+{
+    return name.endsWith(QLatin1String(".CxP"), Qt::CaseInsensitive) ||
+           name.endsWith(QLatin1String(".CxG"), Qt::CaseInsensitive);
+}
+
+// `before`: the connection as it was when the request came in.
+void checkReply(const server::Session& before, const wire::Frame& request, const server::HandlerResult& r)
 {
     // One frame, as long as it announces, within what the workstation reads.
     wire::FrameDecoder decoder(wire::kMaxReplyPayload);
@@ -63,6 +71,22 @@ void checkReply(const server::HandlerResult& r)
         std::abort();
     if (r.delayMs < 0 || r.logon)
         std::abort();
+    if (events[0].frame.header.status != QLatin1String("OK"))
+        return;
+    // No write without a log-on; a read-only user (level 4) keeps to the selections, which only
+    // ask who it is.
+    const QString cmd = request.header.command;
+    static const char* const writes[] = {"DW", "DZ", "WM", "WJ", "WX", "WB", "AL", "AU"};
+    for (const char* w : writes) {
+        if (cmd != QLatin1String(w))
+            continue;
+        if (!before.loggedOn)
+            std::abort();
+        const bool selection = cmd == QLatin1String("AL") || cmd == QLatin1String("AU") ||
+                               (cmd == QLatin1String("WX") && isSelection(request.header.name));
+        if (before.level >= 4 && !selection)
+            std::abort();
+    }
 }
 
 } // namespace
@@ -91,8 +115,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                 // The server drops a connection that sends a bad header or too large a frame.
                 if (ev.kind != wire::FrameDecoder::Event::FrameReady || ++frames > kMaxFrames)
                     break;
+                const server::Session before = session;
                 const server::HandlerResult r = handler.handle(session, ev.frame);
-                checkReply(r);
+                checkReply(before, ev.frame, r);
                 if (r.close)
                     break;
             }
