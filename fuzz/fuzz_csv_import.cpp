@@ -74,6 +74,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // 0 with a count of days, or 1 with a German reason: never the usage text, never silence.
     if (rc == 0 ? !out.endsWith(QStringLiteral(" Tage eingelesen.\n")) : rc != 1 || !err.startsWith(QStringLiteral("Fehler: ")))
         std::abort();
+    if (rc == 1) {
+        // A refused import leaves the database as it was, to the byte.
+        QFile f(s.dbFile);
+        if (!f.open(QIODevice::ReadOnly) || f.readAll() != s.pristine || QFile(s.dbFile + QStringLiteral("-wal")).size() > 0)
+            std::abort();
+    }
     if (rc == 0) {
         server::Storage db;
         db.open(s.settings.dataDir);
