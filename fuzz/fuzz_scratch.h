@@ -20,7 +20,7 @@ inline constexpr char kToday[] = "15.03.2024";
 
 // A new, empty directory for this process ("tarolog-fuzz-{what}-{pid}"), in memory where there is
 // a tmpfs, so the commits of the import (synchronous, like the real server's) do not wait for a
-// disk. libFuzzer ends a run without unwinding, so the directories of ended runs are removed here.
+// disk. The directories of runs that ended in a crash are removed with the next run's.
 inline QString makeDir(const char* what)
 {
     const QString base = access("/dev/shm", W_OK) == 0 ? QStringLiteral("/dev/shm") : QDir::tempPath();
@@ -31,10 +31,13 @@ inline QString makeDir(const char* what)
         if (ok && pid > 0 && kill(pid, 0) != 0 && errno == ESRCH)
             QDir(base + QLatin1Char('/') + old).removeRecursively();
     }
-    const QString dir = base + QLatin1Char('/') + prefix + QString::number(getpid());
+    static QString dir;
+    dir = base + QLatin1Char('/') + prefix + QString::number(getpid());
     QDir(dir).removeRecursively();
     if (!QDir().mkpath(dir))
         std::abort();
+    // A run that ends normally leaves nothing behind; a crash leaves the directory for a look.
+    std::atexit([] { QDir(dir).removeRecursively(); });
     QFile today(dir + QStringLiteral("/heute.txt"));
     if (!today.open(QIODevice::WriteOnly) || today.write(kToday) < 0)
         std::abort();
