@@ -1,7 +1,9 @@
 // libFuzzer target: the administrator's CSV import ("vazaduvizozid import --plant N DATEI.csv"),
-// run through the command as the administrator runs it, on a scratch installation with one
-// small plant. The database file is put back before every input, so each input meets the same
-// logbook. An import either refuses with a message and changes nothing, or stores its days
+// run through the command as the administrator runs it, on a scratch installation with two
+// small plants: the first open, the second locked over its first days (a lock covers every day
+// before it, so an import into days before the first one is refused there). Inputs of odd length
+// go to the second. The database file is put back before every input, so each input meets the
+// same logbooks. An import either refuses with a message and changes nothing, or stores its days
 // without moving the logbook's first day back by more than a year (that needs "--erweitern").
 #include "fuzz_scratch.h"
 #include "server/admin.h"
@@ -34,9 +36,10 @@ Scratch& scratch()
             server::Storage db;
             db.open(p->settings.dataDir);
             server::initInstallation(db, p->settings, /*demo=*/false);
-            const int plant = db.addPlant(QStringLiteral("Fuzz"), kFirstDay, server::today());
-            // A few locked days: an import touching them is refused as a whole.
-            db.setLockedUntil(plant, kFirstDay.addDays(4));
+            db.addPlant(QStringLiteral("Offen"), kFirstDay, server::today());
+            const int locked = db.addPlant(QStringLiteral("Gesperrt"), kFirstDay, server::today());
+            // An import touching a locked day is refused as a whole.
+            db.setLockedUntil(locked, kFirstDay.addDays(4));
         } // closing the last connection folds the journal into the file
         QFile f(p->dbFile);
         if (!f.open(QIODevice::ReadOnly) || QFile::exists(p->dbFile + QStringLiteral("-wal")))
@@ -67,8 +70,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     QString in, out, err;
     QTextStream inStream(&in), outStream(&out), errStream(&err);
     server::AdminIo io{inStream, outStream, errStream, false};
-    const int rc = server::runAdmin({QStringLiteral("import"), QStringLiteral("--plant"), QStringLiteral("1"), s.csvFile},
-                                    s.settings, io);
+    const int plant = size % 2 == 0 ? 1 : 2;
+    const int rc = server::runAdmin(
+        {QStringLiteral("import"), QStringLiteral("--plant"), QString::number(plant), s.csvFile}, s.settings, io);
     errStream.flush();
     outStream.flush();
     // 0 with a count of days, or 1 with a German reason: never the usage text, never silence.
@@ -83,7 +87,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (rc == 0) {
         server::Storage db;
         db.open(s.settings.dataDir);
-        const auto p = db.plant(1);
+        const auto p = db.plant(plant);
         if (!p || p->firstDay.daysTo(kFirstDay) > 366 || p->lastDay != server::today())
             std::abort();
     }
