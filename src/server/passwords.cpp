@@ -9,6 +9,16 @@ namespace server::passwords {
 namespace {
 const QString kUnchanged = QStringLiteral("@pyxe");
 
+#ifdef FUZZING_BUILD_MODE_UNSAFE_FOR_PRODUCTION
+// Fuzzing builds only: at the real cost every log-on the fuzzer tries would take tens of
+// milliseconds. Verifying reads the cost from the stored hash, so nothing else changes.
+constexpr unsigned long long kOpsLimit = crypto_pwhash_OPSLIMIT_MIN;
+constexpr size_t kMemLimit = crypto_pwhash_MEMLIMIT_MIN;
+#else
+constexpr unsigned long long kOpsLimit = crypto_pwhash_OPSLIMIT_INTERACTIVE;
+constexpr size_t kMemLimit = crypto_pwhash_MEMLIMIT_INTERACTIVE;
+#endif
+
 bool initSodium()
 {
     static const bool ok = sodium_init() >= 0;
@@ -27,7 +37,7 @@ QByteArray hash(const QByteArray& password)
         return {};
     char out[crypto_pwhash_STRBYTES];
     if (crypto_pwhash_str(out, password.constData(), static_cast<unsigned long long>(password.size()),
-                          crypto_pwhash_OPSLIMIT_INTERACTIVE, crypto_pwhash_MEMLIMIT_INTERACTIVE) != 0)
+                          kOpsLimit, kMemLimit) != 0)
         return {};
     return QByteArray(out);
 }

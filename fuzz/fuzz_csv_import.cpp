@@ -1,0 +1,95 @@
+// libFuzzer target: the administrator's CSV import ("vazaduvizozid import --plant N DATEI.csv"),
+// run through the command as the administrator runs it, on a scratch installation with two
+// small plants: the first open, the second locked over its first days (a lock covers every day
+// before it, so an import into days before the first one is refused there). Inputs of odd length
+// go to the second. The database file is put back before every input, so each input meets the
+// same logbooks. An import either refuses with a message and changes nothing, or stores its days
+// without moving the logbook's first day back by more than a year (that needs "--erweitern").
+#include "fuzz_scratch.h"
+#include "server/admin.h"
+#include "server/settings.h"
+#include "server/storage.h"
+
+#include <QFile>
+#include <QTextStream>
+#include <cstdint>
+#include <cstdlib>
+
+namespace {
+
+const QDate kFirstDay(2024, 1, 1);
+
+struct Scratch {
+    server::ServerSettings settings;
+    QString dbFile, csvFile;
+    QByteArray pristine; // the database file as laid out
+};
+
+Scratch& scratch()
+{
+    static Scratch* s = [] {
+        auto* p = new Scratch;
+        p->settings.dataDir = fuzzscratch::makeDir("import");
+        p->dbFile = server::Storage::databaseFile(p->settings.dataDir);
+        p->csvFile = p->settings.dataDir + QStringLiteral("/../eingabe.csv");
+        {
+            server::Storage db;
+            db.open(p->settings.dataDir);
+            server::initInstallation(db, p->settings, /*demo=*/false);
+            db.addPlant(QStringLiteral("Offen"), kFirstDay, server::today());
+            const int locked = db.addPlant(QStringLiteral("Gesperrt"), kFirstDay, server::today());
+            // An import touching a locked day is refused as a whole.
+            db.setLockedUntil(locked, kFirstDay.addDays(4));
+        } // closing the last connection folds the journal into the file
+        QFile f(p->dbFile);
+        if (!f.open(QIODevice::ReadOnly) || QFile::exists(p->dbFile + QStringLiteral("-wal")))
+            std::abort();
+        p->pristine = f.readAll();
+        return p;
+    }();
+    return *s;
+}
+
+void writeFile(const QString& path, const QByteArray& content)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(content) != content.size())
+        std::abort();
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    Scratch& s = scratch();
+    QFile::remove(s.dbFile + QStringLiteral("-wal"));
+    QFile::remove(s.dbFile + QStringLiteral("-shm"));
+    writeFile(s.dbFile, s.pristine);
+    writeFile(s.csvFile, QByteArray(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size)));
+
+    QString in, out, err;
+    QTextStream inStream(&in), outStream(&out), errStream(&err);
+    server::AdminIo io{inStream, outStream, errStream, false};
+    const int plant = size % 2 == 0 ? 1 : 2;
+    const int rc = server::runAdmin(
+        {QStringLiteral("import"), QStringLiteral("--plant"), QString::number(plant), s.csvFile}, s.settings, io);
+    errStream.flush();
+    outStream.flush();
+    // 0 with a count of days, or 1 with a German reason: never the usage text, never silence.
+    if (rc == 0 ? !out.endsWith(QStringLiteral(" Tage eingelesen.\n")) : rc != 1 || !err.startsWith(QStringLiteral("Fehler: ")))
+        std::abort();
+    if (rc == 1) {
+        // A refused import leaves the database as it was, to the byte.
+        QFile f(s.dbFile);
+        if (!f.open(QIODevice::ReadOnly) || f.readAll() != s.pristine || QFile(s.dbFile + QStringLiteral("-wal")).size() > 0)
+            std::abort();
+    }
+    if (rc == 0) {
+        server::Storage db;
+        db.open(s.settings.dataDir);
+        const auto p = db.plant(plant);
+        if (!p || p->firstDay.daysTo(kFirstDay) > 366 || p->lastDay != server::today())
+            std::abort();
+    }
+    return 0;
+}

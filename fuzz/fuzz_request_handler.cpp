@@ -1,0 +1,129 @@
+// libFuzzer target: the data server's request handler as a whole. An input is what one
+// connection sends; it is cut into frames as the server cuts them and each frame is answered on
+// a scratch installation (the demonstration plants, laid out once per process). Every reply
+// must be one whole frame the workstation can take, and no write may succeed without the
+// log-on and level it needs. The writes of an input are rolled back
+// afterwards, so each input meets the same database and a finding reproduces on its own.
+//
+// The first byte says who the connection is: not logged on, or logged on at level 1 … 4, so
+// writes are reached without a log-on in the input; a "PP" frame in the input goes through the
+// log-on itself (users below, hashed at the cheap cost of the fuzzing build).
+#include "fuzz_scratch.h"
+#include "server/admin.h"
+#include "server/handler.h"
+#include "server/passwords.h"
+#include "server/settings.h"
+#include "server/storage.h"
+#include "serverlink/TCP_Defs.h"
+
+#include <cstdint>
+#include <cstdlib>
+
+namespace {
+
+struct User {
+    const char* name;
+    const char* password;
+    int level;
+};
+// The demo's administrator (its password from the settings) and one user of each other level.
+constexpr User kUsers[] = {{"LEITER", "LEITER2", 2}, {"KLAERWAERTER", "WASSER3", 3}, {"GAST", "GAST4", 4}};
+
+// The server answers at most a few frames per turn anyway; more in one input only costs time.
+constexpr int kMaxFrames = 12;
+
+struct Scratch {
+    server::ServerSettings settings;
+    server::Storage db;
+};
+
+Scratch& scratch()
+{
+    static Scratch* s = [] {
+        auto* p = new Scratch;
+        p->settings.dataDir = fuzzscratch::makeDir("handler");
+        p->db.open(p->settings.dataDir);
+        server::initInstallation(p->db, p->settings, /*demo=*/true);
+        for (const User& u : kUsers)
+            p->db.putUser(QLatin1String(u.name), u.level, server::passwords::hash(u.password));
+        return p;
+    }();
+    return *s;
+}
+
+struct RollBack {};
+
+bool isSelection(const QString& name)
+{
+    return name.endsWith(QLatin1String(".CxP"), Qt::CaseInsensitive) ||
+           name.endsWith(QLatin1String(".CxG"), Qt::CaseInsensitive);
+}
+
+// `before`: the connection as it was when the request came in.
+void checkReply(const server::Session& before, const wire::Frame& request, const server::HandlerResult& r)
+{
+    // One frame, as long as it announces, within what the workstation reads.
+    wire::FrameDecoder decoder(wire::kMaxReplyPayload);
+    const auto events = decoder.feed(r.reply);
+    if (events.size() != 1 || events[0].kind != wire::FrameDecoder::Event::FrameReady || !decoder.idle())
+        std::abort();
+    if (!events[0].frame.header.overlongField.isEmpty())
+        std::abort();
+    if (r.delayMs < 0 || r.logon)
+        std::abort();
+    if (events[0].frame.header.status != QLatin1String("OK"))
+        return;
+    // No write without a log-on; a read-only user (level 4) keeps to the selections, which only
+    // ask who it is.
+    const QString cmd = request.header.command;
+    static const char* const writes[] = {"DW", "DZ", "WM", "WJ", "WX", "WB", "AL", "AU"};
+    for (const char* w : writes) {
+        if (cmd != QLatin1String(w))
+            continue;
+        if (!before.loggedOn)
+            std::abort();
+        const bool selection = cmd == QLatin1String("AL") || cmd == QLatin1String("AU") ||
+                               (cmd == QLatin1String("WX") && isSelection(request.header.name));
+        if (before.level >= 4 && !selection)
+            std::abort();
+    }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    if (size < 1)
+        return 0;
+    Scratch& s = scratch();
+    server::Session session;
+    session.peer = QStringLiteral("192.0.2.7");
+    if (const int who = data[0] % 5; who > 0) {
+        session.loggedOn = true;
+        session.level = who;
+        session.user = who == 1 ? s.settings.defaultAdminName.toUpper() : QLatin1String(kUsers[who - 2].name);
+    }
+    const QByteArray bytes(reinterpret_cast<const char*>(data + 1), static_cast<qsizetype>(size - 1));
+
+    // A handler per input: what it caches of the rights must not outlive the rolled-back writes.
+    server::RequestHandler handler(s.db, s.settings);
+    wire::FrameDecoder decoder(wire::kMaxRequestPayload);
+    try {
+        s.db.transaction([&] {
+            int frames = 0;
+            for (const auto& ev : decoder.feed(bytes)) {
+                // The server drops a connection that sends a bad header or too large a frame.
+                if (ev.kind != wire::FrameDecoder::Event::FrameReady || ++frames > kMaxFrames)
+                    break;
+                const server::Session before = session;
+                const server::HandlerResult r = handler.handle(session, ev.frame);
+                checkReply(before, ev.frame, r);
+                if (r.close)
+                    break;
+            }
+            throw RollBack{};
+        });
+    } catch (const RollBack&) {
+    }
+    return 0;
+}
