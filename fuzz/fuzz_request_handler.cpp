@@ -14,7 +14,7 @@
 #include "server/passwords.h"
 #include "server/settings.h"
 #include "server/storage.h"
-#include "serverlink/TCP_Defs.h"
+#include "protocol/TCP_Defs.h"
 
 #include <cstdint>
 #include <cstdlib>
