@@ -129,8 +129,16 @@ void IniFile::loadData(const QByteArray& content)
     data.replace('\r', '\n');
     QList<QByteArray> lines = data.split('\n');
     for (QByteArray& line : lines) {
-        while (line.startsWith("\xEF\xBB\xBF"))
-            line.remove(0, 3);
+        // Also after leading blanks: the parser trims them, so a key would start with the mark
+        // and, written back at the start of its line, lose it.
+        for (;;) {
+            qsizetype lead = 0;
+            while (lead < line.size() && std::strchr(" \t\v\f", line.at(lead)) && line.at(lead) != '\0')
+                ++lead;
+            if (!line.mid(lead).startsWith("\xEF\xBB\xBF"))
+                break;
+            line.remove(lead, 3);
+        }
         if (line.trimmed().startsWith('[') && !line.contains(']'))
             line += ']';
     }

@@ -60,6 +60,8 @@ TEST(IniFileData, DamagedLinesKeepTheFollowingKeysWhenWrittenBack)
         {"byte order mark", "\xEF\xBB\xBFKlaerwerk=Nord\r\n[A]\r\nB=2\r\n", "", "Klaerwerk", "Nord"},
         // Once written back, a line may start the file, where the parser drops the mark.
         {"byte order mark on a later line", "[A]\r\nB=2\r\n\xEF\xBB\xBF" "Nachtrag=3\r\n", "A", "Nachtrag", "3"},
+        // The parser trims the blanks first; written back, the mark would start the line.
+        {"byte order mark after blanks", "[A]\r\n  \xEF\xBB\xBF \t\xEF\xBB\xBF" "Nachtrag=3\r\n", "A", "Nachtrag", "3"},
     };
     for (const Case& k : cases) {
         IniFile first{QString()};
