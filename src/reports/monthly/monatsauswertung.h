@@ -19,7 +19,6 @@
 #include "model/dayrecord.h"
 #include "model/roleindices.h"
 #include "model/monthresult.h"
-#include "session/monatsergebnis.h"
 
 #include <QString>
 #include <QStringList>

@@ -10,7 +10,6 @@
 #include "output/ui/reporthost.h"
 #include "reports/annual/ui/jahrdruckll.h"
 #include "reports/annual/ui/prt4.h"
-#include "session/monatsergebnis.h"
 
 namespace jahresbericht {
 
