@@ -8,6 +8,7 @@
 #include "model/inifile.h"
 #include "support/scripted_prompt.h"
 #include "model/workdir.h"
+#include "support/bildschirm.h"
 #include "support/demo_server.h"
 #include "support/main_window.h"
 
@@ -31,18 +32,8 @@
 
 namespace {
 
-// The screen of a typical plant workstation. Set before the shared main creates the application.
-const bool kBildschirm = [] {
-    static QTemporaryDir dir;
-    const QString file = dir.filePath(QStringLiteral("bildschirm.json"));
-    QFile f(file);
-    if (f.open(QIODevice::WriteOnly))
-        f.write(R"({"screens":[{"name":"Arbeitsplatz","x":0,"y":0,"width":1024,"height":768,)"
-                R"("logicalDpiX":96,"logicalDpiY":96,"dpr":1}]})");
-    f.close();
-    qputenv("QT_QPA_PLATFORM", QByteArray("offscreen:configfile=") + file.toLocal8Bit());
-    return true;
-}();
+// The screen of a typical plant workstation.
+const bool kBildschirm = offscreenBildschirm(QSize(1024, 768));
 
 constexpr int kBsbZulauf = 34;     // entered, limits 0 … 1500, warnings 50 … 800
 constexpr int kTempZulBio = 5;     // entered, limits 0 … 35, one decimal

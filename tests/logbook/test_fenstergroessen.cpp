@@ -46,6 +46,7 @@
 #include "reports/period/ui/taprt.h"
 #include "regulatory/ui/eigenueberwachung.h"
 #include "regulatory/ui/ekvo.h"
+#include "support/bildschirm.h"
 #include "support/demo_server.h"
 #include "support/main_window.h"
 
@@ -65,26 +66,20 @@
 #include <QWindow>
 #include <QScreen>
 #include <QTemporaryDir>
-#include <cstdio>
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 
 namespace {
 
-// The windows are judged on the screen plants use, 1024 x 768: the offscreen platform's own
-// screen is set up before the shared main starts the application.
-const bool kBildschirm = [] {
-    const QByteArray datei = QDir::tempPath().toLocal8Bit() + "/tarolog_fenstergroessen_1024x768.json";
-    if (FILE* f = std::fopen(datei.constData(), "w")) {
-        std::fputs("{\"screens\": [{\"name\": \"Anlage\", \"x\": 0, \"y\": 0, \"width\": 1024, \"height\": 768,"
-                   " \"logicalDpi\": 96, \"logicalBaseDpi\": 96, \"dpr\": 1}]}\n",
-                   f);
-        std::fclose(f);
-        qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + datei);
-    }
-    return true;
-}();
+// The windows are judged on the screen plants use, 1024 x 768.
+const bool kBildschirm = offscreenBildschirm(QSize(1024, 768));
+
+void pruefeBildschirm()
+{
+    ASSERT_TRUE(kBildschirm);
+    ASSERT_EQ(QGuiApplication::primaryScreen()->size(), QSize(1024, 768));
+}
 
 // The smallest screen a plant still runs the workstation on, 800 x 600, less a title bar and a
 // desktop panel; what fits there fits 1024 x 768 and 1280 x 1024 as well.
@@ -281,6 +276,7 @@ struct Arbeitsplatz {
 
 TEST(Fenstergroessen, ToolRowsShowEveryControlWhole)
 {
+    ASSERT_NO_FATAL_FAILURE(pruefeBildschirm());
     Arbeitsplatz a;
     ASSERT_TRUE(a.starten()) << demoServerLog().toStdString() << a.prompt.log.join(QLatin1Char('|')).toStdString();
     TForm1& form = *a.form;
@@ -310,6 +306,7 @@ TEST(Fenstergroessen, ToolRowsShowEveryControlWhole)
 
 TEST(Fenstergroessen, WindowsOpenAtTheirSizeAlsoWithAMessageWhileLoading)
 {
+    ASSERT_NO_FATAL_FAILURE(pruefeBildschirm());
     Arbeitsplatz a;
     ASSERT_TRUE(a.starten()) << demoServerLog().toStdString() << a.prompt.log.join(QLatin1Char('|')).toStdString();
     TForm1& form = *a.form;
@@ -354,6 +351,7 @@ TEST(Fenstergroessen, WindowsOpenAtTheirSizeAlsoWithAMessageWhileLoading)
 
 TEST(Fenstergroessen, EveryWindowFitsASmallScreen)
 {
+    ASSERT_NO_FATAL_FAILURE(pruefeBildschirm());
     ServerProcess* server = demoServer();
     ASSERT_TRUE(server) << demoServerLog().toStdString();
     QTemporaryDir work;
