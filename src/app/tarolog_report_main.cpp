@@ -4,6 +4,7 @@
 #include "app/report/cli.h"
 #include "model/meldungen.h"
 #include "model/programmstart.h"
+#include "model/standardport.h"
 #include "output/pagewriter.h"
 
 #include <QGuiApplication>
@@ -18,12 +19,13 @@ QString hilfe()
         "Erstellt Berichte und Exporte des Betriebstagebuchs ohne Fenster.\n\n"
         "Optionen für alle Befehle:\n"
         "  --server HOST    Datenserver (Vorgabe: localhost)\n"
-        "  --port N         Port des Datenservers (Vorgabe: 28160)\n"
+        "  --port N         Port des Datenservers (Vorgabe: %1)\n"
         "  --plant N        Anlage N des Servers (Vorgabe: 1)\n"
         "  --user NAME      anmelden; das Kennwort steht in der ersten Zeile der Standardeingabe\n"
         "  --workdir DIR    Arbeitsverzeichnis (Vorgabe: ein temporäres Verzeichnis)\n"
         "  --help           diese Hilfe\n\n"
-        "Befehle:\n");
+        "Befehle:\n")
+                    .arg(kStandardPort);
     auto list = report::subcommands();
     std::sort(list.begin(), list.end(), [](const auto& a, const auto& b) { return a.name < b.name; });
     for (const report::Subcommand& s : list) {

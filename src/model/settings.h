@@ -5,6 +5,7 @@
 //   LIMITS.INI   — the current plant (plant values, role indices, formula parameters)
 // Each value is read with its default; a value that does not convert gives the default.
 #include "model/inifile.h"
+#include "model/standardport.h"
 
 #include <QSize>
 #include <QString>
@@ -60,7 +61,7 @@ struct ServerOptionen {
 // [TCP/IP] of TAROLOG.INI.
 struct TcpIpSettings {
     QString server = QStringLiteral("localhost");
-    int port = 28160;
+    int port = kStandardPort;
     int timeoutSeconds = 20;
     int aktualisierungMinutes = 0;
     QString serverpfad; // default: settings::defaultServerPath()

@@ -43,8 +43,6 @@ static_assert(WireHeader::kOffEnd + 1 + WireHeader::kCapEnd == WireHeader::kSize
 
 namespace wire {
 
-// The port a workstation and a server use when their settings name none.
-inline constexpr quint16 kDefaultPort = 28160;
 inline constexpr int kMaxReplyPayload = 64000;
 inline constexpr int kFrameBuffer = 64000;
 inline constexpr int kMaxRequestPayload = kFrameBuffer - WireHeader::kSize; // 63,907

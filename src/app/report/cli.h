@@ -13,6 +13,7 @@
 #include "model/prompt.h"
 #include "model/roleindices.h"
 #include "model/settings.h"
+#include "model/standardport.h"
 #include "serverlink/serverlink.h"
 
 #include <QDate>
@@ -32,7 +33,7 @@ enum Exit { Fertig = 0, Fehlgeschlagen = 1, Aufruffehler = 2 };
 
 struct CommonOptions {
     QString server = QStringLiteral("localhost");
-    int port = 28160;
+    int port = kStandardPort;
     int plant = 1; // n of "@_ANLn"
     QString user;  // empty: not logged on
     // The password of user when the caller has it already (a run over several plants reads
