@@ -1,9 +1,12 @@
 // The headless report program's common part: options, connection, plant, log-on and exit codes,
 // driven against the real data server.
+#include "support/refusing_proxy.h"
 #include "support/report_process.h"
 #include "support/server_process.h"
 
 #include <QDate>
+#include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -83,6 +86,48 @@ TEST_F(TarologReport, QuietWithoutRuntimeDirectory)
     }
     if (!alt.isEmpty())
         qputenv("XDG_RUNTIME_DIR", alt);
+}
+
+// A file the server could not hand out is not a file that is missing: computing from presets
+// instead would report values the plant never set, and storing would replace the server's file.
+TEST_F(TarologReport, AFetchTheServerRefusesEndsTheRunAndStoresNothing)
+{
+    const QString jahr = QString::number(QDate::currentDate().year() - 1);
+    const QString monat = QDate::currentDate().addMonths(-2).toString(QStringLiteral("MM.yyyy"));
+    const QString grund = QStringLiteral("Datei gesperrt (Test)");
+    struct Fall {
+        const char* name;
+        QString refused;
+        QStringList args; // after the port
+        QString inErr;
+    };
+    const QList<Fall> faelle = {
+        {"EKVO mapping", QStringLiteral("EKVO_Hessen.VMR"), {"ekvo", jahr},
+         QStringLiteral("Die EKVO-Konfiguration konnte nicht vom Server gelesen werden: ") + grund},
+        {"online table", QStringLiteral("EigUebOnline%1.TXT").arg(jahr), {"--user", "agrclrv", "online", jahr, "--store"},
+         QStringLiteral("Datei für %1 konnte nicht gelesen werden: %2").arg(jahr, grund)},
+        {"online binding", QStringLiteral("EIGENUEB_BINDUNG.VMR"), {"--user", "agrclrv", "online", jahr, "--store"},
+         QStringLiteral("Datei EIGENUEB_BINDUNG.VMR konnte nicht gelesen werden: ") + grund},
+        {"internal variables of the month-end closing", QStringLiteral("TAROLOG_VARIABLE.VMR"),
+         {"--user", "agrclrv", "abschluss", monat, "--archiv", "ARCHIV"},
+         QStringLiteral("Die internen Variablen konnten nicht gelesen werden: ") + grund},
+    };
+    for (const Fall& f : faelle) {
+        SCOPED_TRACE(f.name);
+        QTemporaryDir archiv;
+        QStringList args = f.args;
+        args.replaceInStrings(QStringLiteral("ARCHIV"), archiv.path());
+        RefusingProxy proxy(srv->port(), {f.refused}, grund);
+        const ReportResult r =
+            runReportServed(QStringList{QStringLiteral("--port"), QString::number(proxy.port())} + args, "kiwam\n");
+        EXPECT_GE(proxy.refusals, 1) << proxy.requests.join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(r.exitCode, 1) << r.out.toStdString() << r.err.toStdString();
+        EXPECT_TRUE(r.err.contains(f.inErr)) << r.err.toStdString();
+        for (const QString& anfrage : proxy.requests)
+            for (const char* schreibend : {"WX ", "WB ", "WM ", "WJ ", "DW ", "DZ ", "AL ", "AU "})
+                EXPECT_FALSE(anfrage.startsWith(QLatin1String(schreibend))) << anfrage.toStdString();
+        EXPECT_TRUE(QDir(archiv.path()).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot));
+    }
 }
 
 } // namespace

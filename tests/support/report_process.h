@@ -6,9 +6,11 @@
 #include "support/demo_server.h"
 
 #include <QByteArray>
+#include <QEventLoop>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 struct ReportResult {
@@ -26,25 +28,57 @@ inline QString reportBinary()
 #endif
 }
 
+namespace detail {
+inline ReportResult ergebnis(QProcess& p)
+{
+    ReportResult r;
+    r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    r.out = QString::fromUtf8(p.readAllStandardOutput());
+    r.err = QString::fromUtf8(p.readAllStandardError());
+    return r;
+}
+} // namespace detail
+
 inline ReportResult runReport(const QStringList& args, const QByteArray& stdinText = {}, int timeoutMs = 120000)
 {
     QProcess p;
     p.start(reportBinary(), args);
-    ReportResult r;
     if (!p.waitForStarted(10000))
-        return r;
+        return {};
     if (!stdinText.isEmpty())
         p.write(stdinText);
     p.closeWriteChannel();
     if (!p.waitForFinished(timeoutMs)) {
         p.kill();
         p.waitForFinished();
-        return r;
+        return {};
     }
-    r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    r.out = QString::fromUtf8(p.readAllStandardOutput());
-    r.err = QString::fromUtf8(p.readAllStandardError());
-    return r;
+    return detail::ergebnis(p);
+}
+
+// As runReport, but the test's own event loop keeps running meanwhile, so a peer living in the
+// test process (a proxy, a scripted server) can answer the program.
+inline ReportResult runReportServed(const QStringList& args, const QByteArray& stdinText = {}, int timeoutMs = 120000)
+{
+    QProcess p;
+    QEventLoop loop;
+    QObject::connect(&p, &QProcess::finished, &loop, &QEventLoop::quit);
+    QObject::connect(&p, &QProcess::errorOccurred, &loop, &QEventLoop::quit);
+    QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
+    p.start(reportBinary(), args);
+    if (!stdinText.isEmpty())
+        p.write(stdinText);
+    p.closeWriteChannel();
+    if (p.state() != QProcess::NotRunning)
+        loop.exec();
+    if (p.state() != QProcess::NotRunning) {
+        p.kill();
+        p.waitForFinished();
+        return {};
+    }
+    if (p.error() == QProcess::FailedToStart)
+        return {};
+    return detail::ergebnis(p);
 }
 
 // A suite running the report program against the binary's demo server (srv: null when it could

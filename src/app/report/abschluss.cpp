@@ -375,8 +375,12 @@ int abschluss(const report::CommonOptions& optIn, QStringList args)
             ok = false;
             continue;
         }
-        if (auftrag.archiv && !s.anlagenwerte().pumpstation)
-            s.interneVariablenLaden();
+        if (auftrag.archiv && !s.anlagenwerte().pumpstation && !s.interneVariablenLaden()) {
+            // The archived tables would carry variables the plant never set.
+            report::ausgabe(QStringLiteral("%1: Fehler – ohne interne Variablen wird nichts abgeschlossen.").arg(anlage));
+            ok = false;
+            continue;
+        }
         const QString ordner = ordnerName(anlage, n);
         const QDate erster = s.link().firstDay();
         bool einer = false;
