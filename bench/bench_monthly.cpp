@@ -9,6 +9,7 @@
 #include "model/workdir.h"
 #include "reports/monthly/monatsauswertung.h"
 #include "support/server_process.h"
+#include "demo_monat.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -39,15 +40,6 @@ QCoreApplication* app()
     static QCoreApplication* a = QCoreApplication::instance() ? QCoreApplication::instance()
                                                               : new QCoreApplication(argc, argv);
     return a;
-}
-
-// The latest complete month with 31 days (the demo logbook reaches back to last January).
-QDate monat31()
-{
-    QDate m = QDate(QDate::currentDate().year(), QDate::currentDate().month(), 1).addMonths(-1);
-    while (m.daysInMonth() != 31)
-        m = m.addMonths(-1);
-    return m;
 }
 
 struct Demo {

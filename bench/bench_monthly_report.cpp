@@ -8,6 +8,7 @@
 #include "reports/monthly/monatsseiten.h"
 #include "reports/monthly/ui/moprt.h"
 #include "support/server_process.h"
+#include "demo_monat.h"
 #include "app/menues.h"
 
 #include <QApplication>
@@ -36,15 +37,6 @@ QApplication* app()
         new QApplication(argc, argv);
     }
     return qobject_cast<QApplication*>(QApplication::instance());
-}
-
-// The latest complete month with 31 days.
-QDate monat31()
-{
-    QDate m = QDate(QDate::currentDate().year(), QDate::currentDate().month(), 1).addMonths(-1);
-    while (m.daysInMonth() != 31)
-        m = m.addMonths(-1);
-    return m;
 }
 
 struct Demo {

@@ -4,6 +4,7 @@
 // a workstation's directory before acting as that workstation.
 #include "protocol/rechte.h"
 #include "model/cp1252.h"
+#include "support/test_link.h"
 #include "support/scripted_prompt.h"
 #include "model/workdir.h"
 #include "serverlink/serverlink.h"
@@ -42,13 +43,7 @@ protected:
     {
         auto ws = std::make_unique<Workstation>();
         ws->activate();
-        ws->link.setPrompt(&ws->prompt);
-        ws->link.setNoticeTimerEnabled(false);
-        TcpIpSettings s;
-        s.server = QStringLiteral("127.0.0.1");
-        s.port = server->port();
-        s.timeoutSeconds = 10;
-        ws->link.setSettings(s);
+        linkZumTestserver(ws->link, server->port(), &ws->prompt);
         EXPECT_EQ(ws->link.Verbindungsaufbau(), 0) << ws->prompt.log.join('\n').toStdString();
         ws->link.Anlagen_eintragen();
         ws->link.Anlage_wechseln(plant - 1);

@@ -3,6 +3,7 @@
 // serves the whole suite; every test gets a link and a working directory of its own. Tests that
 // change the installation undo it before they end.
 #include "serverlink/scripted_peer.h"
+#include "support/test_link.h"
 #include "support/server_process.h"
 
 #include "protocol/rechte.h"
@@ -76,14 +77,7 @@ protected:
         ASSERT_TRUE(work.isValid());
         WorkDir::set(work.path());
         link = std::make_unique<ServerLink>();
-        link->setPrompt(&prompt);
-        // The flags of the server's notices stay visible to the test instead of being acted on.
-        link->setNoticeTimerEnabled(false);
-        TcpIpSettings s;
-        s.server = QStringLiteral("127.0.0.1");
-        s.port = srv->port();
-        s.timeoutSeconds = 10;
-        link->setSettings(s);
+        linkZumTestserver(*link, srv->port(), &prompt);
     }
     void TearDown() override
     {

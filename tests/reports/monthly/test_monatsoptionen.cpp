@@ -1,5 +1,6 @@
 // Monthly report options: LIMITS.INI [Monatsbericht] with its defaults, the list of additional
 // parameters and its file, the dialog's rules, and the list's trip to and from the server.
+#include "support/test_link.h"
 #include "support/demo_server.h"
 
 #include "protocol/rechte.h"
@@ -292,12 +293,7 @@ TEST_F(Optionen, ListTravelsToAndFromTheServer)
     ASSERT_TRUE(srv) << demoServerLog().toStdString();
     ScriptedPrompt prompt;
     ServerLink link;
-    link.setPrompt(&prompt);
-    link.setNoticeTimerEnabled(false);
-    TcpIpSettings s;
-    s.server = QStringLiteral("127.0.0.1");
-    s.port = srv->port();
-    link.setSettings(s);
+    linkZumTestserver(link, srv->port(), &prompt);
     ASSERT_EQ(link.Verbindungsaufbau(), 0);
     link.Anlagen_eintragen();
     link.Anlage_wechseln(0);
@@ -340,9 +336,7 @@ TEST_F(Optionen, ListTravelsToAndFromTheServer)
     // A list the server refuses (nobody logged on there) is said to be unsaved, and the server
     // keeps what it had.
     ServerLink gast;
-    gast.setPrompt(&prompt);
-    gast.setNoticeTimerEnabled(false);
-    gast.setSettings(s);
+    linkZumTestserver(gast, srv->port(), &prompt);
     ASSERT_EQ(gast.Verbindungsaufbau(), 0);
     gast.Anlagen_eintragen();
     gast.Anlage_wechseln(0);

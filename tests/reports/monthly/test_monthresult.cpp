@@ -1,6 +1,7 @@
 // The stored monthly result: fields at their offsets, byte-identical round trips (reserved bytes
 // included), the local cache file, the month text file and the "WM"/"RM" round trip through the
 // real data server.
+#include "support/test_link.h"
 #include "support/demo_server.h"
 
 #include "protocol/rechte.h"
@@ -233,13 +234,7 @@ protected:
         ASSERT_TRUE(work.isValid());
         WorkDir::set(work.path());
         link = std::make_unique<ServerLink>();
-        link->setPrompt(&prompt);
-        link->setNoticeTimerEnabled(false);
-        TcpIpSettings s;
-        s.server = QStringLiteral("127.0.0.1");
-        s.port = srv->port();
-        s.timeoutSeconds = 10;
-        link->setSettings(s);
+        linkZumTestserver(*link, srv->port(), &prompt);
         ASSERT_EQ(link->Verbindungsaufbau(), 0);
         ASSERT_GE(link->Anlagen_eintragen().size(), 1);
         link->Anlage_wechseln(0);
