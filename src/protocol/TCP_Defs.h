@@ -1,6 +1,7 @@
 #pragma once
 // The frame of the server link: a 93-byte header followed by the payload it announces.
 // Pure data and byte handling, no socket: used by the workstation and by the data server.
+#include "model/standardport.h"
 #include "protocol/requestcodes.h"
 
 #include <QByteArray>
@@ -43,6 +44,9 @@ static_assert(WireHeader::kOffEnd + 1 + WireHeader::kCapEnd == WireHeader::kSize
 
 namespace wire {
 
+// The port a workstation and a server use when their settings name none. The number itself sits
+// in model/, because the workstation's settings files fall back to it below this layer.
+inline constexpr quint16 kDefaultPort = kStandardPort;
 inline constexpr int kMaxReplyPayload = 64000;
 inline constexpr int kFrameBuffer = 64000;
 inline constexpr int kMaxRequestPayload = kFrameBuffer - WireHeader::kSize; // 63,907

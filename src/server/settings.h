@@ -1,6 +1,6 @@
 #pragma once
 // The server's own settings: "vazaduvizozid.ini" in the data directory; command-line flags win.
-#include "model/standardport.h"
+#include "protocol/TCP_Defs.h"
 
 #include <QDate>
 #include <QString>
@@ -10,7 +10,7 @@ namespace server {
 struct ServerSettings {
     QString dataDir;
     QString listenAddress = QStringLiteral("127.0.0.1");
-    quint16 port = kStandardPort;
+    quint16 port = wire::kDefaultPort;
     int maxConnections = 64;
     int idleTimeoutSecs = 24 * 3600; // a workstation may sit idle overnight
     int frameTimeoutSecs = 30;        // a request begun, or the first one, must arrive within this time
