@@ -846,32 +846,47 @@ TEST(Fairness, IdleConnectionsWithoutLogOnMakeRoomLoggedOnOnesStay)
 
 // One connection sending a thousand requests at once is answered a few at a time, between the
 // requests of the others: a single request of another client does not wait for all of them.
+// The server is paused while both are sent, so it finds the flood and the other request side by
+// side however the machine's load delays the test; the flood reads a file the other request
+// rewrites, so the flood's own replies show when that request was served.
 TEST(Fairness, APipelinedFloodDoesNotHoldUpAnotherClient)
 {
     ServerProcess srv;
     smallServer(srv);
     ServerClient flood, other;
     ASSERT_TRUE(flood.connectTo(srv.port()) && other.connectTo(srv.port()));
+    ASSERT_EQ(other.logon("agrclrv", "kiwam"), 1);
+    const QString datei = QStringLiteral("TAROLOG_VARIABLE.VMR");
+    ASSERT_TRUE(ok(other.request("WX", P0, QDate::currentDate(), "alt", datei)));
     QByteArray many;
     constexpr int kFrames = 1000;
     for (int i = 0; i < kFrames; ++i)
-        many += wire::buildRequest("CA", P0, QDate::currentDate());
-    const QByteArray single = wire::buildRequest("CA", P0, QDate::currentDate());
-    const auto sample = other.request("CA", P0, QDate::currentDate());
-    ASSERT_TRUE(ok(sample));
-    const qsizetype replySize = wire::buildReply("CA", P0, true, sample->payload, QString()).size();
-    flood.sendRaw(many);
-    other.sendRaw(single);
+        many += wire::buildRequest("CX", P0, QDate::currentDate(), {}, datei);
+
+    srv.pause();
+    // As much of the flood as the kernel takes now; the rest follows once the test reads again.
+    flood.socket().write(many);
+    flood.socket().flush();
+    other.socket().write(wire::buildRequest("WX", P0, QDate::currentDate(), "neu", datei));
+    other.socket().flush();
+    QThread::msleep(50);
+    srv.resume();
     ASSERT_TRUE(ok(other.nextFrame(10000)));
-    // What the flooding client has received at that moment, still unread in its socket.
-    int pending = 0;
-    ASSERT_EQ(::ioctl(static_cast<int>(flood.socket().socketDescriptor()), FIONREAD, &pending), 0);
-    EXPECT_LT(pending + flood.socket().bytesAvailable(), replySize * kFrames / 2)
-        << "the other client was answered only after most of the flood";
-    int answered = 0;
-    while (answered < kFrames && flood.nextFrame(5000))
+
+    int answered = 0, before = -1;
+    while (answered < kFrames) {
+        const auto f = flood.nextFrame(5000);
+        if (!f)
+            break;
+        ASSERT_TRUE(ok(f));
+        if (before < 0 && f->payload == "neu")
+            before = answered;
         ++answered;
+    }
     EXPECT_EQ(answered, kFrames);
+    if (before < 0)
+        before = answered; // served after the whole flood
+    EXPECT_LT(before, kFrames / 4) << "the other client was served only after " << before << " requests of the flood";
 }
 
 // Checking a password costs tens of milliseconds: a flood of wrong log-ons is checked away from

@@ -108,6 +108,18 @@ void ServerProcess::kill()
     m_proc->waitForFinished(10000);
 }
 
+void ServerProcess::pause()
+{
+    if (running())
+        ::kill(static_cast<pid_t>(m_proc->processId()), SIGSTOP);
+}
+
+void ServerProcess::resume()
+{
+    if (running())
+        ::kill(static_cast<pid_t>(m_proc->processId()), SIGCONT);
+}
+
 ServerProcess::AdminResult ServerProcess::runAdmin(const QStringList& args, const QByteArray& stdinText, int timeoutMs)
 {
     QProcess p;

@@ -32,6 +32,10 @@ public:
     bool stop(int timeoutMs = 10000);
     // SIGKILL: the process gets no chance to clean up.
     void kill();
+    // SIGSTOP until resume(): what clients send meanwhile waits in the kernel, so the server
+    // finds requests of several connections there at the same instant.
+    void pause();
+    void resume();
     bool running() const;
 
     quint16 port() const { return m_port; }
