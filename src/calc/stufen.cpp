@@ -9,7 +9,12 @@
 
 namespace stufen {
 
-void InitStufen(const QString& text, StageTable& table, Prompt& prompt)
+namespace {
+
+// Up to five parts separated by '|', each handed to take(i, part). An empty first part of the
+// rest stops with "Fehler 1 in <name> !"; the parts before it stay taken.
+template <typename Take>
+void teile(const QString& text, const char* name, Prompt& prompt, Take take)
 {
     QString rest = text;
     if (rest.isEmpty())
@@ -17,10 +22,21 @@ void InitStufen(const QString& text, StageTable& table, Prompt& prompt)
     for (int i = 0; i < 5; ++i) {
         const qsizetype bar = rest.indexOf(QLatin1Char('|'));
         if (bar == 0) {
-            prompt.message(QStringLiteral("Fehler 1 in <InitStufen> !"));
+            prompt.message(QStringLiteral("Fehler 1 in <%1> !").arg(QLatin1String(name)));
             return;
         }
-        const QString part = bar < 0 ? rest : rest.left(bar);
+        take(i, bar < 0 ? rest : rest.left(bar));
+        if (bar < 0)
+            return;
+        rest = rest.mid(bar + 1);
+    }
+}
+
+} // namespace
+
+void InitStufen(const QString& text, StageTable& table, Prompt& prompt)
+{
+    teile(text, "InitStufen", prompt, [&](int i, const QString& part) {
         const auto v = numtext::parseDecimal(part);
         if (v && std::isfinite(*v)) {
             table.limit[i] = *v;
@@ -28,28 +44,12 @@ void InitStufen(const QString& text, StageTable& table, Prompt& prompt)
             prompt.message(QStringLiteral("Fehler 2 in <InitStufen> !"));
             table.limit[i] = 0.0;
         }
-        if (bar < 0)
-            return;
-        rest = rest.mid(bar + 1);
-    }
+    });
 }
 
 void InitStufenStr(const QString& text, std::array<QString, 5>& texts, Prompt& prompt)
 {
-    QString rest = text;
-    if (rest.isEmpty())
-        return;
-    for (int i = 0; i < 5; ++i) {
-        const qsizetype bar = rest.indexOf(QLatin1Char('|'));
-        if (bar == 0) {
-            prompt.message(QStringLiteral("Fehler 1 in <InitStufenStr> !"));
-            return;
-        }
-        texts[i] = bar < 0 ? rest : rest.left(bar);
-        if (bar < 0)
-            return;
-        rest = rest.mid(bar + 1);
-    }
+    teile(text, "InitStufenStr", prompt, [&](int i, const QString& part) { texts[i] = part; });
 }
 
 int stufe(double value, const StageTable& t)

@@ -172,6 +172,16 @@ void failedRead(const QString& file, const QString& why, Prompt& prompt)
     prompt.message(QStringLiteral("Kann Daten nicht aus >%1< lesen !").arg(file), QString(), Prompt::Icon::Critical);
 }
 
+// The lines, or the reason reported. A missing file is no error: the grid keeps what it has.
+ReadResult readLinesOrReport(const QString& file, QStringList& lines, Prompt& prompt)
+{
+    QString why;
+    const ReadResult r = readLines(file, lines, &why);
+    if (r == ReadResult::Failed)
+        failedRead(file, why, prompt);
+    return r;
+}
+
 // One line into `count` consecutive cells: every cell but the last takes the text up to the next
 // separator; once no separator is left the rest goes into the current cell and the others stay
 // empty; the last cell takes whatever is left, separators included.
@@ -207,16 +217,8 @@ bool Grid_laden_ab(Grid& grid, const QString& file, QChar separator, int firstRo
     firstRow = std::max(firstRow, 0);
     firstCol = std::max(firstCol, 0);
     QStringList lines;
-    QString why;
-    switch (readLines(file, lines, &why)) {
-    case ReadResult::Missing:
-        return true;
-    case ReadResult::Failed:
-        failedRead(file, why, prompt);
-        return false;
-    case ReadResult::Ok:
-        break;
-    }
+    if (const ReadResult r = readLinesOrReport(file, lines, prompt); r != ReadResult::Ok)
+        return r == ReadResult::Missing;
     const int count = grid.colCount() - firstCol;
     for (int i = 0; i < lines.size() && firstRow + i < grid.rowCount(); ++i) {
         const QStringList cells = cutLine(lines[i], separator, count);
@@ -232,16 +234,8 @@ bool Grid_laden_quer(Grid& grid, const QString& file, QChar separator, bool byCo
     firstRow = std::max(firstRow, 0);
     firstCol = std::max(firstCol, 0);
     QStringList lines;
-    QString why;
-    switch (readLines(file, lines, &why)) {
-    case ReadResult::Missing:
-        return true;
-    case ReadResult::Failed:
-        failedRead(file, why, prompt);
-        return false;
-    case ReadResult::Ok:
-        break;
-    }
+    if (const ReadResult r = readLinesOrReport(file, lines, prompt); r != ReadResult::Ok)
+        return r == ReadResult::Missing;
     QList<QStringList> split;
     split.reserve(lines.size());
     qsizetype longest = 0;

@@ -7,7 +7,6 @@
 
 #include <QHostAddress>
 #include <QObject>
-#include <QPointer>
 #include <QSet>
 #include <QStringList>
 #include <QTcpServer>
@@ -35,50 +34,50 @@ public:
     int refusals = 0;
 
 private:
+    // What one client's connection holds; a child of the client socket, so it goes with it.
+    struct Strecke : QObject {
+        explicit Strecke(QTcpSocket* client) : QObject(client), client(client), server(this) {}
+        QTcpSocket* client;
+        QTcpSocket server;
+        wire::FrameDecoder decoder{wire::kMaxRequestPayload};
+        QByteArray wartend; // sent on once the server side is up
+    };
+
     void verbinden(QTcpSocket* client)
     {
-        auto* server = new QTcpSocket(client);
-        auto* decoder = new wire::FrameDecoder(wire::kMaxRequestPayload);
-        QObject::connect(client, &QObject::destroyed, [decoder] { delete decoder; });
-        // Held until the server side is up; requests are small and come one at a time.
-        auto* wartend = new QByteArray;
-        QObject::connect(client, &QObject::destroyed, [wartend] { delete wartend; });
-        QPointer<QTcpSocket> c(client);
-        QObject::connect(server, &QTcpSocket::connected, client, [server, wartend] {
-            server->write(*wartend);
-            wartend->clear();
+        auto* s = new Strecke(client);
+        QObject::connect(&s->server, &QTcpSocket::connected, s, [s] {
+            s->server.write(s->wartend);
+            s->wartend.clear();
         });
-        QObject::connect(server, &QTcpSocket::readyRead, client, [server, c] {
-            if (c)
-                c->write(server->readAll());
+        QObject::connect(&s->server, &QTcpSocket::readyRead, s, [s] { s->client->write(s->server.readAll()); });
+        QObject::connect(&s->server, &QTcpSocket::disconnected, s, [s] { s->client->disconnectFromHost(); });
+        QObject::connect(client, &QTcpSocket::disconnected, s, [s] {
+            s->server.disconnectFromHost();
+            s->client->deleteLater();
         });
-        QObject::connect(server, &QTcpSocket::disconnected, client, [c] {
-            if (c)
-                c->disconnectFromHost();
-        });
-        QObject::connect(client, &QTcpSocket::disconnected, client, [client, server] {
-            server->disconnectFromHost();
-            client->deleteLater();
-        });
-        QObject::connect(client, &QTcpSocket::readyRead, client, [this, client, server, decoder, wartend] {
-            for (const auto& ev : decoder->feed(client->readAll())) {
-                if (ev.kind != wire::FrameDecoder::Event::FrameReady)
-                    continue;
-                const WireHeader& h = ev.frame.header;
-                requests.append(h.command + QLatin1Char(' ') + h.name);
-                if (m_refused.contains(h.name.toUpper())) {
-                    ++refusals;
-                    client->write(wire::buildReply(h.command, h.plant, false, {}, m_reason));
-                    continue;
-                }
-                const QByteArray bytes = wire::buildFrame(h, ev.frame.payload);
-                if (server->state() == QAbstractSocket::ConnectedState)
-                    server->write(bytes);
-                else
-                    wartend->append(bytes);
+        QObject::connect(client, &QTcpSocket::readyRead, s, [this, s] { weiter(*s); });
+        s->server.connectToHost(QHostAddress::LocalHost, m_serverPort);
+    }
+
+    void weiter(Strecke& s)
+    {
+        for (const auto& ev : s.decoder.feed(s.client->readAll())) {
+            if (ev.kind != wire::FrameDecoder::Event::FrameReady)
+                continue;
+            const WireHeader& h = ev.frame.header;
+            requests.append(h.command + QLatin1Char(' ') + h.name);
+            if (m_refused.contains(h.name.toUpper())) {
+                ++refusals;
+                s.client->write(wire::buildReply(h.command, h.plant, false, {}, m_reason));
+                continue;
             }
-        });
-        server->connectToHost(QHostAddress::LocalHost, m_serverPort);
+            const QByteArray bytes = wire::buildFrame(h, ev.frame.payload);
+            if (s.server.state() == QAbstractSocket::ConnectedState)
+                s.server.write(bytes);
+            else
+                s.wartend.append(bytes);
+        }
     }
 
     quint16 m_serverPort;
