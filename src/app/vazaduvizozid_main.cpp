@@ -161,10 +161,22 @@ bool openDatabase(server::Storage& db, const server::ServerSettings& settings, b
                           .arg(Storage::databaseFile(settings.dataDir), damage));
             return false;
         }
+        // Damaged records are refused one by one when read; the plant goes on with the rest.
+        for (const Damage& d : db.damagedRecords())
+            log::line(QStringLiteral("Fehler: %1 %2 ist beschädigt (Prüfsumme passt nicht) und wird nicht ausgeliefert; "
+                                     "\"vazaduvizozid check --plant %3\" nennt die letzten Werte aus dem Änderungsverlauf.")
+                          .arg(d.what,
+                               d.plant == kInstallation ? QStringLiteral("der Installation")
+                                                        : QStringLiteral("der Anlage %1").arg(d.plant))
+                          .arg(d.plant == kInstallation ? 1 : d.plant));
         if (fresh) {
             log::line(QStringLiteral("Neues Datenverzeichnis %1: Demo-Installation wird angelegt.").arg(settings.dataDir));
             initInstallation(db, settings, true);
         }
+    } catch (const server::SchemaError& e) {
+        // Not damage: the reason says what the database is and what to do.
+        log::line(QStringLiteral("Fehler: %1").arg(QString::fromUtf8(e.what())));
+        return false;
     } catch (const std::exception& e) {
         if (fresh)
             log::line(QStringLiteral("Fehler: %1").arg(QString::fromUtf8(e.what())));

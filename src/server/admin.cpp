@@ -635,7 +635,37 @@ int checkCommand(AdminCall& c)
     const QString to = takeOption(c.args, QStringLiteral("--to"));
     if (!c.args.isEmpty())
         throw Failure{QStringLiteral("check --plant N [--from DATUM] [--to DATUM]")};
-    const CheckReport r = check(c.db, n, from.isEmpty() ? QDate() : dateArg(from), to.isEmpty() ? QDate() : dateArg(to));
+    // Damaged records first, whatever the period: they are what must be restored.
+    std::vector<Damage> damage = c.db.damagedRecords(n);
+    for (const Damage& d : c.db.damagedRecords(kInstallation))
+        damage.push_back(d);
+    for (const Damage& d : damage) {
+        c.io.out << "Beschädigt: " << d.what << (d.plant == kInstallation ? " der Installation" : "")
+                 << " (Prüfsumme passt nicht); ";
+        const QString last = d.day.isValid() ? c.db.lastRecordedValues(n, d.day) : QString();
+        if (!last.isEmpty())
+            c.io.out << "letzte Werte laut Änderungsverlauf: " << last << "\n";
+        else if (d.day.isValid())
+            c.io.out << "der Änderungsverlauf hält keine Werte dieses Tages, nur die letzte Sicherung.\n";
+        else
+            c.io.out << "aus der letzten Sicherung zurückholen.\n";
+        log::line(QStringLiteral("check: %1 %2 der Anlage %3 beschädigt.")
+                      .arg(d.what, d.plant == kInstallation ? QStringLiteral("(Installation)") : QString())
+                      .arg(n));
+    }
+    CheckReport r;
+    try {
+        r = check(c.db, n, from.isEmpty() ? QDate() : dateArg(from), to.isEmpty() ? QDate() : dateArg(to));
+    } catch (const DamagedRecord& e) {
+        c.io.err << "Die Werte wurden nicht geprüft: " << QString::fromUtf8(e.what()) << "\n";
+        return 1;
+    } catch (const RecomputeError& e) {
+        // The damage found is a finding of its own, whatever stops the value check.
+        if (damage.empty())
+            throw;
+        c.io.err << "Die Werte wurden nicht geprüft: " << e.text() << "\n";
+        return 1;
+    }
     for (const QString& f : r.findings)
         c.io.out << f << "\n";
     if (r.from.isValid())
@@ -643,7 +673,7 @@ int checkCommand(AdminCall& c)
                  << " Tage, " << r.findings.size() << " Befunde.\n";
     else
         c.io.err << "Keine Tage im angegebenen Zeitraum.\n";
-    return r.findings.isEmpty() ? 0 : 1;
+    return r.findings.isEmpty() && damage.empty() ? 0 : 1;
 }
 
 int historyCommand(AdminCall& c) { return historyReport(c.db, c.args, c.io); }

@@ -488,9 +488,17 @@ HandlerResult RequestHandler::handle(Session& session, const wire::Frame& frame)
                                     [&](const Route& r) { return call.cmd == QLatin1String(r.code); });
     if (route == table.end())
         return call.refuse(QStringLiteral("Unbekannter Befehl %1.").arg(call.cmd.left(2)));
-    if (auto e = guard(*route, call))
-        return call.refuse(*e);
-    return (this->*route->handler)(call);
+    try {
+        if (auto e = guard(*route, call))
+            return call.refuse(*e);
+        return (this->*route->handler)(call);
+    } catch (const DamagedRecord& e) {
+        // Refused and named, never served: the workstation would show it as a valid value.
+        log::line(QStringLiteral("Fehler ! %1 (%2 von %3): %4")
+                      .arg(call.cmd, session.loggedOn ? session.user : QStringLiteral("ohne Anmeldung"),
+                           session.peer, QString::fromUtf8(e.what())));
+        return call.refuse(e.reason());
+    }
 }
 
 std::optional<QString> RequestHandler::guard(const Route& route, Call& call)

@@ -4,52 +4,19 @@
 // change it describes was committed. Triggers refuse every update and delete, and an insert
 // that names a recorded row (INSERT OR REPLACE deletes without firing delete triggers): no
 // interface of the server, and no hand-written SQL through it, can rewrite what was recorded.
+// The tables and triggers are laid out with the rest of the database (src/server/schema.cpp).
 #include "server/storage.h"
 
 #include <QDateTime>
 #include <QSysInfo>
+#include <QLocale>
 #include <limits>
+#include <map>
 #include <pwd.h>
 #include <sqlite3.h>
 #include <unistd.h>
 
 namespace server {
-
-namespace {
-
-const char* kHistorySchema = R"SQL(
-CREATE TABLE IF NOT EXISTS history_writes(
-  id INTEGER PRIMARY KEY,
-  time INTEGER NOT NULL,
-  plant INTEGER NOT NULL,
-  day INTEGER NOT NULL,
-  user TEXT NOT NULL,
-  address TEXT NOT NULL,
-  command TEXT NOT NULL);
-CREATE INDEX IF NOT EXISTS history_writes_day ON history_writes(plant, day);
-CREATE TABLE IF NOT EXISTS history_values(
-  write INTEGER NOT NULL REFERENCES history_writes(id),
-  param INTEGER NOT NULL CHECK(param BETWEEN 1 AND 253),
-  old REAL,
-  new REAL,
-  PRIMARY KEY(write, param)) WITHOUT ROWID;
-CREATE TRIGGER IF NOT EXISTS history_writes_no_update BEFORE UPDATE ON history_writes
-  BEGIN SELECT RAISE(ABORT, 'Der Änderungsverlauf kann nicht geändert werden.'); END;
-CREATE TRIGGER IF NOT EXISTS history_writes_no_delete BEFORE DELETE ON history_writes
-  BEGIN SELECT RAISE(ABORT, 'Der Änderungsverlauf kann nicht gelöscht werden.'); END;
-CREATE TRIGGER IF NOT EXISTS history_values_no_update BEFORE UPDATE ON history_values
-  BEGIN SELECT RAISE(ABORT, 'Der Änderungsverlauf kann nicht geändert werden.'); END;
-CREATE TRIGGER IF NOT EXISTS history_values_no_delete BEFORE DELETE ON history_values
-  BEGIN SELECT RAISE(ABORT, 'Der Änderungsverlauf kann nicht gelöscht werden.'); END;
-CREATE TRIGGER IF NOT EXISTS history_writes_no_replace BEFORE INSERT ON history_writes
-  WHEN EXISTS (SELECT 1 FROM history_writes WHERE id = NEW.id)
-  BEGIN SELECT RAISE(ABORT, 'Der Änderungsverlauf kann nicht überschrieben werden.'); END;
-CREATE TRIGGER IF NOT EXISTS history_values_no_replace BEFORE INSERT ON history_values
-  WHEN EXISTS (SELECT 1 FROM history_values WHERE write = NEW.write AND param = NEW.param)
-  BEGIN SELECT RAISE(ABORT, 'Der Änderungsverlauf kann nicht überschrieben werden.'); END;
-)SQL";
-
-} // namespace
 
 ChangeSource adminSource(const QString& command)
 {
@@ -58,13 +25,12 @@ ChangeSource adminSource(const QString& command)
     return {command, QStringLiteral("Verwaltung %1@%2").arg(account, QSysInfo::machineHostName()), command};
 }
 
-void Storage::createHistorySchema() { exec(kHistorySchema); }
-
 int Storage::putDayRecorded(int plant, const QDate& date, const DayRecord& rec, const ChangeSource& who)
 {
     int changed = 0;
     transaction([&] {
-        const DayRecord old = day(plant, date).value_or(DayRecord());
+        // A damaged day is replaced like any other: the history keeps what was stored.
+        const DayRecord old = storedDay(plant, date).value_or(DayRecord());
         std::vector<int> elements;
         for (int i = 0; i < DayRecord::kValues; ++i)
             if (old.v[i] != rec.v[i])
@@ -116,9 +82,11 @@ void Storage::removePlant(int plant, const ChangeSource& who)
             throw StorageError("Anlage existiert nicht.");
         // The plant's recorded changes stay; this row says where its logbook went.
         recordWrite(plant, p->firstDay, who);
-        for (const char* sql : {"DELETE FROM days WHERE plant = ?", "DELETE FROM month_results WHERE plant = ?",
-                                "DELETE FROM annual_records WHERE plant = ?", "DELETE FROM files WHERE plant = ?",
-                                "DELETE FROM plants WHERE id = ?"}) {
+        Stmt days(m_db, "DELETE FROM days WHERE id BETWEEN ?1 << 32 AND (?1 << 32) + 4294967295");
+        days.bind(1, plant);
+        days.run();
+        for (const char* sql : {"DELETE FROM month_results WHERE plant = ?", "DELETE FROM annual_records WHERE plant = ?",
+                                "DELETE FROM files WHERE plant = ?", "DELETE FROM plants WHERE id = ?"}) {
             Stmt s(m_db, sql);
             s.bind(1, plant);
             s.run();
@@ -142,7 +110,7 @@ int Storage::dropDaysBefore(int plant, const QDate& firstDay, const ChangeSource
             throw StorageError("Gesperrte Tage können nicht entfernt werden.");
         removed = static_cast<int>(p->firstDay.daysTo(firstDay));
         recordWrite(plant, firstDay, who);
-        Stmt d(m_db, "DELETE FROM days WHERE plant = ? AND day < ?");
+        Stmt d(m_db, "DELETE FROM days WHERE id >= ?1 << 32 AND id < (?1 << 32) | ?2");
         d.bind(1, plant).bind(2, firstDay.toJulianDay());
         d.run();
         Stmt u(m_db, "UPDATE plants SET first_day = ? WHERE id = ?");
@@ -181,6 +149,22 @@ std::vector<HistoryEntry> Storage::history(const HistoryQuery& q)
         out.push_back(std::move(e));
     }
     return out;
+}
+
+QString Storage::lastRecordedValues(int plant, const QDate& day)
+{
+    HistoryQuery q;
+    q.plant = plant;
+    q.from = q.to = day;
+    std::map<int, double> last; // entries come in commit order: the last one per element wins
+    for (const HistoryEntry& e : history(q))
+        last[e.index] = e.newValue;
+    QStringList parts;
+    for (const auto& [index, value] : last)
+        parts << QStringLiteral("Wert %1 = %2").arg(index).arg(
+                     value == kMissing ? QStringLiteral("leer")
+                                       : QString::number(value, 'g', QLocale::FloatingPointShortest).replace(QLatin1Char('.'), QLatin1Char(',')));
+    return parts.join(QStringLiteral("; "));
 }
 
 } // namespace server

@@ -1,58 +1,39 @@
 #include "server/storage.h"
 #include "model/inifile.h"
+#include "server/checksum.h"
 #include "server/settings.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <limits>
 #include <sqlite3.h>
 
 namespace server {
 
 namespace {
 
-const char* kSchema = R"SQL(
-CREATE TABLE IF NOT EXISTS plants(
-  id INTEGER PRIMARY KEY CHECK(id BETWEEN 1 AND 20),
-  name TEXT NOT NULL,
-  first_day INTEGER NOT NULL,
-  last_day INTEGER NOT NULL,
-  locked_until INTEGER NOT NULL DEFAULT 0,
-  CHECK(first_day <= last_day));
-CREATE TABLE IF NOT EXISTS days(
-  plant INTEGER NOT NULL REFERENCES plants(id) ON DELETE CASCADE,
-  day INTEGER NOT NULL,
-  record BLOB NOT NULL CHECK(length(record) = 2024),
-  PRIMARY KEY(plant, day)) WITHOUT ROWID;
-CREATE TABLE IF NOT EXISTS files(
-  plant INTEGER NOT NULL CHECK(plant BETWEEN 0 AND 20),
-  name TEXT NOT NULL COLLATE NOCASE,
-  content BLOB NOT NULL,
-  mtime INTEGER NOT NULL,
-  PRIMARY KEY(plant, name));
-CREATE TABLE IF NOT EXISTS month_results(
-  plant INTEGER NOT NULL REFERENCES plants(id) ON DELETE CASCADE,
-  year INTEGER NOT NULL, month INTEGER NOT NULL CHECK(month BETWEEN 1 AND 12),
-  record BLOB NOT NULL CHECK(length(record) = 11881),
-  PRIMARY KEY(plant, year, month));
-CREATE TABLE IF NOT EXISTS annual_records(
-  plant INTEGER NOT NULL REFERENCES plants(id) ON DELETE CASCADE,
-  year INTEGER NOT NULL,
-  record BLOB NOT NULL CHECK(length(record) = 11132),
-  PRIMARY KEY(plant, year));
-CREATE TABLE IF NOT EXISTS users(
-  name TEXT PRIMARY KEY COLLATE NOCASE,
-  level INTEGER NOT NULL CHECK(level BETWEEN 1 AND 4),
-  hash TEXT NOT NULL);
-CREATE TABLE IF NOT EXISTS notices(
-  id INTEGER PRIMARY KEY AUTOINCREMENT,
-  kind TEXT NOT NULL,
-  text TEXT NOT NULL,
-  created INTEGER NOT NULL);
-)SQL";
-
 qint64 jd(const QDate& d) { return d.toJulianDay(); }
 QDate fromJd(qint64 n) { return QDate::fromJulianDay(n); }
+
+// A day's row id: the plant in the high half, the Julian day in the low one. A lookup walks the
+// table's own key pages to the one leaf that holds the record (src/server/schema.cpp).
+qint64 dayKey(int plant, const QDate& d) { return (qint64(plant) << 32) | jd(d); }
+QDate keyDay(qint64 key) { return fromJd(key & 0xFFFFFFFF); }
+int keyPlant(qint64 key) { return static_cast<int>(key >> 32); }
+
+bool sumMatches(const void* data, int size, qint64 stored)
+{
+    return storedChecksum(data, static_cast<std::size_t>(size)) == stored;
+}
+
+// tarolog_pruefsumme(blob): the stored checksum, for the upgrade and the scan of the whole file.
+void sqlChecksum(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    const void* p = sqlite3_value_blob(argv[0]);
+    const int n = sqlite3_value_bytes(argv[0]);
+    sqlite3_result_int64(ctx, storedChecksum(p ? p : "", static_cast<std::size_t>(n)));
+}
 
 DayRecord emptyDay(const QDate& d)
 {
@@ -197,6 +178,7 @@ void Storage::open(const QString& dir)
     if (!ServerSettings::ensureDataDir(dir))
         throw StorageError("Datenverzeichnis kann nicht angelegt werden: " + dir.toStdString());
     restrictToOwner(databaseFile(dir));
+    refuseForeignOrNewer(databaseFile(dir));
     const QByteArray path = QFile::encodeName(databaseFile(dir));
     if (sqlite3_open_v2(path.constData(), &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
                         nullptr) != SQLITE_OK) {
@@ -206,11 +188,18 @@ void Storage::open(const QString& dir)
     }
     // Admin commands and the running server share the file: wait for each other's writes.
     sqlite3_busy_timeout(m_db, 10000);
+    sqlite3_create_function_v2(m_db, "tarolog_pruefsumme", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, sqlChecksum,
+                               nullptr, nullptr, nullptr);
     exec("PRAGMA journal_mode=WAL");
     exec("PRAGMA synchronous=FULL");
+    try {
+        migrate(dir);
+    } catch (...) {
+        close();
+        throw;
+    }
+    // Only now: an upgrade may rebuild tables that others refer to.
     exec("PRAGMA foreign_keys=ON");
-    exec(kSchema);
-    createHistorySchema();
 }
 
 void Storage::close()
@@ -339,9 +328,10 @@ std::optional<PlantInfo> Storage::plant(int id)
 
 void Storage::ensureDays(int plant, const QDate& from, const QDate& to)
 {
-    Stmt s(*this, "INSERT OR IGNORE INTO days(plant, day, record) VALUES(?, ?, ?)");
+    Stmt s(*this, "INSERT OR IGNORE INTO days(id, record, sum) VALUES(?, ?, ?)");
     for (QDate d = from; d <= to; d = d.addDays(1)) {
-        s.bind(1, plant).bind(2, jd(d)).bind(3, emptyDay(d).toBytes());
+        const QByteArray bytes = emptyDay(d).toBytes();
+        s.bind(1, dayKey(plant, d)).bind(2, bytes).bind(3, storedChecksum(bytes));
         s.run();
         s.reset();
     }
@@ -435,10 +425,46 @@ void Storage::syncServerIni()
 
 // ---- days ----------------------------------------------------------------------------------
 
+void Storage::damaged(int plant, const QString& reason, const QString& what)
+{
+    QString name;
+    if (plant > 0)
+        if (const auto p = this->plant(plant))
+            name = QStringLiteral(" (%1)").arg(p->name);
+    const QString where = plant > 0 ? QStringLiteral("der Anlage %1%2").arg(plant).arg(name)
+                                    : QStringLiteral("der Installation");
+    throw DamagedRecord(reason, QStringLiteral("%1 %2 ist beschädigt (die Prüfsumme passt nicht zu den gespeicherten "
+                                               "Bytes) und wird nicht ausgeliefert. \"vazaduvizozid check\" nennt die "
+                                               "letzten Werte aus dem Änderungsverlauf; sonst hilft die letzte Sicherung.")
+                                    .arg(what, where));
+}
+
+namespace {
+
+QString dayReason(int plant, const QDate& d)
+{
+    return QStringLiteral("Tag %1 der Anlage %2 beschädigt.").arg(d.toString(QStringLiteral("dd.MM.yyyy"))).arg(plant);
+}
+
+QString dayWhat(const QDate& d) { return QStringLiteral("Tag %1").arg(d.toString(QStringLiteral("dd.MM.yyyy"))); }
+
+} // namespace
+
 std::optional<DayRecord> Storage::day(int plant, const QDate& date)
 {
-    Stmt s(*this, "SELECT record FROM days WHERE plant = ? AND day = ?");
-    s.bind(1, plant).bind(2, jd(date));
+    const auto bytes = dayBytes(plant, date);
+    if (!bytes)
+        return std::nullopt;
+    DayRecord r;
+    if (!r.fromBytes(*bytes))
+        return std::nullopt;
+    return r;
+}
+
+std::optional<DayRecord> Storage::storedDay(int plant, const QDate& date)
+{
+    Stmt s(*this, "SELECT record FROM days WHERE id = ?");
+    s.bind(1, dayKey(plant, date));
     if (!s.step())
         return std::nullopt;
     DayRecord r;
@@ -449,11 +475,13 @@ std::optional<DayRecord> Storage::day(int plant, const QDate& date)
 
 std::optional<QByteArray> Storage::dayBytes(int plant, const QDate& date)
 {
-    Stmt s(*this, "SELECT record FROM days WHERE plant = ? AND day = ?");
-    s.bind(1, plant).bind(2, jd(date));
+    Stmt s(*this, "SELECT record, sum FROM days WHERE id = ?");
+    s.bind(1, dayKey(plant, date));
     if (!s.step())
         return std::nullopt;
     QByteArray bytes = s.blob(0);
+    if (!sumMatches(bytes.constData(), static_cast<int>(bytes.size()), s.i64(1)))
+        damaged(plant, dayReason(plant, date), QStringLiteral("Der ") + dayWhat(date));
     if (bytes.size() != DayRecord::kSize)
         return std::nullopt;
     return bytes;
@@ -462,11 +490,16 @@ std::optional<QByteArray> Storage::dayBytes(int plant, const QDate& date)
 std::vector<DayRecord> Storage::days(int plant, const QDate& from, const QDate& to)
 {
     std::vector<DayRecord> out;
-    Stmt s(*this, "SELECT record FROM days WHERE plant = ? AND day BETWEEN ? AND ? ORDER BY day");
-    s.bind(1, plant).bind(2, jd(from)).bind(3, jd(to));
+    Stmt s(*this, "SELECT id, record, sum FROM days WHERE id BETWEEN ? AND ? ORDER BY id");
+    s.bind(1, dayKey(plant, from)).bind(2, dayKey(plant, to));
     while (s.step()) {
+        const QByteArray bytes = s.blob(1);
+        if (!sumMatches(bytes.constData(), static_cast<int>(bytes.size()), s.i64(2))) {
+            const QDate d = keyDay(s.i64(0));
+            damaged(plant, dayReason(plant, d), QStringLiteral("Der ") + dayWhat(d));
+        }
         DayRecord r;
-        if (r.fromBytes(s.blob(0)))
+        if (r.fromBytes(bytes))
             out.push_back(r);
     }
     return out;
@@ -475,21 +508,56 @@ std::vector<DayRecord> Storage::days(int plant, const QDate& from, const QDate& 
 void Storage::putDay(int plant, const QDate& date, const DayRecord& rec)
 {
     transaction([&] {
-        Stmt s(*this, "INSERT OR REPLACE INTO days(plant, day, record) VALUES(?, ?, ?)");
-        s.bind(1, plant).bind(2, jd(date)).bind(3, rec.toBytes());
+        const QByteArray bytes = rec.toBytes();
+        Stmt s(*this, "INSERT INTO days(id, record, sum) VALUES(?, ?, ?) "
+                     "ON CONFLICT(id) DO UPDATE SET record = excluded.record, sum = excluded.sum");
+        s.bind(1, dayKey(plant, date)).bind(2, bytes).bind(3, storedChecksum(bytes));
         s.run();
     });
+}
+
+std::vector<Damage> Storage::damagedRecords(int plant)
+{
+    std::vector<Damage> out;
+    const qint64 lo = plant < 0 ? 0 : dayKey(plant, fromJd(0));
+    const qint64 hi = plant < 0 ? std::numeric_limits<qint64>::max() : dayKey(plant + 1, fromJd(0)) - 1;
+    Stmt d(*this, "SELECT id FROM days WHERE id BETWEEN ? AND ? AND tarolog_pruefsumme(record) <> sum ORDER BY id");
+    d.bind(1, lo).bind(2, hi);
+    while (d.step()) {
+        const QDate day = keyDay(d.i64(0));
+        out.push_back({keyPlant(d.i64(0)), day, dayWhat(day)});
+    }
+    Stmt m(*this, "SELECT plant, year, month FROM month_results WHERE (?1 < 0 OR plant = ?1) "
+                 "AND tarolog_pruefsumme(record) <> sum ORDER BY plant, year, month");
+    m.bind(1, plant);
+    while (m.step())
+        out.push_back({static_cast<int>(m.i64(0)), {},
+                       QStringLiteral("Monatsergebnis %1/%2").arg(m.i64(2), 2, 10, QLatin1Char('0')).arg(m.i64(1))});
+    Stmt y(*this, "SELECT plant, year FROM annual_records WHERE (?1 < 0 OR plant = ?1) "
+                 "AND tarolog_pruefsumme(record) <> sum ORDER BY plant, year");
+    y.bind(1, plant);
+    while (y.step())
+        out.push_back({static_cast<int>(y.i64(0)), {}, QStringLiteral("Jahresergebnis %1").arg(y.i64(1))});
+    Stmt f(*this, "SELECT plant, name FROM files WHERE (?1 < 0 OR plant = ?1) "
+                 "AND tarolog_pruefsumme(content) <> sum ORDER BY plant, name");
+    f.bind(1, plant);
+    while (f.step())
+        out.push_back({static_cast<int>(f.i64(0)), {}, QStringLiteral("Datei %1").arg(f.text(1))});
+    return out;
 }
 
 // ---- files ---------------------------------------------------------------------------------
 
 std::optional<QByteArray> Storage::file(int plant, const QString& name)
 {
-    Stmt s(*this, "SELECT content FROM files WHERE plant = ? AND name = ?");
+    Stmt s(*this, "SELECT content, sum, name FROM files WHERE plant = ? AND name = ?");
     s.bind(1, plant).bind(2, name);
     if (!s.step())
         return std::nullopt;
-    return s.blob(0);
+    QByteArray content = s.blob(0);
+    if (!sumMatches(content.constData(), static_cast<int>(content.size()), s.i64(1)))
+        damaged(plant, QStringLiteral("Datei %1 beschädigt.").arg(s.text(2)), QStringLiteral("Die Datei %1").arg(s.text(2)));
+    return content;
 }
 
 void Storage::putFile(int plant, const QString& name, const QByteArray& content)
@@ -497,9 +565,10 @@ void Storage::putFile(int plant, const QString& name, const QByteArray& content)
     ++m_localSettingsChanges;
     transaction([&] {
         // Replacing keeps the name's first spelling; the workstation compares names without case.
-        Stmt s(*this, "INSERT INTO files(plant, name, content, mtime) VALUES(?, ?, ?, ?) "
-                     "ON CONFLICT(plant, name) DO UPDATE SET content = excluded.content, mtime = excluded.mtime");
-        s.bind(1, plant).bind(2, name).bind(3, content).bind(4, QDateTime::currentSecsSinceEpoch());
+        Stmt s(*this, "INSERT INTO files(plant, name, content, mtime, sum) VALUES(?, ?, ?, ?, ?) "
+                     "ON CONFLICT(plant, name) DO UPDATE SET content = excluded.content, mtime = excluded.mtime, "
+                     "sum = excluded.sum");
+        s.bind(1, plant).bind(2, name).bind(3, content).bind(4, QDateTime::currentSecsSinceEpoch()).bind(5, storedChecksum(content));
         s.run();
     });
 }
@@ -528,36 +597,46 @@ QStringList Storage::fileNames(int plant)
 
 std::optional<QByteArray> Storage::monthResult(int plant, int year, int month)
 {
-    Stmt s(*this, "SELECT record FROM month_results WHERE plant = ? AND year = ? AND month = ?");
+    Stmt s(*this, "SELECT record, sum FROM month_results WHERE plant = ? AND year = ? AND month = ?");
     s.bind(1, plant).bind(2, year).bind(3, month);
     if (!s.step())
         return std::nullopt;
-    return s.blob(0);
+    QByteArray record = s.blob(0);
+    if (!sumMatches(record.constData(), static_cast<int>(record.size()), s.i64(1))) {
+        const QString period = QStringLiteral("%1/%2").arg(month, 2, 10, QLatin1Char('0')).arg(year);
+        damaged(plant, QStringLiteral("Monat %1 der Anlage %2 beschädigt.").arg(period).arg(plant),
+                QStringLiteral("Das Monatsergebnis %1").arg(period));
+    }
+    return record;
 }
 
 void Storage::putMonthResult(int plant, int year, int month, const QByteArray& record)
 {
     transaction([&] {
-        Stmt s(*this, "INSERT OR REPLACE INTO month_results(plant, year, month, record) VALUES(?, ?, ?, ?)");
-        s.bind(1, plant).bind(2, year).bind(3, month).bind(4, record);
+        Stmt s(*this, "INSERT OR REPLACE INTO month_results(plant, year, month, record, sum) VALUES(?, ?, ?, ?, ?)");
+        s.bind(1, plant).bind(2, year).bind(3, month).bind(4, record).bind(5, storedChecksum(record));
         s.run();
     });
 }
 
 std::optional<QByteArray> Storage::annualRecord(int plant, int year)
 {
-    Stmt s(*this, "SELECT record FROM annual_records WHERE plant = ? AND year = ?");
+    Stmt s(*this, "SELECT record, sum FROM annual_records WHERE plant = ? AND year = ?");
     s.bind(1, plant).bind(2, year);
     if (!s.step())
         return std::nullopt;
-    return s.blob(0);
+    QByteArray record = s.blob(0);
+    if (!sumMatches(record.constData(), static_cast<int>(record.size()), s.i64(1)))
+        damaged(plant, QStringLiteral("Jahr %1 der Anlage %2 beschädigt.").arg(year).arg(plant),
+                QStringLiteral("Das Jahresergebnis %1").arg(year));
+    return record;
 }
 
 void Storage::putAnnualRecord(int plant, int year, const QByteArray& record)
 {
     transaction([&] {
-        Stmt s(*this, "INSERT OR REPLACE INTO annual_records(plant, year, record) VALUES(?, ?, ?)");
-        s.bind(1, plant).bind(2, year).bind(3, record);
+        Stmt s(*this, "INSERT OR REPLACE INTO annual_records(plant, year, record, sum) VALUES(?, ?, ?, ?)");
+        s.bind(1, plant).bind(2, year).bind(3, record).bind(4, storedChecksum(record));
         s.run();
     });
 }

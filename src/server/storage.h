@@ -83,6 +83,34 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// A stored day, result or file whose checksum no longer matches its bytes: it is never handed
+// out. what() is the whole German description for the log; reason() fits a reply's name field.
+class DamagedRecord : public StorageError {
+public:
+    DamagedRecord(const QString& reason, const QString& description)
+        : StorageError(description.toStdString()), m_reason(reason)
+    {
+    }
+    const QString& reason() const { return m_reason; }
+
+private:
+    QString m_reason;
+};
+
+// One record found damaged by a scan of the stored checksums.
+struct Damage {
+    int plant = 0;   // 0: a file of the installation
+    QDate day;       // set for a day
+    QString what;    // "Tag 12.03.2025", "Monatsergebnis 03/2025", "Jahresergebnis 2025", "Datei X"
+};
+
+// A database this program must not open as it is: another program's, a newer schema's, or one
+// whose upgrade failed. The text is the whole German reason; the file was left as it was.
+class SchemaError : public StorageError {
+public:
+    using StorageError::StorageError;
+};
+
 class Storage {
 public:
     Storage() = default;
@@ -93,7 +121,9 @@ public:
     static QString databaseFile(const QString& dir);
     // Creates the file when missing and narrows it and its journal files to the owner.
     static void restrictToOwner(const QString& dbFile);
-    // Opens (creating when missing) the database in dir. Throws StorageError.
+    // Opens (creating when missing) the database in dir and brings an older one up to this
+    // program's schema, after a backup copy beside it. Throws StorageError; SchemaError when
+    // the database is not ours, is newer than this program, or could not be upgraded.
     void open(const QString& dir);
     bool isOpen() const { return m_db != nullptr; }
     void close();
@@ -101,6 +131,12 @@ public:
     bool isEmpty();
     // SQLite's quick_check: empty when the file is sound, otherwise its first findings.
     QString quickCheck();
+    // Every stored day, result and file whose checksum does not match (plant < 0: all plants
+    // and the installation's files; otherwise that plant's records).
+    std::vector<Damage> damagedRecords(int plant = -1);
+    // The last value the change history holds for each element of a day ("Wert 1 = 4242,125;
+    // …"); empty when it holds none.
+    QString lastRecordedValues(int plant, const QDate& day);
 
     // Runs fn inside one write transaction; rolls back when it throws.
     template <class Fn>
@@ -200,7 +236,13 @@ private:
     void rollback();
     [[noreturn]] void fail(const char* what);
     void ensureDays(int plant, const QDate& from, const QDate& to);
-    void createHistorySchema();
+    // The day as stored, checksum or not: what a write over it replaces.
+    std::optional<DayRecord> storedDay(int plant, const QDate& date);
+    [[noreturn]] void damaged(int plant, const QString& reason, const QString& what);
+    // src/server/schema.cpp
+    static void refuseForeignOrNewer(const QString& dbFile);
+    static QString migrationBackupName(const QString& dir, int fromVersion);
+    void migrate(const QString& dir);
     // A history write row without values (a change of the logbook as a whole).
     void recordWrite(int plant, const QDate& day, const ChangeSource& who);
 

@@ -3,6 +3,7 @@
 #include "protocol/rechte.h"
 #include "model/cp1252.h"
 #include "model/dayrecord.h"
+#include "server/checksum.h"
 #include "server/serverlog.h"
 #include "support/server_process.h"
 
@@ -400,13 +401,13 @@ TEST(SelectionList, AWriteThatWouldOverfillTheListIsRefused)
     {
         sqlite3* db = nullptr;
         ASSERT_EQ(sqlite3_open(QFile::encodeName(d + "/tarolog.db").constData(), &db), SQLITE_OK);
-        ASSERT_EQ(sqlite3_exec(db,
-                               "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1684) "
-                               "INSERT INTO files(plant, name, content, mtime) "
+        // With the checksum every stored file carries, or the server would refuse them as damaged.
+        const QByteArray sql = "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1684) "
+                               "INSERT INTO files(plant, name, content, mtime, sum) "
                                "SELECT 1, printf('S%04d%s.CxP', i, replace(hex(zeroblob(31)), '00', 'x')), "
-                               "zeroblob(253), 0 FROM n",
-                               nullptr, nullptr, nullptr),
-                  SQLITE_OK);
+                               "zeroblob(253), 0, " +
+                               QByteArray::number(server::storedChecksum(QByteArray(253, '\0'))) + " FROM n";
+        ASSERT_EQ(sqlite3_exec(db, sql.constData(), nullptr, nullptr, nullptr), SQLITE_OK);
         sqlite3_close(db);
     }
     ASSERT_TRUE(srv.start());
