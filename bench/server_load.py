@@ -1,19 +1,25 @@
 #!/usr/bin/env python3
 """Server cost per request, measured from outside on whole server processes.
 
-Starts each given vazaduvizozid binary on a bare installation (one plant, 400 days) and measures
-  DR  the server's CPU time per day read (user + system time of the process over N sequential
-      reads of one client, divided by N) and the round trip p50/p90/p99 of those reads,
+Starts each given vazaduvizozid binary on a realistic installation (the demo's two plants of two
+years, made with "init --demo", and a third plant with 20 years of 60 values a day, imported)
+and measures
+  DR  the server's CPU time per day read (user + system time of the process over N reads of
+      random days of one client, divided by N) and the round trip p50/p99 of those reads, for
+      the demo plant and for the 20-year plant,
   DW  writes per second of one client and the latency percentiles of 20 clients writing at once
-      (each write is committed with full sync before its reply).
+      (each write changes the day, and is committed with full sync before its reply).
 Several binaries are measured side by side in one run (e.g. before and after a change), each
 --runs times; min/median/max over the runs are printed. CPU time comes from /proc and is far
-less disturbed by other load on the machine than wall time.
+less disturbed by other load on the machine than wall time. The anchors (a raw echo, a raw
+SQLite commit) are measured by bench_server in the same run as the server's figures.
 
   bench/server_load.py build/bin/vazaduvizozid [/other/build/bin/vazaduvizozid] [--runs 3]
 """
 import argparse
+import itertools
 import os
+import random
 import shutil
 import signal
 import socket
@@ -26,8 +32,9 @@ import threading
 import time
 from datetime import date, timedelta
 
-PLANT = "@_ANL1"
-DAYS = 400
+DEMO_PLANT = 1
+LONG_PLANT = 3
+LONG_YEARS = 20
 
 
 def short(text, cap):
@@ -35,8 +42,8 @@ def short(text, cap):
     return bytes([len(b)]) + b + b"\0" * (cap - len(b))
 
 
-def frame(cmd, d, payload=b"", name=""):
-    head = (short("$US$", 4) + short(PLANT, 7) + short(d.strftime("%d.%m.%Y"), 10) + short(cmd, 2)
+def frame(cmd, d, payload=b"", name="", plant=LONG_PLANT):
+    head = (short("$US$", 4) + short("@_ANL%d" % plant, 7) + short(d.strftime("%d.%m.%Y"), 10) + short(cmd, 2)
             + short("", 2) + short("%08d" % len(payload), 8) + short(name, 40)
             + struct.pack("<d", float(sum(payload))) + short("$VM$", 4))
     assert len(head) == 93
@@ -106,14 +113,24 @@ class Server:
         data = os.path.join(self.tmp, "data")
         run = lambda *a, inp=b"": subprocess.run([binary, *a, "--data", data], input=inp, check=True,
                                                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        run("init")
+        run("init", "--demo")
         for n, content in (("c", b""), ("g", b"x"), ("l", b"x")):
             with open(os.path.join(self.tmp, n), "wb") as f:
                 f.write(content)
-        first = date.today() - timedelta(days=DAYS - 1)
-        run("plant", "add", "Bench", "--catalogue", os.path.join(self.tmp, "c"), "--groups",
+        self.long_first = date.today() - timedelta(days=int(LONG_YEARS * 365.25))
+        run("plant", "add", "Zwanzig Jahre", "--catalogue", os.path.join(self.tmp, "c"), "--groups",
             os.path.join(self.tmp, "g"), "--limits", os.path.join(self.tmp, "l"), "--from",
-            first.strftime("%d.%m.%Y"))
+            self.long_first.strftime("%d.%m.%Y"))
+        csv = os.path.join(self.tmp, "zwanzig.csv")
+        with open(csv, "w", encoding="cp1252") as f:
+            f.write("Datum;" + ";".join(str(p) for p in range(1, 61)) + "\n")
+            d = self.long_first
+            while d < date.today():
+                f.write(d.strftime("%d.%m.%Y;") + ";".join(("%.3f" % (d.timetuple().tm_yday + p * 0.25)).replace(".", ",")
+                                                           for p in range(1, 61)) + "\n")
+                d += timedelta(days=1)
+        run("import", "--plant", str(LONG_PLANT), csv)
+        self.demo_first = date(date.today().year - 1, 1, 1)
         self.port = free_port()
         self.proc = subprocess.Popen([binary, "serve", "--data", data, "--port", str(self.port)],
                                      stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
@@ -132,14 +149,21 @@ class Server:
         shutil.rmtree(self.tmp, ignore_errors=True)
 
 
+# Every write of a run carries values no earlier one had: an unchanged day is answered without
+# a commit and would flatter.
+SEEDS = itertools.count(1000)
+
+
 def pct(values, p):
     v = sorted(values)
     return v[min(len(v) - 1, int(p * len(v)))] if v else 0.0
 
 
-def measure_dr(srv, n):
+def measure_dr(srv, n, plant, first):
     c = Client(srv.port)
-    reqs = [frame("DR", date.today() - timedelta(days=i % DAYS)) for i in range(n)]
+    rng = random.Random(11)
+    span = (date.today() - first).days
+    reqs = [frame("DR", first + timedelta(days=rng.randint(0, span)), plant=plant) for i in range(n)]
     for r in reqs[:200]:
         c.call(r)  # warm up
     lat = []
@@ -150,7 +174,7 @@ def measure_dr(srv, n):
             raise RuntimeError("DR refused")
         lat.append((time.perf_counter() - t0) * 1e6)
     cpu = cpu_seconds(srv.proc.pid) - cpu0
-    return {"cpu_us_per_DR": cpu / n * 1e6, "DR_p50_us": pct(lat, 0.5), "DR_p99_us": pct(lat, 0.99)}
+    return cpu / n * 1e6, pct(lat, 0.5), pct(lat, 0.99)
 
 
 def measure_dw(srv, clients, per_client):
@@ -165,8 +189,8 @@ def measure_dw(srv, clients, per_client):
                 raise RuntimeError("log-on refused")
             reqs = []
             for i in range(per_client):
-                d = date.today() - timedelta(days=(k * 37 + i) % DAYS)
-                reqs.append(frame("DW", d, day_record(d, i + k)))
+                d = date.today() - timedelta(days=1 + (k * 37 + i) % 300)
+                reqs.append(frame("DW", d, day_record(d, next(SEEDS))))
         except Exception as e:  # noqa: BLE001 - reported below
             errors.append(e)
             ready.wait()
@@ -204,7 +228,10 @@ def main():
         for b in args.binaries:  # interleaved, so load on the machine hits all alike
             srv = Server(b)
             try:
-                r = measure_dr(srv, args.reads)
+                r = {}
+                for name, plant, first in (("demo", DEMO_PLANT, srv.demo_first), ("20y", LONG_PLANT, srv.long_first)):
+                    cpu, p50, p99 = measure_dr(srv, args.reads, plant, first)
+                    r.update({"cpu_us_per_DR_" + name: cpu, "DR_p50_us_" + name: p50, "DR_p99_us_" + name: p99})
                 w1 = measure_dw(srv, 1, 300)
                 w20 = measure_dw(srv, 20, 50)
                 r.update({"DW1_per_s": w1["per_s"], "DW1_p50_ms": w1["p50_ms"], "DW20_per_s": w20["per_s"],

@@ -90,6 +90,8 @@ QString ServerProcess::log()
 
 bool ServerProcess::running() const { return m_proc && m_proc->state() != QProcess::NotRunning; }
 
+qint64 ServerProcess::pid() const { return running() ? m_proc->processId() : 0; }
+
 bool ServerProcess::stop(int timeoutMs)
 {
     if (!running())

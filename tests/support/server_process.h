@@ -37,6 +37,8 @@ public:
     void pause();
     void resume();
     bool running() const;
+    // The running server's process id (0 when none): benchmarks read its CPU time.
+    qint64 pid() const;
 
     quint16 port() const { return m_port; }
     QString dataDir() const;
