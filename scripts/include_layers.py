@@ -1,11 +1,13 @@
 #!/usr/bin/env python3
-"""Checks that every #include "…" under src/ points down the layers or stays in its own folder.
+"""Checks that every #include "…" or <…> under src/ points down the layers or stays in its own folder.
 
     scripts/include_layers.py [SRC_DIR]      # exit 1 and one line per offending include
     scripts/include_layers.py --graph [SRC]  # includes per pair of folders, for reviews
 
 A folder's ui/ subfolder belongs to the folder; logic never includes a window (a header under a
-ui/ folder), windows may include the windows of the folders they may include.
+ui/ folder), windows may include the windows of the folders they may include. An angled include
+counts when it names one of the project's folders (<model/catalogue.h>), not a system or library
+header (<sys/socket.h>, <QString>).
 """
 import os
 import re
@@ -31,7 +33,7 @@ ALLOWED = {
 for f in FEATURES:
     ALLOWED[f] = set(BELOW_FEATURES)
 
-INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"')
+INCLUDE = re.compile(r'^\s*#\s*include\s+(?:"([^"]+)"|<([^>]+)>)')
 
 
 def folder_of(path):
@@ -54,11 +56,20 @@ def includes(src):
             with open(full, encoding="utf-8", errors="replace") as f:
                 for no, line in enumerate(f, 1):
                     m = INCLUDE.match(line)
-                    if m and "/" in m.group(1):
-                        yield rel, no, m.group(1)
+                    if not m:
+                        continue
+                    quoted, angled = m.group(1), m.group(2)
+                    if quoted and "/" in quoted:
+                        yield rel, no, quoted, '"{}"'
+                    elif angled and folder_of(angled)[0] in ALLOWED:
+                        yield rel, no, angled, "<{}>"
 
 
 def problem(rel, inc):
+    # A path relative to the including file would reach past the include roots the build gives
+    # each layer.
+    if ".." in inc.split("/"):
+        return "include not written from src/"
     here, here_ui = folder_of(rel)
     there, there_ui = folder_of(inc)
     if here not in ALLOWED:
@@ -79,16 +90,16 @@ def main(argv):
     src = args[0] if args else os.path.join(os.path.dirname(__file__), "..", "src")
     if graph:
         edges = Counter()
-        for rel, _, inc in includes(src):
+        for rel, _, inc, _ in includes(src):
             a, b = folder_of(rel)[0], folder_of(inc)[0]
             if a != b:
                 edges[(a, b)] += 1
         for (a, b), n in sorted(edges.items()):
             print(f"{a:16} -> {b:16} {n}")
         return 0
-    bad = [(rel, no, inc, why) for rel, no, inc in includes(src) if (why := problem(rel, inc))]
+    bad = [(rel, no, form.format(inc), why) for rel, no, inc, form in includes(src) if (why := problem(rel, inc))]
     for rel, no, inc, why in bad:
-        print(f"src/{rel}:{no}: #include \"{inc}\": {why}")
+        print(f"src/{rel}:{no}: #include {inc}: {why}")
     return 1 if bad else 0
 
 
