@@ -230,7 +230,7 @@ TEST_F(History, BadHistoryRequestsAreRefusedWithTheReason)
         h.command = QStringLiteral("AV");
         h.name = cs.name;
         c.sendRaw(wire::buildFrame(h, {}));
-        const auto r = c.nextFrame();
+        const auto r = c.reply();
         ASSERT_TRUE(r);
         EXPECT_EQ(r->header.command, "AV");
         EXPECT_EQ(r->header.status, "NO");

@@ -1,8 +1,11 @@
 #include "support/server_process.h"
 #include "protocol/rechte.h"
+#include "protocol/requestcodes.h"
 #include "model/cp1252.h"
 
 #include <QDeadlineTimer>
+#include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QTcpServer>
 #include <QThread>
@@ -14,6 +17,33 @@
 
 ServerProcess::ServerProcess() = default;
 
+namespace {
+
+bool isEmptyDir(const QString& dir)
+{
+    const QDir d(dir);
+    return !d.exists() || d.isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+}
+
+// Copies the tree `from` into the new directory `to`, owner-only as the server keeps it; false
+// (and nothing left behind) on any failure.
+bool copyTree(const QString& from, const QString& to)
+{
+    const auto ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
+    bool ok = QDir().mkpath(to) && QFile::setPermissions(to, ownerOnly);
+    QDirIterator it(from, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDirIterator::Subdirectories);
+    while (ok && it.hasNext()) {
+        const QString src = it.next();
+        const QString dst = to + QLatin1Char('/') + QDir(from).relativeFilePath(src);
+        ok = it.fileInfo().isDir() ? QDir().mkpath(dst) && QFile::setPermissions(dst, ownerOnly) : QFile::copy(src, dst);
+    }
+    if (!ok)
+        QDir(to).removeRecursively();
+    return ok;
+}
+
+} // namespace
+
 ServerProcess::~ServerProcess()
 {
     if (running() && !stop(5000))
@@ -21,6 +51,19 @@ ServerProcess::~ServerProcess()
 }
 
 QString ServerProcess::binary() { return QStringLiteral(TAROLOG_SERVER_BIN); }
+
+QString ServerProcess::preparedDemo()
+{
+#ifdef TAROLOG_TEST_DEMO
+    // The demo's days run up to yesterday: one made before midnight is not today's demo.
+    QFile madeOn(QStringLiteral(TAROLOG_TEST_DEMO "/made-on"));
+    const QString data = QStringLiteral(TAROLOG_TEST_DEMO "/data");
+    if (madeOn.open(QIODevice::ReadOnly) && QString::fromLatin1(madeOn.readAll()).trimmed() == QDate::currentDate().toString(Qt::ISODate)
+        && QFile::exists(data + QStringLiteral("/tarolog.db")))
+        return data;
+#endif
+    return {};
+}
 
 QString ServerProcess::dataDir() const { return m_tmp.filePath(QStringLiteral("data")); }
 
@@ -44,6 +87,11 @@ bool ServerProcess::start(int timeoutMs)
 {
     if (running())
         return false;
+    // Only where the server would lay out today's demo without its month-end closing; a copy
+    // that fails leaves the directory empty, and the server makes its own.
+    if (!m_demoAbschluss && !QFile::exists(m_tmp.filePath(QStringLiteral("today.txt"))) && isEmptyDir(dataDir()))
+        if (const QString demo = preparedDemo(); !demo.isEmpty())
+            copyTree(demo, dataDir());
     m_proc = std::make_unique<QProcess>();
     m_proc->setProcessEnvironment(serverEnv(m_tmp, m_demoAbschluss));
     m_proc->setStandardOutputFile(QProcess::nullDevice());
@@ -66,7 +114,9 @@ bool ServerProcess::start(int timeoutMs)
                 return true;
             }
             probe.abort();
-            m_proc->waitForFinished(100);
+            // Short: every test that starts a server waits here, and the server is usually ready
+            // within a few tens of milliseconds.
+            m_proc->waitForFinished(20);
         }
         // Lost the port to somebody else between probing and binding: try another one.
         m_proc->waitForFinished(2000);
@@ -190,10 +240,16 @@ std::optional<wire::Frame> ServerClient::request(const QString& command, const Q
                                                  const QByteArray& payload, const QString& name, int timeoutMs)
 {
     sendRaw(wire::buildRequest(command, plant, date, payload, name));
+    // A client never sends "XX"; a test that does wants whatever comes back.
+    return command == QLatin1String(req::kNotice) ? nextFrame(timeoutMs) : reply(timeoutMs);
+}
+
+std::optional<wire::Frame> ServerClient::reply(int timeoutMs)
+{
     QDeadlineTimer deadline(timeoutMs);
     for (;;) {
         auto f = nextFrame(static_cast<int>(std::max<qint64>(0, deadline.remainingTime())));
-        if (!f || f->header.command != QLatin1String("XX") || command == QLatin1String("XX"))
+        if (!f || f->header.command != QLatin1String(req::kNotice))
             return f;
         m_notices.push_back(std::move(*f));
     }

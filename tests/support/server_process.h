@@ -2,6 +2,11 @@
 // Runs the real data server binary for a test: a temporary data directory, a free loopback
 // port, start and wait until it accepts, SIGTERM or SIGKILL at the end.
 //
+// A first start on an empty data directory gets the demo installation. Laying it out takes the
+// server seconds, so the test run makes it once (the ctest fixture "demo_installation") and each
+// such start copies it; without that copy (a test binary run by hand before any test run, one
+// made on another day) the server lays out its own, as on a plant's first start.
+//
 //   ServerProcess srv;                       // empty data directory: first start installs the demo
 //   srv.runAdmin({"init"});                  // … or a bare installation (admin user only)
 //   ASSERT_TRUE(srv.start());
@@ -62,6 +67,9 @@ public:
 
     static QString binary();
     static quint16 freePort();
+    // The data directory of the demo installation made for this test run, or empty when there
+    // is none made today.
+    static QString preparedDemo();
 
 private:
     QTemporaryDir m_tmp;
@@ -84,7 +92,9 @@ public:
                                        const QByteArray& payload = {}, const QString& name = {},
                                        int timeoutMs = 10000);
     void sendRaw(const QByteArray& bytes);
-    // Next frame from the server, or nullopt after timeoutMs.
+    // The reply to what was sent last (nullopt on time-out); notices before it go to notices().
+    std::optional<wire::Frame> reply(int timeoutMs = 10000);
+    // Next frame from the server, notices included, or nullopt after timeoutMs.
     std::optional<wire::Frame> nextFrame(int timeoutMs = 5000);
     // True when the server closed the connection within timeoutMs.
     bool waitClosed(int timeoutMs = 5000);
