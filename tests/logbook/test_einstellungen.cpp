@@ -2,7 +2,7 @@
 // dialogs, network values, the selection page after a catalogue load.
 #include "calc/InterneVariablen.h"
 #include "protocol/rechte.h"
-#include "session/ui/U1.h"
+#include "logbook/ui/U1.h"
 #include "session/ui/auswahlseite.h"
 #include "logbook/ui/einstellungen.h"
 #include "graphics/ui/Grafikeinstellungen.h"
@@ -58,7 +58,7 @@ struct Fenster {
         ctx.limitsHolen = [this] { return limitsHolen(); };
         e = Einstellungen_anschliessen(w, std::move(ctx));
         // The page "Auswahl" opens the graphic settings as the program connects them.
-        grafikDialogAnschliessen(e->auswahlSeite(), e->auswahl(), katalog, ws.prompt, &w);
+        e->auswahlSeite().grafikDialog = grafikDialog(e->auswahl(), katalog, ws.prompt, &w);
     }
     bool limitsHolen()
     {

@@ -1,6 +1,6 @@
 // Appearance settings: start values from TAROLOG.INI, the colour items, size and export folder.
 #include "logbook/erscheinung.h"
-#include "session/ui/U1.h"
+#include "logbook/ui/U1.h"
 #include "logbook/ui/erscheinungui.h"
 #include "model/inifile.h"
 #include "support/scripted_prompt.h"

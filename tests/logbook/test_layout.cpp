@@ -1,4 +1,4 @@
-#include "session/ui/U1.h"
+#include "logbook/ui/U1.h"
 #include "support/printers.h"
 
 #include <QAction>
@@ -27,6 +27,8 @@ TEST(MainLayout, UnconnectedItemsAreDisabledAndConnectedOnesWork)
     EXPECT_TRUE(a->isEnabled());
     a->trigger();
     EXPECT_EQ(hits, 1);
+    // A renamed item must not leave its handler hanging nowhere.
+    EXPECT_THROW(w.connectItem(QStringLiteral("Hilfe/Inhalt"), [] {}), UnbekannterMenuepunkt);
 }
 
 TEST(MainLayout, EditStateLocksReportsAndPlantChoice)

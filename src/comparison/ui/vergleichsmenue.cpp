@@ -6,15 +6,15 @@
 void Vergleich_anschliessen(Hauptfenster& w)
 {
     const QString lv = QStringLiteral("Berichte/Leistungsvergleich KA-Nachbarschaften/");
-    w.connectItem(lv + QStringLiteral("Alte Version (nur Ausdruck)"), [&w] {
-        fensterZeigen(w.prompt(), [&] {
-            TFo_Leist dlg(w, &w);
+    w.anschliessen(lv + QStringLiteral("Alte Version (nur Ausdruck)"), [&w] {
+        fensterZeigen(w.stand().prompt(), [&] {
+            TFo_Leist dlg(w.stand(), w.fenster());
             dlg.exec();
         });
     });
-    w.connectItem(lv + QStringLiteral("Neue Version mit Voransicht"), [&w] {
-        fensterZeigen(w.prompt(), [&] {
-            TFo_Leistung_LL dlg(w, &w);
+    w.anschliessen(lv + QStringLiteral("Neue Version mit Voransicht"), [&w] {
+        fensterZeigen(w.stand().prompt(), [&] {
+            TFo_Leistung_LL dlg(w.stand(), w.fenster());
             dlg.exec();
         });
     });

@@ -10,18 +10,22 @@
 void Editoren_anschliessen(Hauptfenster& w)
 {
     // The remarks editor lives as long as the main window and is reused for every showing.
-    auto* bemerkungen = new TFo_Bemerkungen(w, &w);
-    w.connectButton(w.bt_Bemerkung, [&w, bemerkungen] { BitBtnBemerkClick(w, *bemerkungen, w.modus() != Modus::Lesen); });
-    w.connectItem(QStringLiteral("Berichte/Jahresübersicht der Bemerkungen"), [&w, bemerkungen] { Jahr1Click(w, *bemerkungen); });
-    w.connectItem(QStringLiteral("Tagebuch/AQS-Werte eingeben"), [&w] { AQS_oeffnen(w, &w); });
-    w.connectItem(QStringLiteral("Tagebuch/Schnelleingabe"), [&w] { Schnelleingabe_oeffnen(w, &w); });
-    w.connectItem(QStringLiteral("Tagebuch/Ganglinien eingeben"), [&w] {
+    Arbeitsstand& stand = w.stand();
+    QWidget* parent = w.fenster();
+    auto* bemerkungen = new TFo_Bemerkungen(stand, parent);
+    w.anschliessen(Hauptfenster::kKnopfBemerkung,
+                   [&w, &stand, bemerkungen] { BitBtnBemerkClick(stand, *bemerkungen, w.modus() != Modus::Lesen); });
+    w.anschliessen(QStringLiteral("Berichte/Jahresübersicht der Bemerkungen"),
+                   [&stand, bemerkungen] { Jahr1Click(stand, *bemerkungen); });
+    w.anschliessen(QStringLiteral("Tagebuch/AQS-Werte eingeben"), [&stand, parent] { AQS_oeffnen(stand, parent); });
+    w.anschliessen(QStringLiteral("Tagebuch/Schnelleingabe"), [&stand, parent] { Schnelleingabe_oeffnen(stand, parent); });
+    w.anschliessen(QStringLiteral("Tagebuch/Ganglinien eingeben"), [&w, &stand, parent] {
         const int index = w.currentIndex();
         if (index < 1) {
-            w.prompt().message(QStringLiteral("Bitte wählen Sie zuerst einen Parameter in der Liste aus !"));
+            stand.prompt().message(QStringLiteral("Bitte wählen Sie zuerst einen Parameter in der Liste aus !"));
             return;
         }
-        Ganglinien_eingeben(w, index, &w);
+        Ganglinien_eingeben(stand, index, parent);
     });
-    w.connectItem(QStringLiteral("Grafik/Ganglinie"), [&w] { StartGanglinie(w, &w); });
+    w.anschliessen(QStringLiteral("Grafik/Ganglinie"), [&stand, parent] { StartGanglinie(stand, parent); });
 }

@@ -6,18 +6,14 @@
 #include "model/prompt.h"
 #include "model/ui/datu.h"
 #include "session/auswahl.h"
-#include "session/ui/auswahlseite.h"
 #include "session/ui/hauptfenster.h"
 
-#include <QRadioButton>
-#include <QTabWidget>
-
-ExportMenue::ExportMenue(Hauptfenster& w) : QObject(&w), m_w(w)
+ExportMenue::ExportMenue(Hauptfenster& w) : QObject(w.fenster()), m_w(w)
 {
     setObjectName(QStringLiteral("ExportMenue"));
     zeitraumWaehlen = [&w] { return zeitraumAbfragen(w.foDatum()); };
     zeigen = [](QDialog& d) { d.exec(); };
-    w.connectItem(QStringLiteral("Tagebuch/Export (.TXT)"), [this] { Export1Click(); });
+    w.anschliessen(QStringLiteral("Tagebuch/Export (.TXT)"), [this] { Export1Click(); });
 }
 
 ExportMenue* ExportMenue::von(QObject* window)
@@ -28,19 +24,16 @@ ExportMenue* ExportMenue::von(QObject* window)
 void ExportMenue::Export1Click()
 {
     try {
-        Prompt& prompt = m_w.prompt();
+        Arbeitsstand& stand = m_w.stand();
+        Prompt& prompt = stand.prompt();
         // Only the page "Auswahl" shows which values are selected for the export.
         int anzahl = 0;
-        if (m_w.TabbedNotebook1->currentWidget() == m_w.PageAuswahl)
-            anzahl = int(exportSpalten(m_w.katalog(), m_w.auswahl()).size());
+        if (m_w.auswahlGezeigt())
+            anzahl = int(exportSpalten(stand.katalog(), stand.auswahl()).size());
         if (anzahl == 0) {
             prompt.message(QStringLiteral("Sie haben keine Werte ausgewählt (s.Auswahl, Grafik u. Export) !\r\n") +
-                           auswahl::hinweisOhneAuswahl(m_w.auswahl().gespeicherteNamen(Auswahl::Art::Export)));
-            m_w.TabbedNotebook1->setCurrentWidget(m_w.PageAuswahl);
-            if (AuswahlSeite* seite = m_w.auswahlSeite()) {
-                seite->rbWahl[int(Auswahl::Art::Export)]->setChecked(true);
-                seite->RgWahlClick();
-            }
+                           auswahl::hinweisOhneAuswahl(stand.auswahl().gespeicherteNamen(Auswahl::Art::Export)));
+            m_w.auswahlZeigen(Auswahl::Art::Export);
             return;
         }
         prompt.message(QStringLiteral("%1 Werte werden exportiert.\r\nWählen Sie im nächsten Dialog den Zeitraum.")
@@ -48,7 +41,7 @@ void ExportMenue::Export1Click()
         const std::optional<Zeitraum> z = zeitraumWaehlen();
         if (!z)
             return;
-        TFo_Export dlg(m_w, z->start(), z->end(), &m_w);
+        TFo_Export dlg(stand, z->start(), z->end(), m_w.fenster());
         zeigen(dlg);
     } catch (...) {
         MeldungInfo(QStringLiteral("Fehler ! Export1Click"));

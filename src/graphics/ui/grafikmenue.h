@@ -1,13 +1,13 @@
 #pragma once
 // "Einzelwert-Grafik" and "Multi-Grafik" of the main window (buttons, the menu "Grafik" and the
 // day list's pop-up menu), connected to their windows.
+#include "session/auswahl.h"
+
 #include <QList>
 #include <QObject>
 #include <QString>
 #include <optional>
 
-class Auswahl;
-class AuswahlSeite;
 class Hauptfenster;
 class ParameterCatalogue;
 class Prompt;
@@ -41,7 +41,6 @@ private:
 };
 
 // The graphic settings dialog the page "Auswahl" opens for a group of parameters; the dialog
-// edits the plant's graphic selection in place.
-void grafikDialogAnschliessen(AuswahlSeite& seite, Auswahl& auswahl, const ParameterCatalogue& katalog, Prompt& prompt,
-                              QWidget* parent);
+// (a child of `parent`) edits the plant's graphic selection in place.
+Auswahl::GraphicDialog grafikDialog(Auswahl& auswahl, const ParameterCatalogue& katalog, Prompt& prompt, QWidget* parent);
 GrafikMenue* Grafik_anschliessen(Hauptfenster& w);

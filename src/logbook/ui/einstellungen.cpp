@@ -4,7 +4,7 @@
 #include "calc/ui/InterneVariablenDialog.h"
 #include "session/arbeitsstand.h"
 #include "protocol/rechte.h"
-#include "session/ui/U1.h"
+#include "logbook/ui/U1.h"
 #include "session/ui/auswahlseite.h"
 #include "logbook/netzmenue.h"
 #include "logbook/ui/erscheinungui.h"

@@ -1,6 +1,6 @@
 #include "logbook/ui/erscheinungui.h"
 
-#include "session/ui/U1.h"
+#include "logbook/ui/U1.h"
 #include "model/inifile.h"
 #include "model/meldungen.h"
 #include "model/settings.h"

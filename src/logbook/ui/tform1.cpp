@@ -49,6 +49,10 @@
 
 #include "logbook/ui/einstellungen.h"
 #include "logbook/ui/erscheinungui.h"
+#include "session/ui/auswahlseite.h"
+
+#include <QPushButton>
+#include <QRadioButton>
 
 namespace {
 
@@ -56,7 +60,7 @@ const QString kSpeichernFrage = QStringLiteral("Änderungen speichern ?");
 
 } // namespace
 
-TForm1::TForm1(Options options, QWidget* parent) : Hauptfenster(parent), m_opt(std::move(options))
+TForm1::TForm1(Options options, QWidget* parent) : TForm1Layout(parent), m_opt(std::move(options))
 {
     if (!m_opt.workDir.isEmpty())
         WorkDir::set(m_opt.workDir);
@@ -88,9 +92,78 @@ TForm1::TForm1(Options options, QWidget* parent) : Hauptfenster(parent), m_opt(s
     }
     if (m_started) {
         Einstellungen_anschliessen(*this);
-        if (m_opt.menues)
-            m_opt.menues(*this);
+        try {
+            if (m_opt.menues)
+                m_opt.menues(*this);
+        } catch (const UnbekannterMenuepunkt& e) {
+            // A program whose menus point nowhere is not started half-connected.
+            const QString text = QStringLiteral("TAROLOG kann nicht starten: %1").arg(QString::fromStdString(e.what()));
+            MeldungZeit(text);
+            m_prompt->message(text, QString(), Prompt::Icon::Critical);
+            m_link.close();
+            m_catalogue.clear();
+            m_started = false;
+        }
     }
+}
+
+void TForm1::anschliessen(const QString& id, std::function<void()> handler)
+{
+    if (action(id)) {
+        connectItem(id, std::move(handler));
+        return;
+    }
+    QPushButton* b = knopf(id);
+    if (!b)
+        throw UnbekannterMenuepunkt(id);
+    // A button the window keeps hidden (the annual overview) stays hidden when it gets its action.
+    const bool sichtbar = !b->isHidden();
+    connectButton(b, std::move(handler));
+    b->setVisible(sichtbar);
+}
+
+QString TForm1::anlagenName() const
+{
+    return lb_Subanlage->currentText();
+}
+
+std::optional<Hauptfenster::AuswahlAnzeige> TForm1::auswahlGezeigt() const
+{
+    const AuswahlSeite* seite = auswahlSeite();
+    if (!seite || TabbedNotebook1->currentWidget() != PageAuswahl)
+        return std::nullopt;
+    return AuswahlAnzeige{seite->art(), !seite->lb_wahlgraf->selectedItems().isEmpty()};
+}
+
+void TForm1::auswahlZeigen(Auswahl::Art art)
+{
+    TabbedNotebook1->setCurrentWidget(PageAuswahl);
+    if (AuswahlSeite* seite = auswahlSeite()) {
+        seite->rbWahl[int(art)]->setChecked(true);
+        seite->RgWahlClick();
+    }
+}
+
+bool TForm1::tageslisteGezeigt() const
+{
+    return TabbedNotebook1->currentWidget() == Panel5;
+}
+
+void TForm1::tageslisteFokussieren()
+{
+    if (tageslisteGezeigt())
+        Messnam->setFocus();
+}
+
+void TForm1::datumstextSetzen(const QString& text)
+{
+    Panel_Date->setText(text);
+}
+
+void TForm1::grafikDialogSetzen(Auswahl::GraphicDialog dialog)
+{
+    if (AuswahlSeite* seite = auswahlSeite())
+        seite->grafikDialog = std::move(dialog);
 }
 
 TForm1::~TForm1()
@@ -107,9 +180,9 @@ TFo_Datum* TForm1::foDatum()
     return m_foDatum;
 }
 
-AuswahlSeite* TForm1::auswahlSeite()
+AuswahlSeite* TForm1::auswahlSeite() const
 {
-    Einstellungen* e = Einstellungen::von(this);
+    Einstellungen* e = Einstellungen::von(const_cast<TForm1*>(this));
     return e ? &e->auswahlSeite() : nullptr;
 }
 

@@ -7,6 +7,7 @@
 #include "session/arbeitsstand.h"
 #include "session/benutzer.h"
 #include "session/linkbenutzer.h"
+#include "logbook/ui/U1.h"
 #include "session/ui/hauptfenster.h"
 #include "model/catalogue.h"
 #include "model/inifile.h"
@@ -20,6 +21,7 @@
 #include <functional>
 #include <memory>
 
+class AuswahlSeite;
 class QTimer;
 class TAboutBox;
 class TFo_Meldungen;
@@ -47,11 +49,12 @@ struct TForm1Options {
     TAboutBox* aboutBox = nullptr;
     TFo_Meldungen* meldungenWindow = nullptr;
     // Connects the features' menus and buttons to the window (the program's composition; tests
-    // that drive a feature's menu set it as the program does).
+    // that drive a feature's menu set it as the program does). An id the window does not know
+    // ends the start with a message.
     std::function<void(Hauptfenster&)> menues;
 };
 
-class TForm1 : public Hauptfenster {
+class TForm1 : public TForm1Layout, public Arbeitsstand, public Hauptfenster {
     Q_OBJECT
 public:
     using Options = TForm1Options;
@@ -64,6 +67,18 @@ public:
     // Whether this copy created "$aktiv" (and deletes it at the end).
     bool ownsMarker() const { return m_ownsMarker; }
 
+    // --- the host of the features' menus -----------------------------------------------------------
+    void anschliessen(const QString& id, std::function<void()> handler) override;
+    Arbeitsstand& stand() override { return *this; }
+    QWidget* fenster() override { return this; }
+    QString anlagenName() const override;
+    std::optional<AuswahlAnzeige> auswahlGezeigt() const override;
+    void auswahlZeigen(Auswahl::Art art) override;
+    bool tageslisteGezeigt() const override;
+    void tageslisteFokussieren() override;
+    void datumstextSetzen(const QString& text) override;
+    void grafikDialogSetzen(Auswahl::GraphicDialog dialog) override;
+
     // --- state for the windows and dialogs of other parts ---------------------------------------
     // The log-on dialog (logs the current user off first).
     void showLogon();
@@ -75,7 +90,8 @@ public:
     TFo_SDat* foSDat() override;
     TPasswordDlg* passwordDlg() const { return m_passDlg; }
     bool quickStop() const { return m_link.quickStop(); }
-    AuswahlSeite* auswahlSeite() override;
+    // The page "Auswahl"; null until the settings are connected.
+    AuswahlSeite* auswahlSeite() const;
     bool grafikWeiss() const override;
     bool warnungen() const { return m_settings.programm.warnungen; }
     void setWarnungen(bool on) { m_settings.programm.warnungen = on; }

@@ -4,19 +4,16 @@
 #include "regulatory/ui/ekvo.h"
 #include "session/ui/hauptfenster.h"
 
-#include <QComboBox>
-
 void Eigenkontrolle_anschliessen(Hauptfenster& w)
 {
-    w.connectItem(QStringLiteral("Berichte/Eigenkontrollverordnung/Hessen"), [&w] {
-        fensterZeigen(w.prompt(), [&] {
-            const QString anlage = w.lb_Subanlage ? w.lb_Subanlage->currentText() : QString();
-            ekvoBerichtZeigen(w, anlage, &w);
-        });
+    Arbeitsstand& stand = w.stand();
+    QWidget* parent = w.fenster();
+    w.anschliessen(QStringLiteral("Berichte/Eigenkontrollverordnung/Hessen"), [&w, &stand, parent] {
+        fensterZeigen(stand.prompt(), [&] { ekvoBerichtZeigen(stand, w.anlagenName(), parent); });
     });
-    const auto online = [&w] { fensterZeigen(w.prompt(), [&] { eigenueberwachungZeigen(w, &w); }); };
-    w.connectItem(QStringLiteral("Berichte/Eigenkontrollverordnung/Rheinland-Pfalz"), online);
-    w.connectItem(QStringLiteral("Berichte/Eigenüberwachung Online"), online);
-    w.connectItem(QStringLiteral("Einstellungen/Berichte/Eigenkontrollbericht/Hessen"),
-                  [&w] { fensterZeigen(w.prompt(), [&] { ekvoEinstellen(w, &w); }); });
+    const auto online = [&stand, parent] { fensterZeigen(stand.prompt(), [&] { eigenueberwachungZeigen(stand, parent); }); };
+    w.anschliessen(QStringLiteral("Berichte/Eigenkontrollverordnung/Rheinland-Pfalz"), online);
+    w.anschliessen(QStringLiteral("Berichte/Eigenüberwachung Online"), online);
+    w.anschliessen(QStringLiteral("Einstellungen/Berichte/Eigenkontrollbericht/Hessen"),
+                   [&stand, parent] { fensterZeigen(stand.prompt(), [&] { ekvoEinstellen(stand, parent); }); });
 }

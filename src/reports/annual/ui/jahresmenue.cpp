@@ -81,11 +81,12 @@ void uebersichtOeffnen(Arbeitsstand& stand, QWidget* parent)
 
 void Jahresbericht_anschliessen(Hauptfenster& w)
 {
-    const auto bericht = [&w] { jahresbericht::berichtOeffnen(w, &w); };
-    w.connectItem(QStringLiteral("Berichte/Jahresbericht"), bericht);
-    w.connectButton(w.bt_Jahresbericht, bericht);
-    w.connectItem(QStringLiteral("Berichte/Jahresbericht als Excel-Export"), [&w] { jahresbericht::exportOeffnen(w, &w); });
-    const bool sichtbar = !w.btLL7->isHidden();
-    w.connectButton(w.btLL7, [&w] { jahresbericht::uebersichtOeffnen(w, &w); });
-    w.btLL7->setVisible(sichtbar);
+    Arbeitsstand& stand = w.stand();
+    QWidget* parent = w.fenster();
+    const auto bericht = [&stand, parent] { jahresbericht::berichtOeffnen(stand, parent); };
+    w.anschliessen(QStringLiteral("Berichte/Jahresbericht"), bericht);
+    w.anschliessen(Hauptfenster::kKnopfJahresbericht, bericht);
+    w.anschliessen(QStringLiteral("Berichte/Jahresbericht als Excel-Export"),
+                   [&stand, parent] { jahresbericht::exportOeffnen(stand, parent); });
+    w.anschliessen(Hauptfenster::kKnopfJahresuebersicht, [&stand, parent] { jahresbericht::uebersichtOeffnen(stand, parent); });
 }

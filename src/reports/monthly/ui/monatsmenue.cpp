@@ -8,16 +8,18 @@
 
 void Monatsbericht_anschliessen(Hauptfenster& w)
 {
-    auto bericht = [&w] { Monatsbericht_oeffnen(w, &w); };
-    w.connectButton(w.bt_Monatsbericht, bericht);
-    w.connectItem(QStringLiteral("Berichte/Monatsbericht/Einzelner Monat"), bericht);
-    w.connectItem(QStringLiteral("Berichte/Monatsbericht/Tabelle"), [&w] {
-        TFo_Monatsberichte dlg(w, &w);
+    Arbeitsstand& stand = w.stand();
+    QWidget* parent = w.fenster();
+    auto bericht = [&stand, parent] { Monatsbericht_oeffnen(stand, parent); };
+    w.anschliessen(Hauptfenster::kKnopfMonatsbericht, bericht);
+    w.anschliessen(QStringLiteral("Berichte/Monatsbericht/Einzelner Monat"), bericht);
+    w.anschliessen(QStringLiteral("Berichte/Monatsbericht/Tabelle"), [&stand, parent] {
+        TFo_Monatsberichte dlg(stand, parent);
         dlg.exec();
     });
-    w.connectItem(QStringLiteral("Einstellungen/Berichte/Monatsbericht"), [&w] {
-        monatsberichtEinstellen(w, [&] {
-            TFo_MonBerEinstell dlg(w.katalog(), w.rollen(), w.limitsIni(), &w, &w.prompt());
+    w.anschliessen(QStringLiteral("Einstellungen/Berichte/Monatsbericht"), [&stand, parent] {
+        monatsberichtEinstellen(stand, [&] {
+            TFo_MonBerEinstell dlg(stand.katalog(), stand.rollen(), stand.limitsIni(), parent, &stand.prompt());
             dlg.exec();
         });
     });

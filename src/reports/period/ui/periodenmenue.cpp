@@ -15,20 +15,15 @@
 #include "serverlink/serverlink.h"
 #include "model/ui/wartecursor.h"
 
-#include <QListWidget>
 #include <QPrintDialog>
 #include <QPrinter>
-#include <QRadioButton>
-#include <QTabWidget>
 
-PeriodenMenue::PeriodenMenue(TForm1Layout& w, Arbeitsstand& stand, std::function<TFo_Datum*()> datum,
-                             std::function<TFo_SDat*()> startdatum)
-    : QObject(&w), m_w(w), m_stand(stand)
+PeriodenMenue::PeriodenMenue(Hauptfenster& w) : QObject(w.fenster()), m_w(w), m_stand(w.stand())
 {
     setObjectName(QStringLiteral("PeriodenMenue"));
-    zeitraumWaehlen = [datum] { return zeitraumAbfragen(datum ? datum() : nullptr); };
-    startdatumWaehlen = [startdatum]() -> std::optional<std::pair<QDate, int>> {
-        TFo_SDat* d = startdatum ? startdatum() : nullptr;
+    zeitraumWaehlen = [&w] { return zeitraumAbfragen(w.foDatum()); };
+    startdatumWaehlen = [&w]() -> std::optional<std::pair<QDate, int>> {
+        TFo_SDat* d = w.foSDat();
         if (!d)
             return std::nullopt;
         d->showPrintPanel(true);
@@ -41,7 +36,7 @@ PeriodenMenue::PeriodenMenue(TForm1Layout& w, Arbeitsstand& stand, std::function
     formulareDrucken = [this](const PageRoutine& seite, int seiten, int fontSize) -> QString {
         QPrinter& pr = ReportWindowBase::printer();
         pr.setPageOrientation(QPageLayout::Landscape);
-        QPrintDialog dlg(&pr, &m_w);
+        QPrintDialog dlg(&pr, m_w.fenster());
         dlg.setWindowTitle(QStringLiteral("Tagesformulare drucken"));
         if (dlg.exec() != QDialog::Accepted)
             return QString();
@@ -50,11 +45,11 @@ PeriodenMenue::PeriodenMenue(TForm1Layout& w, Arbeitsstand& stand, std::function
         return renderPages(pr, 1, seiten, seite, setup);
     };
 
-    m_w.connectButton(m_w.bt_Statistik, [this] { StatistikClick(); });
-    m_w.connectItem(QStringLiteral("Berichte/Statistik"), [this] { StatistikClick(); });
-    m_w.connectButton(m_w.bt_Tagesprotokoll, [this] { M_Tagesprotokoll1Click(); });
-    m_w.connectItem(QStringLiteral("Berichte/Tagesprotokoll"), [this] { M_Tagesprotokoll1Click(); });
-    m_w.connectItem(QStringLiteral("Vordrucke/Tagesprotokoll"), [this] { VordruckClick(); });
+    w.anschliessen(Hauptfenster::kKnopfStatistik, [this] { StatistikClick(); });
+    w.anschliessen(QStringLiteral("Berichte/Statistik"), [this] { StatistikClick(); });
+    w.anschliessen(Hauptfenster::kKnopfTagesprotokoll, [this] { M_Tagesprotokoll1Click(); });
+    w.anschliessen(QStringLiteral("Berichte/Tagesprotokoll"), [this] { M_Tagesprotokoll1Click(); });
+    w.anschliessen(QStringLiteral("Vordrucke/Tagesprotokoll"), [this] { VordruckClick(); });
 }
 
 PeriodenMenue* PeriodenMenue::von(QObject* window)
@@ -87,7 +82,7 @@ void PeriodenMenue::StatistikClick()
             m_stand.prompt().message(QStringLiteral("Sie haben keine Parameter ausgewählt !"));
             return;
         }
-        TFo_Stat w(m_stand, std::move(e), einst, anlagenZeile(m_stand), &m_w);
+        TFo_Stat w(m_stand, std::move(e), einst, anlagenZeile(m_stand), m_w.fenster());
         zeigen(w);
     } catch (...) {
         helpers::busyCursorOff();
@@ -98,10 +93,9 @@ void PeriodenMenue::StatistikClick()
 void PeriodenMenue::M_Tagesprotokoll1Click()
 {
     try {
-        TFo_TaPrt w(m_stand, m_stand.link().currentRecord, m_stand.workingDate(), anlagenZeile(m_stand), &m_w);
+        TFo_TaPrt w(m_stand, m_stand.link().currentRecord, m_stand.workingDate(), anlagenZeile(m_stand), m_w.fenster());
         zeigen(w);
-        if (m_w.TabbedNotebook1->currentIndex() == 0)
-            m_w.Messnam->setFocus();
+        m_w.tageslisteFokussieren();
     } catch (...) {
         MeldungInfo(QStringLiteral("Fehler ! M_Tagesprotokoll1Click"));
     }
@@ -148,6 +142,5 @@ void PeriodenMenue::VordruckClick()
 
 PeriodenMenue* Perioden_anschliessen(Hauptfenster& w)
 {
-    return new PeriodenMenue(static_cast<TForm1Layout&>(w), w, [&w] { return w.foDatum(); },
-                             [&w] { return w.foSDat(); });
+    return new PeriodenMenue(w);
 }

@@ -11,15 +11,11 @@
 class Arbeitsstand;
 class QDialog;
 class Hauptfenster;
-class TForm1Layout;
-class TFo_Datum;
-class TFo_SDat;
 
 class PeriodenMenue : public QObject {
     Q_OBJECT
 public:
-    PeriodenMenue(TForm1Layout& w, Arbeitsstand& stand, std::function<TFo_Datum*()> datum,
-                  std::function<TFo_SDat*()> startdatum);
+    explicit PeriodenMenue(Hauptfenster& w);
 
     static PeriodenMenue* von(QObject* window);
 
@@ -38,7 +34,7 @@ public:
     std::function<QString(const PageRoutine& seite, int seiten, int fontSize)> formulareDrucken;
 
 private:
-    TForm1Layout& m_w;
+    Hauptfenster& m_w;
     Arbeitsstand& m_stand;
 };
 

@@ -1,4 +1,4 @@
-#include "session/ui/U1.h"
+#include "logbook/ui/U1.h"
 #include "model/ui/formpos.h"
 
 #include <QAction>
@@ -323,6 +323,14 @@ void TForm1Layout::buildLayout()
         b->setEnabled(false);
 
     setModusLabel(modusText(Modus::Lesen), modusColor(Modus::Lesen));
+    m_knoepfe = {{Hauptfenster::kKnopfMonatsbericht, bt_Monatsbericht},
+                 {Hauptfenster::kKnopfJahresbericht, bt_Jahresbericht},
+                 {Hauptfenster::kKnopfJahresuebersicht, btLL7},
+                 {Hauptfenster::kKnopfStatistik, bt_Statistik},
+                 {Hauptfenster::kKnopfTagesprotokoll, bt_Tagesprotokoll},
+                 {Hauptfenster::kKnopfEinzelgrafik, bt_Einzelgrafik},
+                 {Hauptfenster::kKnopfMultigrafik, bt_Multigrafik},
+                 {Hauptfenster::kKnopfBemerkung, bt_Bemerkung}};
     // Made at once: a status bar that appears with its first message pushes the whole work area
     // up under the mouse.
     statusBar()->setSizeGripEnabled(false);

@@ -2,6 +2,7 @@
 // The logbook window "TAROLOG - Betriebstagebuch für Kläranlagen ": layout, menus, modes.
 #include <QAction>
 #include "output/pagewriter.h"
+#include "session/ui/hauptfenster.h"
 
 #include <QColor>
 #include <QPalette>
@@ -34,8 +35,6 @@ public:
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 };
 
-enum class Modus { Lesen, Aendern, Neueingabe };
-
 class TForm1Layout : public QMainWindow {
     Q_OBJECT
 public:
@@ -45,6 +44,9 @@ public:
     QAction* action(const QString& path) const { return m_actions.value(path); }
     QMenu* menu(const QString& path) const { return m_menus.value(path); }
     QStringList actionPaths() const { return m_actions.keys(); }
+    // The buttons a feature may connect, by their ids (Hauptfenster::kKnopf…).
+    QPushButton* knopf(const QString& id) const { return m_knoepfe.value(id); }
+    QStringList knopfIds() const { return m_knoepfe.keys(); }
 
     // Mode label text and colour: "Modus : Nur Lesen" green, "Modus : Ändern" yellow,
     // "Modus : Neueingabe" red, "Modus : GESPERRT" blue.
@@ -60,13 +62,14 @@ public:
     static void entmarkieren(QWidget* w);
     static bool markiert(const QWidget* w);
 
-    // Enables a menu item and connects its handler; items never connected stay disabled.
+    // Enables a menu item and connects its handler; items never connected stay disabled. A path
+    // the menus do not have throws UnbekannterMenuepunkt: a renamed item must not go dead unseen.
     template <typename F>
     QAction* connectItem(const QString& path, F&& handler)
     {
         QAction* a = action(path);
         if (!a)
-            return nullptr;
+            throw UnbekannterMenuepunkt(path);
         a->setEnabled(true);
         a->setProperty("connected", true);
         connect(a, &QAction::triggered, this, std::forward<F>(handler));
@@ -136,4 +139,5 @@ private:
     void buildMenus();
     QHash<QString, QAction*> m_actions;
     QHash<QString, QMenu*> m_menus;
+    QHash<QString, QPushButton*> m_knoepfe;
 };
