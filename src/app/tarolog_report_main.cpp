@@ -35,8 +35,8 @@ QString hilfe()
     }
     t += QStringLiteral("\nRückgabewerte: 0 fertig, 1 Auswertung oder Übertragung fehlgeschlagen, "
                         "2 Aufruffehler oder kein Server.\n"
-                        "Jede Frage der Auswertung wird mit ihrer Antwort als Zeile \"Frage: … → …\" "
-                        "auf stderr ausgegeben.");
+                        "Jede Entscheidung der Auswertung wird als Zeile \"Frage: … → …\" auf stderr "
+                        "ausgegeben.");
     return t;
 }
 

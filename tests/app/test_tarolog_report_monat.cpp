@@ -8,6 +8,7 @@
 #include "model/monthresult.h"
 
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -52,12 +53,13 @@ TEST_F(ReportMonat, EvaluateStoreAndReadBack)
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
     const QByteArray erst = lies(r1);
     ASSERT_EQ(erst.size(), MonthResult::kSize);
-    // The question names the month it is about.
-    EXPECT_TRUE(r.err.contains(QStringLiteral("Frage: %1 %2: Geschätzt.Nachtzufluß(EW+Ind.) l/s ? → 16")
+    // The decision names the month it is about.
+    EXPECT_TRUE(r.err.contains(QStringLiteral("Frage: %1 %2: Nachtzufluss [l/s] → 16")
                                    .arg(helpers::monthName(m.month()))
                                    .arg(m.year())))
         << r.err.toStdString();
-    EXPECT_TRUE(r.err.contains(QStringLiteral("Wollen Sie diesen Wert beibehalten ? → Ja")));
+    EXPECT_TRUE(r.err.contains(QRegularExpression(QStringLiteral("Frage: Fremdwasser [0-9,]+ % .* beibehalten → Ja"))))
+        << r.err.toStdString();
     EXPECT_TRUE(r.out.contains(QStringLiteral("Tage gelesen: %1").arg(m.daysInMonth()))) << r.out.toStdString();
     const auto res = MonthResult::fromBytes(erst);
     ASSERT_TRUE(res);

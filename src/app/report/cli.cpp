@@ -122,14 +122,6 @@ void HeadlessPrompt::message(const QString& text, const QString&, Icon, const QS
     fehler(QStringLiteral("Meldung: ") + oneLine(text));
 }
 
-const HeadlessPrompt::Rule* HeadlessPrompt::find(const QString& text, int kind) const
-{
-    for (const Rule& r : m_rules)
-        if (r.kind == kind && text.contains(r.fragment))
-            return &r;
-    return nullptr;
-}
-
 bool HeadlessPrompt::countRepeat(const QString& text)
 {
     m_asked.append(text);
@@ -144,25 +136,16 @@ bool HeadlessPrompt::countRepeat(const QString& text)
 bool HeadlessPrompt::question(const QString& text, const QString&, Icon)
 {
     questions.append(text);
-    bool yes = false;
-    if (countRepeat(text)) {
-        yes = false;
-    } else if (const Rule* r = find(text, 0)) {
-        yes = r->answer != 0;
-    }
-    fehler(QStringLiteral("Frage: %1 → %2").arg(oneLine(text), yes ? QStringLiteral("Ja") : QStringLiteral("Nein")));
-    return yes;
+    countRepeat(text);
+    fehler(QStringLiteral("Frage: %1 → Nein").arg(oneLine(text)));
+    return false;
 }
 
 int HeadlessPrompt::questionYesNoCancel(const QString& text, const QString&)
 {
     questions.append(text);
-    int a = 0;
-    if (countRepeat(text))
-        a = -1;
-    else if (const Rule* r = find(text, 1))
-        a = r->answer;
-    const QString shown = a > 0 ? QStringLiteral("Ja") : a == 0 ? QStringLiteral("Nein") : QStringLiteral("Abbrechen");
+    const int a = countRepeat(text) ? -1 : 0;
+    const QString shown = a == 0 ? QStringLiteral("Nein") : QStringLiteral("Abbrechen");
     fehler(QStringLiteral("Frage: %1 → %2").arg(oneLine(text), shown));
     return a;
 }
@@ -173,11 +156,7 @@ std::optional<QString> HeadlessPrompt::inputText(const QString& question, const 
     // Some inputs carry their question in the caption only.
     const QString q = question.isEmpty() ? title : question;
     questions.append(q);
-    std::optional<QString> a = proposal;
-    if (countRepeat(q))
-        a = std::nullopt;
-    else if (const Rule* r = find(q, 2))
-        a = r->text;
+    const std::optional<QString> a = countRepeat(q) ? std::nullopt : std::optional<QString>(proposal);
     const QString shown = !a ? QStringLiteral("Abbrechen") : password ? QStringLiteral("***") : *a;
     fehler(QStringLiteral("Frage: %1 → %2").arg(oneLine(q), shown));
     return a;
@@ -185,26 +164,10 @@ std::optional<QString> HeadlessPrompt::inputText(const QString& question, const 
 
 void HeadlessPrompt::vergessen()
 {
-    m_rules.clear();
     m_asked.clear();
     m_loopQuestion.clear();
     messages.clear();
     questions.clear();
-}
-
-void HeadlessPrompt::answerYesNo(const QString& fragment, bool yes)
-{
-    m_rules.push_back({fragment, 0, yes ? 1 : 0, std::nullopt});
-}
-
-void HeadlessPrompt::answerYesNoCancel(const QString& fragment, int answer)
-{
-    m_rules.push_back({fragment, 1, answer, std::nullopt});
-}
-
-void HeadlessPrompt::answerText(const QString& fragment, std::optional<QString> text)
-{
-    m_rules.push_back({fragment, 2, 0, std::move(text)});
 }
 
 // --- Session ------------------------------------------------------------------------------------
@@ -295,16 +258,12 @@ int Session::open(QString& error)
     return Fertig;
 }
 
-bool Session::interneVariablenLaden()
+bool Session::interneVariablenBereit()
 {
-    const QString file = m_server.interneVariable;
-    const Dateiergebnis e = m_link.DateiHolen(file, QStringLiteral("@_ANL0"));
-    if (!e.ok && !e.fehlt) {
-        // Loading the defaults instead would compute with values the plant never set.
-        fehler(QStringLiteral("Die internen Variablen konnten nicht gelesen werden: %1").arg(e.grund));
-        return false;
-    }
-    return m_variablen.ladenBeimStart(WorkDir::file(file), m_variablenGrid, m_eigenGrid, &m_headless);
+    const QString grund = interneVariablenBereitstellen();
+    if (!grund.isEmpty())
+        fehler(QStringLiteral("Die internen Variablen konnten nicht gelesen werden: %1").arg(grund));
+    return grund.isEmpty();
 }
 
 int Session::openOrReport()

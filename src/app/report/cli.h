@@ -57,10 +57,10 @@ QString passwortLesen();
 // Writes data to path through a temporary name in the same folder, renamed when complete.
 bool writeFileAtomically(const QString& path, const QByteArray& data, QString& error);
 
-// The fixed answers of a program without a user. Every question is printed to stderr as one line
-// "Frage: <text> → <answer>", every message as "Meldung: <text>". A rule answers the questions
-// whose text contains its fragment; without a rule a yes/no question is answered No and an input
-// with its proposal.
+// The prompt of a program without a user. Every question is printed to stderr as one line
+// "Frage: <text> → <answer>", every message as "Meldung: <text>". A yes/no question is answered
+// No and an input with its proposal; what an evaluation needs decided comes to it as an input
+// (the subcommand's fixed policy), never as an answer matched to a question's text.
 class HeadlessPrompt : public Prompt {
 public:
     void message(const QString& text, const QString& title, Icon icon, const QString& button) override;
@@ -69,34 +69,21 @@ public:
     std::optional<QString> inputText(const QString& question, const QString& proposal, const QString& title,
                                      bool password) override;
 
-    void answerYesNo(const QString& fragment, bool yes);
-    void answerYesNoCancel(const QString& fragment, int answer); // 1 yes, 0 no, -1 cancel
-    // nullopt = the input is cancelled.
-    void answerText(const QString& fragment, std::optional<QString> text);
-
     // The same question asked more often than this in one run means the logic would ask for
     // ever: it is answered "cancel"/No from then on and repeatedLoop() tells the subcommand.
     int maxRepeats = 5;
     bool repeatedLoop() const { return !m_loopQuestion.isEmpty(); }
     QString loopQuestion() const { return m_loopQuestion; }
 
-    // A new task in the same run (the next month of a closing): its own rules, its own count of
-    // repeated questions.
+    // A new task in the same run (the next month of a closing): its own count of repeated
+    // questions.
     void vergessen();
 
     QStringList messages; // every message shown, in order
     QStringList questions; // every question asked, in order
 
 private:
-    struct Rule {
-        QString fragment;
-        int kind; // 0 yes/no, 1 yes/no/cancel, 2 text
-        int answer;
-        std::optional<QString> text;
-    };
-    const Rule* find(const QString& text, int kind) const;
     bool countRepeat(const QString& text);
-    std::vector<Rule> m_rules;
     QStringList m_asked;
     QString m_loopQuestion;
 };
@@ -116,8 +103,8 @@ public:
     // open() with its reason printed to stderr: what every subcommand does first.
     int openOrReport();
     // The installation's internal variables as the workstation loads them at start (the monthly
-    // tables need their names and decimals). False when the file exists but cannot be read.
-    bool interneVariablenLaden();
+    // tables need their names and decimals), the reason printed when they cannot be read.
+    bool interneVariablenBereit();
     // The plants' names as the server lists them (after open()).
     const QStringList& anlagen() const { return m_anlagen; }
 

@@ -18,24 +18,24 @@ int jahrBerichten(Session& s, int year, const JahresAusgaben& out)
     s.setWorkingDate(QDate(year, 12, 31));
     HeadlessPrompt& prompt = s.headlessPrompt();
     // Replacing a stored year is what --store asks for; without it the stored record stays.
-    prompt.answerYesNo(QStringLiteral("Eine Jahresauswertung existiert bereits"), out.store);
-
-    const jahresbericht::Vorbereitung v = jahresbericht::Jahresbericht_vorbereiten(s, year, prompt);
+    const auto ersetzen = [store = out.store] {
+        fehler(QStringLiteral("Frage: gespeicherte Jahresauswertung ersetzen → %1")
+                   .arg(store ? QStringLiteral("Ja") : QStringLiteral("Nein")));
+        return store;
+    };
+    const jahresbericht::Vorbereitung v = jahresbericht::Jahresbericht_vorbereiten(s, year, prompt, ersetzen);
     if (!v.jahresdateiOk) {
         fehler(QStringLiteral("Kein Jahresbericht für %1 möglich.").arg(year));
         return Fehlgeschlagen;
     }
-    QVector<AnnualColumnDef> spalten;
-    if (!jparm::lesen(ServerLink::localPath(jparm::kDateiname), spalten, prompt))
-        return Fehlgeschlagen;
-    const JahresEingaben in = jahresbericht::eingabenLaden(s, year);
-    const JahresAuswertung a = jahresbericht::Jahr_berechnen(in, prompt);
-    if (a.fehlgeschlagen) {
-        fehler(QStringLiteral("Kein Jahresbericht möglich !"));
+    const jahresbericht::Bericht b = jahresbericht::berichtErstellen(s, year, v);
+    if (b.fehlgeschlagen) {
+        if (b.auswertung.fehlgeschlagen)
+            fehler(QStringLiteral("Kein Jahresbericht möglich !"));
         return Fehlgeschlagen;
     }
-    const JahresTabelle t = jahresbericht::tabelleBauen(a, spalten, v.vorjahr, s.katalog(), s.rollen(), in.grenzen,
-                                                        s.limitsIni(), prompt);
+    const JahresAuswertung& a = b.auswertung;
+    const JahresTabelle& t = b.tabelle;
     const JahresKopf kopf = JahresKopf::aus(s);
 
     if (out.pdf) {

@@ -11,7 +11,10 @@
 #include "model/monthresult.h"
 #include "session/monatsergebnis.h"
 
+#include "model/numtext.h"
+
 #include <QRegularExpression>
+#include <cmath>
 
 namespace {
 
@@ -59,6 +62,68 @@ void pumpenStatistik(const MonatsAuswertung& a, const ParameterCatalogue& cat, i
     }
 }
 
+QString janein(bool ja) { return ja ? QStringLiteral("Ja") : QStringLiteral("Nein"); }
+
+// The decision taken, as one line on stderr.
+void entschieden(const QString& frage, const QString& antwort)
+{
+    report::fehler(QStringLiteral("Frage: %1 → %2").arg(frage, antwort));
+}
+
+// The fixed policy of a run without a user: the stored result and the projection as the caller
+// chose, no estimates, the night inflow from LIMITS.INI, the foreign-water share kept. A share
+// above 100 % would be offered again for ever: the run stops after a few passes instead.
+struct Politik {
+    static constexpr int kDurchlaeufe = 5;
+    int durchlaeufe = 0;
+    bool endlos = false;
+    bool nachtzuflussFehlt = false;
+
+    MonatsEntscheidungen entscheidungen(const report::MonatsLauf& lauf, const IniFile& limits, int month, int year)
+    {
+        MonatsEntscheidungen e;
+        e.gespeicherteZeigen = [zeigen = lauf.useStored] {
+            entschieden(QStringLiteral("gespeicherten Monatsbericht anzeigen statt neu berechnen"), janein(zeigen));
+            return zeigen;
+        };
+        e.zulaufHochrechnen = [hoch = lauf.projection] {
+            entschieden(QStringLiteral("unvollständigen Gesamtzulauf auf die Monatstage hochrechnen"), janein(hoch));
+            return hoch;
+        };
+        e.schaetzwerteEingeben = [] {
+            entschieden(QStringLiteral("Schätzwerte für den minimalen TW-Zulauf eingeben"), janein(false));
+            return false;
+        };
+        e.nachtzufluss = [this, vorgabe = nachtzuflussVorgabe(&limits), month, year]() -> std::optional<double> {
+            const auto v = numtext::parseDecimal(vorgabe);
+            if (!v || !std::isfinite(*v)) {
+                nachtzuflussFehlt = true;
+                entschieden(monatsFrage(month, year, QStringLiteral("Nachtzufluss [l/s]")).simplified(),
+                            QStringLiteral("Abbrechen (LIMITS.INI: „%1“)").arg(vorgabe));
+                return std::nullopt;
+            }
+            entschieden(monatsFrage(month, year, QStringLiteral("Nachtzufluss [l/s]")).simplified(), vorgabe);
+            return *v;
+        };
+        e.fremdwasserBeibehalten = [](const FremdwasserVorschlag& v) {
+            entschieden(QStringLiteral("Fremdwasser %1 % bei TW-Zulauf %2 l/s und Gesamtzulauf %3 m³ beibehalten")
+                            .arg(zahl(v.prozent, 1), zahl(v.minimum, 1), zahl(v.zulauf, 1)),
+                        janein(true));
+            return true;
+        };
+        e.fremdAuswahl = [](const QList<FremdZeile>&) -> std::optional<int> {
+            entschieden(QStringLiteral("Fremdwasserberechnung: minimalen TW-Zulauf wählen"),
+                        QStringLiteral("Alten Wert beibehalten"));
+            return std::nullopt;
+        };
+        e.abbrechen = [this] {
+            endlos = ++durchlaeufe > kDurchlaeufe;
+            return endlos;
+        };
+        return e;
+    }
+};
+
 } // namespace
 
 namespace report {
@@ -84,43 +149,21 @@ bool monatsPdf(const QString& path, Session& s, const MonatsAuswertung& a, int m
 
 std::optional<MonatsAuswertung> monatAuswerten(Session& s, int month, int year, const MonatsLauf& lauf)
 {
-    ServerLink& link = s.link();
-    if (link.Monat_Holen(month, year) != 0) {
-        fehler(QStringLiteral("Netzwerkfehler beim Lesen der Monatsdaten : %1").arg(link.monthFileName(month, year)));
+    if (const QString datei = monatsdatenHolen(s, month, year); !datei.isEmpty()) {
+        fehler(QStringLiteral("Netzwerkfehler beim Lesen der Monatsdaten : %1").arg(datei));
         return std::nullopt;
     }
-    HeadlessPrompt& hp = s.headlessPrompt();
-    MonatsEingaben in = MonatsEingaben::aus(s, month, year, Fenster::Monatsbericht);
-    if (s.anlagenwerte().pumpstation) {
-        MonatsAuswertung a = Pumpe_Auswerten(in, hp);
-        if (!a.beendet)
-            return std::nullopt;
-        return a;
-    }
-
-    const QDate prev = QDate(year, month, 1).addMonths(-1);
-    for (const QDate& d : {prev, QDate(year, month, 1)})
-        if (monatsbericht::holen(link, d.month(), d.year()) < 0)
-            hp.message(QStringLiteral("Fehler beim Übertragen der Monatsberichte !"), QString(), Prompt::Icon::Warning,
-                       QString());
-
-    hp.answerYesNo(QStringLiteral("Wollen Sie die alte Übersicht anzeigen"), lauf.useStored);
-    hp.answerYesNo(QStringLiteral("hochgerechnet werden"), lauf.projection);
-    hp.answerYesNo(QStringLiteral("Schätzwerte"), false);
-    hp.answerYesNo(QStringLiteral("doch einen Wert eingeben"), false);
-    hp.answerYesNo(QStringLiteral("Wollen Sie diesen Wert beibehalten"), true);
-    in.fremdAuswahl = [](const QList<FremdZeile>&) -> std::optional<int> {
-        fehler(QStringLiteral("Frage: Fremdwasserberechnung: Bitte wählen Sie den minimalen TW-Zulauf zur "
-                              "Fremdwasserberechnung : → Alten Wert beibehalten"));
+    Politik politik;
+    const MonatsEntscheidungen e = politik.entscheidungen(lauf, s.limitsIni(), month, year);
+    MonatsAuswertung a = ::monatAuswerten(s, month, year, Fenster::Monatsbericht, e);
+    if (politik.endlos) {
+        fehler(QStringLiteral("Die Auswertung fragt immer wieder „Fremdwasser beibehalten ?“ – abgebrochen, nichts "
+                              "geschrieben und nichts gespeichert."));
         return std::nullopt;
-    };
-    in.abbrechen = [&hp] { return hp.repeatedLoop(); };
-
-    MonatsAuswertung a = Monat_Auswerten(in, hp);
-    if (hp.repeatedLoop()) {
-        fehler(QStringLiteral("Die Auswertung fragt immer wieder „%1“ – abgebrochen, nichts geschrieben "
-                              "und nichts gespeichert.")
-                   .arg(hp.loopQuestion().simplified()));
+    }
+    if (politik.nachtzuflussFehlt) {
+        fehler(QStringLiteral("Die Vorgabe des Nachtzuflusses in LIMITS.INI ist keine Zahl – nichts geschrieben und "
+                              "nichts gespeichert."));
         return std::nullopt;
     }
     if (!a.beendet) {
@@ -230,6 +273,6 @@ TAROLOG_SUBCOMMAND(
                    "Recht \"Monatsprotokoll speichern\")\n"
                    "--use-stored    einen gespeicherten Monatsbericht zeigen statt neu zu berechnen\n"
                    "--projection    unvollständige Gesamtzulauf-Messungen auf den Monat hochrechnen\n"
-                   "Antworten: Nachtzufluss = Vorgabe aus LIMITS.INI, Fremdwasser beibehalten, keine Schätzwerte, "
-                   "Auswahl des Minimums: \"Alten Wert beibehalten\""),
+                   "Entscheidungen: Nachtzufluss = Vorgabe aus LIMITS.INI, Fremdwasser beibehalten, keine "
+                   "Schätzwerte, Auswahl des Minimums: \"Alten Wert beibehalten\""),
     monat);

@@ -471,7 +471,15 @@ void Jahr_kumulieren(JahresAuswertung& a, const RoleIndices& rollen)
         y.slot(abbau4).mean = 0.0;
 }
 
-Vorbereitung Jahresbericht_vorbereiten(Arbeitsstand& stand, int jahr, Prompt& prompt)
+Ersetzen ersetzenFragen(Prompt& prompt)
+{
+    return [&prompt] {
+        return prompt.question(
+            QStringLiteral("Eine Jahresauswertung existiert bereits.\r\nJahresdatei mit dieser Berechnung aktualisieren ?"));
+    };
+}
+
+Vorbereitung Jahresbericht_vorbereiten(Arbeitsstand& stand, int jahr, Prompt& prompt, const Ersetzen& ersetzen)
 {
     Vorbereitung v;
     ServerLink& link = stand.link();
@@ -493,7 +501,7 @@ Vorbereitung Jahresbericht_vorbereiten(Arbeitsstand& stand, int jahr, Prompt& pr
         link.ServerBefehl(QStringLiteral("RJ"), link.plant(), QDate(jahr, 1, 1));
         if (link.lastSubCommand() == QLatin1String("RJ")) {
             v.speichernErlaubt = false;
-            if (prompt.question(QStringLiteral("Eine Jahresauswertung existiert bereits.\r\nJahresdatei mit dieser Berechnung aktualisieren ?")))
+            if (ersetzen && ersetzen())
                 v.speichernErlaubt = v.speichernBestaetigt = stand.rechtPruefen(rechte::JahresberichtSpeichern);
         }
 

@@ -17,6 +17,7 @@
 #include <QDate>
 #include <QVector>
 #include <array>
+#include <functional>
 #include <optional>
 
 class Arbeitsstand;
@@ -117,10 +118,15 @@ struct Vorbereitung {
     std::optional<YearStatistics> vorjahr;
 };
 
-// Fetches the previous and the current annual record ("RJ"), asks whether an existing one is
-// to be replaced (rights check on Yes), builds JAHRDAT.ZZZ and fetches the twelve monthly
-// results. A year without any day in the logbook is refused with its own message.
-Vorbereitung Jahresbericht_vorbereiten(Arbeitsstand& stand, int jahr, Prompt& prompt);
+// Whether a stored annual record is to be replaced by this evaluation: the window asks the
+// operator (ersetzenFragen), tarolog-report passes its choice.
+using Ersetzen = std::function<bool()>;
+Ersetzen ersetzenFragen(Prompt& prompt);
+
+// Fetches the previous and the current annual record ("RJ"), decides through ersetzen whether an
+// existing one is to be replaced (rights check on Yes), builds JAHRDAT.ZZZ and fetches the twelve
+// monthly results. A year without any day in the logbook is refused with its own message.
+Vorbereitung Jahresbericht_vorbereiten(Arbeitsstand& stand, int jahr, Prompt& prompt, const Ersetzen& ersetzen);
 
 // The inputs of the evaluation from the working directory (JAHRDAT.ZZZ, LEIST_{m}_{jahr}.zzz)
 // and the working state.

@@ -7,14 +7,15 @@
 // its messages (Fenster).
 //
 //   MonatsEingaben in = MonatsEingaben::aus(stand, 3, 2026, Fenster::Monatsbericht);
-//   in.fremdAuswahl = TFo_Fremd::auswahl(this); // the selection dialog (ui/fremd.h); empty: keep
-//   MonatsAuswertung a = Monat_Auswerten(in, stand.prompt());
+//   MonatsEntscheidungen e = MonatsEntscheidungen::fragen(stand.prompt(), in.limits, in.fenster, 3, 2026);
+//   e.fremdAuswahl = TFo_Fremd::auswahl(this); // the selection dialog (ui/fremd.h); empty: keep
+//   MonatsAuswertung a = Monat_Auswerten(in, e, stand.prompt());
 //   if (a.beendet) { a.ergebnis.toBytes(); a.motxt; }   // what the window may store
 //
 // Before calling, the caller has fetched the month file (ServerLink::Monat_Holen) and the stored
 // results of the previous and the current month (monatsbericht::holen, previous month first).
-// Every question goes through the prompt, in the order the operator knows from the window; the
-// messages shown are also kept, in order, in MonatsAuswertung::meldungen.
+// Every decision comes from MonatsEntscheidungen, in the order the operator knows from the window;
+// the messages shown are also kept, in order, in MonatsAuswertung::meldungen.
 #include "calc/stufen.h"
 #include "model/dayrecord.h"
 #include "model/roleindices.h"
@@ -55,6 +56,44 @@ struct FremdZeile {
 // "Alten Wert beibehalten".
 using FremdAuswahl = std::function<std::optional<int>(const QList<FremdZeile>& zeilen)>;
 
+// The foreign-water share the evaluation proposes, for the decision to keep it.
+struct FremdwasserVorschlag {
+    double prozent = 0.0;
+    double minimum = 0.0;  // weekday-restricted dry-weather minimum, l/s
+    double zulauf = 0.0;   // total inflow of its day, m³/d
+    int tag = 0;           // day of month, 0 = estimated
+};
+
+enum class Schaetzung { Minimum, Tagesmittel };
+
+// What the operator decides while a month is evaluated, each by its meaning. The windows ask
+// the operator (MonatsEntscheidungen::fragen); tarolog-report passes its fixed policy. A member
+// left empty decides No / cancel.
+struct MonatsEntscheidungen {
+    // A stored result of the month exists: show it instead of computing anew.
+    std::function<bool()> gespeicherteZeigen;
+    // The total inflow lacks days: project its sum onto the days read.
+    std::function<bool()> zulaufHochrechnen;
+    // No dry-weather minimum was found: enter estimates.
+    std::function<bool()> schaetzwerteEingeben;
+    // The estimate itself (l/s or m³/d), proposed from the previous month; 0 when cancelled.
+    std::function<double(Schaetzung, double vorschlag)> schaetzwert;
+    // The daily estimate came back 0: ask for it once more.
+    std::function<bool()> schaetzungWiederholen;
+    // The estimated night inflow in l/s; nullopt when cancelled.
+    std::function<std::optional<double>()> nachtzufluss;
+    // The proposed foreign-water share: keep it (false: choose the minimum's day anew).
+    std::function<bool(const FremdwasserVorschlag&)> fremdwasserBeibehalten;
+    // The selection dialog "Fremdwasserberechnung".
+    FremdAuswahl fremdAuswahl;
+    // Asked at every pass of a repeated decision; true ends the evaluation unfinished (a caller
+    // without a user stops a dialogue that would never end).
+    std::function<bool()> abbrechen;
+
+    // The window's questions, in the order the operator knows them, through the prompt.
+    static MonatsEntscheidungen fragen(Prompt& prompt, const IniFile* limits, Fenster fenster, int month, int year);
+};
+
 struct MonatsEingaben {
     int month = 0;
     int year = 0;
@@ -67,10 +106,6 @@ struct MonatsEingaben {
     const IniFile* limits = nullptr;  // [Monatsbericht] and the stage limits; read at every use
     bool fremdwasserAutomatisch = true; // TAROLOG.INI [Monatsbericht] Fremdwasserberechnung ≠ 0
     Fenster fenster = Fenster::Monatsbericht;
-    FremdAuswahl fremdAuswahl;
-    // Asked at every pass of the foreign-water dialogue; true ends the evaluation unfinished (a
-    // caller without a user stops a dialogue that would never end).
-    std::function<bool()> abbrechen;
 
     // Everything from the working state: month file of the current plant, catalogue, roles,
     // plant values, LIMITS.INI, TAROLOG.INI's choice of the minimum.
@@ -140,14 +175,23 @@ struct MonatsAuswertung {
     QStringList meldungen;      // every message shown, in order
 };
 
+// Messages go through the prompt; every decision comes from e.
+MonatsAuswertung Monat_Auswerten(const MonatsEingaben& in, const MonatsEntscheidungen& e, Prompt& prompt);
+// The window's way: the operator decides through the prompt (MonatsEntscheidungen::fragen).
 MonatsAuswertung Monat_Auswerten(const MonatsEingaben& in, Prompt& prompt);
+
+// The path every monthly report takes, the windows' and tarolog-report's alike, in two steps:
+// monatsdatenHolen fetches the month file and the stored results of the previous and the current
+// month (a failed transfer of a result is shown through the prompt); empty, or why the month file
+// could not be fetched. monatAuswerten then takes the inputs from the working state and runs the
+// evaluation, the pump evaluation for a pumping station.
+QString monatsdatenHolen(Arbeitsstand& stand, int month, int year);
+MonatsAuswertung monatAuswerten(Arbeitsstand& stand, int month, int year, Fenster fenster, const MonatsEntscheidungen& e);
 
 // A pumping station: the month's statistics only, no questions, nothing to store.
 MonatsAuswertung Pumpe_Auswerten(const MonatsEingaben& in, Prompt& prompt);
 
-// The night-inflow question: the preset from LIMITS.INI, asked until a number comes back.
-// −1 when cancelled.
-double nachtzuflussFragen(const IniFile* limits, Prompt& prompt, QStringList* meldungen = nullptr, int month = 0,
-                          int year = 0);
+// The preset of the night inflow from LIMITS.INI as written ("16" without one), comma for point.
+QString nachtzuflussVorgabe(const IniFile* limits);
 // The text of a number question about a month: "{month name} {year}:" above the question.
 QString monatsFrage(int month, int year, const QString& frage);

@@ -149,13 +149,14 @@ TEST(MonatAuswerten, DryDaysOnlyAtTheWeekendNeedADayPicked)
     // First pass: keep the impossible share; second pass: No, then the Sunday row is picked.
     p.textAnswers = {QStringLiteral("16"), QStringLiteral("16"), QStringLiteral("16")};
     p.yesNoAnswers = {true, false, true};
-    MonatsEingaben in = f.eingaben();
+    const MonatsEingaben in = f.eingaben();
     QList<FremdZeile> gezeigt;
-    in.fremdAuswahl = [&](const QList<FremdZeile>& z) -> std::optional<int> {
+    MonatsEntscheidungen e = MonatsEntscheidungen::fragen(p, in.limits, in.fenster, in.month, in.year);
+    e.fremdAuswahl = [&](const QList<FremdZeile>& z) -> std::optional<int> {
         gezeigt = z;
         return 1;
     };
-    const MonatsAuswertung a = Monat_Auswerten(in, p);
+    const MonatsAuswertung a = Monat_Auswerten(in, e, p);
     ASSERT_TRUE(a.beendet);
     EXPECT_EQ(a.minimum.tag, 10);
     ASSERT_EQ(gezeigt.size(), 2);
@@ -177,10 +178,11 @@ TEST(MonatAuswerten, AStoppedDialogueEndsUnfinished)
     ScriptedPrompt p;
     p.defaultYes = true;
     p.textAnswers = {QStringLiteral("16"), QStringLiteral("16")};
-    MonatsEingaben in = f.eingaben();
+    const MonatsEingaben in = f.eingaben();
     int passes = 0;
-    in.abbrechen = [&] { return ++passes > 2; };
-    const MonatsAuswertung a = Monat_Auswerten(in, p);
+    MonatsEntscheidungen e = MonatsEntscheidungen::fragen(p, in.limits, in.fenster, in.month, in.year);
+    e.abbrechen = [&] { return ++passes > 2; };
+    const MonatsAuswertung a = Monat_Auswerten(in, e, p);
     EXPECT_FALSE(a.beendet);
     EXPECT_EQ(passes, 3);
 }
@@ -560,5 +562,47 @@ TEST(PumpeAuswerten, MinimumAndMaximumOfLargeAndNegativeValues)
             EXPECT_EQ(s.minDay, c.minDay);
             EXPECT_EQ(s.maxDay, c.maxDay);
         }
+    }
+}
+
+// A caller without a user passes its decisions as values: nothing is asked through the prompt,
+// each decision sees what it is about, and the projection follows its own input alone.
+TEST(MonatAuswerten, DecisionsArePassedNotAsked)
+{
+    // 30 of 31 days with a total inflow: the sum as measured, then projected onto 31 days.
+    struct Fall {
+        const char* name;
+        bool hochrechnen;
+    };
+    const Fall faelle[] = {{"kept as measured", false}, {"projected onto the month", true}};
+    double gemessen = 0.0;
+    for (const Fall& c : faelle) {
+        SCOPED_TRACE(c.name);
+        MonatFixture f;
+        vierTrockentage(f);
+        f.tag(20).setParam(Zulauf3, kMissing);
+        f.schreiben();
+        ScriptedPrompt p;
+        QList<FremdwasserVorschlag> vorgeschlagen;
+        MonatsEntscheidungen e;
+        e.zulaufHochrechnen = [&] { return c.hochrechnen; };
+        e.nachtzufluss = [] { return std::optional<double>(16.0); };
+        e.fremdwasserBeibehalten = [&](const FremdwasserVorschlag& v) {
+            vorgeschlagen.append(v);
+            return true;
+        };
+        const MonatsAuswertung a = Monat_Auswerten(f.eingaben(), e, p);
+        ASSERT_TRUE(a.beendet) << p.log.join(QLatin1Char('\n')).toStdString();
+        EXPECT_TRUE(p.questions.isEmpty());
+        EXPECT_TRUE(p.inputs.isEmpty());
+        ASSERT_EQ(vorgeschlagen.size(), 1);
+        EXPECT_EQ(vorgeschlagen[0].tag, 7);
+        EXPECT_EQ(vorgeschlagen[0].minimum, 18.0);
+        EXPECT_EQ(vorgeschlagen[0].zulauf, 2900.0);
+        EXPECT_NEAR(vorgeschlagen[0].prozent, 2.0 * 8640.0 / 2900.0, 1e-12);
+        if (!c.hochrechnen)
+            gemessen = a.ergebnis.summeZulauf3;
+        else
+            EXPECT_NEAR(a.ergebnis.summeZulauf3, gemessen * 31.0 / 30.0, 1e-6);
     }
 }

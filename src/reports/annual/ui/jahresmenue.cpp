@@ -29,7 +29,7 @@ void berichtOeffnen(Arbeitsstand& stand, QWidget* parent)
     try {
         const int jahr = stand.workingDate().year();
         helpers::busyCursorOn();
-        const Vorbereitung v = Jahresbericht_vorbereiten(stand, jahr, stand.prompt());
+        const Vorbereitung v = Jahresbericht_vorbereiten(stand, jahr, stand.prompt(), jahresbericht::ersetzenFragen(stand.prompt()));
         helpers::busyCursorOff();
         if (!v.jahresdateiOk)
             return;
@@ -54,7 +54,7 @@ void exportOeffnen(Arbeitsstand& stand, QWidget* parent)
     try {
         const int jahr = stand.workingDate().year();
         helpers::busyCursorOn();
-        const Vorbereitung v = Jahresbericht_vorbereiten(stand, jahr, stand.prompt());
+        const Vorbereitung v = Jahresbericht_vorbereiten(stand, jahr, stand.prompt(), jahresbericht::ersetzenFragen(stand.prompt()));
         helpers::busyCursorOff();
         TFo_JahrExport dlg(stand, parent);
         dlg.setVorbereitung(jahr, v);

@@ -76,7 +76,7 @@ void TFo_JahrExport::BerichtErstellen()
         // Another year than the one prepared needs its own year file and records.
         if (jahr != m_jahr) {
             helpers::busyCursorOn();
-            m_vorbereitung = jahresbericht::Jahresbericht_vorbereiten(m_stand, jahr, prompt);
+            m_vorbereitung = jahresbericht::Jahresbericht_vorbereiten(m_stand, jahr, prompt, jahresbericht::ersetzenFragen(prompt));
             helpers::busyCursorOff();
             m_jahr = jahr;
             m_summen.reset();
@@ -85,22 +85,18 @@ void TFo_JahrExport::BerichtErstellen()
             prompt.message(QStringLiteral("Kein Jahresbericht möglich !"));
             return;
         }
-        QVector<AnnualColumnDef> spalten;
-        if (!jparm::lesen(ServerLink::localPath(jparm::kDateiname), spalten, prompt))
-            return;
         helpers::busyCursorOn();
-        const JahresEingaben in = jahresbericht::eingabenLaden(m_stand, jahr);
-        const JahresAuswertung a = jahresbericht::Jahr_berechnen(in, prompt);
+        const jahresbericht::Bericht b = jahresbericht::berichtErstellen(m_stand, jahr, m_vorbereitung);
         helpers::busyCursorOff();
-        if (a.fehlgeschlagen) {
-            prompt.message(QStringLiteral("Kein Jahresbericht möglich !"));
+        if (b.fehlgeschlagen) {
+            // A column list that could not be read has said so already.
+            if (b.auswertung.fehlgeschlagen)
+                prompt.message(QStringLiteral("Kein Jahresbericht möglich !"));
             return;
         }
-        const JahresTabelle t = jahresbericht::tabelleBauen(a, spalten, m_vorbereitung.vorjahr, m_stand.katalog(),
-                                                            m_stand.rollen(), in.grenzen, m_stand.limitsIni(), prompt);
-        gridToTable(jahresexport::gridBauen(t, JahresKopf::aus(m_stand)), *Gr1);
+        gridToTable(jahresexport::gridBauen(b.tabelle, JahresKopf::aus(m_stand)), *Gr1);
         Gr1->resizeColumnsToContents();
-        m_summen = a.summen;
+        m_summen = b.auswertung.summen;
     } catch (...) {
         helpers::busyCursorOff();
         MeldungInfo(QStringLiteral("Fehler ! TFo_JahrExport.BitBtn1Click"));

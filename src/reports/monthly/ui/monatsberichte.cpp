@@ -125,30 +125,22 @@ bool TFo_Monatsberichte::erstellen()
     const int month = StartMonat->currentIndex() + 1;
     const int year = StartJahr->value();
     Prompt& prompt = m_stand.prompt();
-    ServerLink& link = m_stand.link();
     M1->clear();
     if (const QString laeuft = monatLaeuftNoch(month, year, QDate::currentDate());
         !laeuft.isEmpty() && !prompt.question(laeuft + QStringLiteral("\r\n\r\n") + kTrotzdemAuswerten))
         return false;
-    if (link.Monat_Holen(month, year) != 0) {
+    if (!monatsdatenHolen(m_stand, month, year).isEmpty()) {
         prompt.message(QStringLiteral("Monatsdaten konnten nicht gelesen werden !"));
         return false;
     }
-    const QDate prev = QDate(year, month, 1).addMonths(-1);
-    bool fehler = false;
-    for (const QDate& d : {prev, QDate(year, month, 1)})
-        fehler |= monatsbericht::holen(link, d.month(), d.year()) < 0;
-    if (fehler)
-        prompt.message(QStringLiteral("Fehler beim Übertragen der Monatsberichte !"));
-
-    MonatsEingaben in = MonatsEingaben::aus(m_stand, month, year, Fenster::Monatstabellen);
-    in.fremdAuswahl = TFo_Fremd::auswahl(this);
-    if (m_stand.anlagenwerte().pumpstation) {
-        Pumpe_Auswerten(in, prompt);
+    MonatsEntscheidungen e =
+        MonatsEntscheidungen::fragen(prompt, &m_stand.limitsIni(), Fenster::Monatstabellen, month, year);
+    e.fremdAuswahl = TFo_Fremd::auswahl(this);
+    if (!m_stand.anlagenwerte().pumpstation)
+        M1->append(QStringLiteral("Monatsbericht für %1 %2").arg(helpers::monthName(month)).arg(year));
+    const MonatsAuswertung a = monatAuswerten(m_stand, month, year, Fenster::Monatstabellen, e);
+    if (m_stand.anlagenwerte().pumpstation)
         return true;
-    }
-    M1->append(QStringLiteral("Monatsbericht für %1 %2").arg(helpers::monthName(month)).arg(year));
-    const MonatsAuswertung a = Monat_Auswerten(in, prompt);
     if (!a.beendet)
         return false;
     InterneVariablen& v = m_stand.interneVariablen();

@@ -97,9 +97,10 @@ TFo_MoPrt::TFo_MoPrt(Arbeitsstand& stand, int month, int year, QWidget* parent)
 
 void TFo_MoPrt::auswerten()
 {
-    MonatsEingaben in = MonatsEingaben::aus(m_stand, m_month, m_year, Fenster::Monatsbericht);
-    in.fremdAuswahl = TFo_Fremd::auswahl(this);
-    m_a = m_pumpe ? Pumpe_Auswerten(in, m_stand.prompt()) : Monat_Auswerten(in, m_stand.prompt());
+    MonatsEntscheidungen e = MonatsEntscheidungen::fragen(m_stand.prompt(), &m_stand.limitsIni(), Fenster::Monatsbericht,
+                                                          m_month, m_year);
+    e.fremdAuswahl = TFo_Fremd::auswahl(this);
+    m_a = monatAuswerten(m_stand, m_month, m_year, Fenster::Monatsbericht, e);
     m_log.clear();
     m_s = MonatsSeiten::aus(m_stand, m_a, m_month, m_year, true, &m_log);
     m_s.skalierung = m_f.skalierung;
@@ -365,17 +366,11 @@ bool Monatsbericht_oeffnen(Arbeitsstand& stand, QWidget* parent, const std::func
     if (const QString laeuft = monatLaeuftNoch(month, year, QDate::currentDate());
         !laeuft.isEmpty() && !prompt.question(laeuft + QStringLiteral("\r\n\r\n") + kTrotzdemAuswerten))
         return false;
-    if (link.Monat_Holen(month, year) != 0) {
+    if (!monatsdatenHolen(stand, month, year).isEmpty()) {
         prompt.message(QStringLiteral("Monatsdaten konnten nicht gelesen werden !"));
         return false;
     }
     zusatzparameterHolen(link);
-    const QDate prev = QDate(year, month, 1).addMonths(-1);
-    bool fehler = false;
-    for (const QDate& d : {prev, QDate(year, month, 1)})
-        fehler |= monatsbericht::holen(link, d.month(), d.year()) < 0;
-    if (fehler)
-        prompt.message(QStringLiteral("Fehler beim Übertragen der Monatsberichte !"));
 
     TFo_MoPrt w(stand, month, year, parent);
     w.auswerten();
