@@ -8,6 +8,7 @@
 #include "model/prompt.h"
 #include "model/roleindices.h"
 #include "model/settings.h"
+#include "model/workdir.h"
 #include "output/fontslots.h"
 #include "output/pagewriter.h"
 #include "output/reportengine.h"
@@ -729,6 +730,34 @@ QString berichtAusgeben(ReportEngine& ll, const LeistungsBericht& b, const Plant
         ll.LlPreviewDisplayA(job, project, QString(), window);
     ll.LlJobClose(job);
     return fehler;
+}
+
+std::optional<LeistungsBericht> berichtErstellen(Arbeitsstand& stand, const LeistungsEingaben& e,
+                                                 const std::array<QString, 4>& grenzwerte)
+{
+    Prompt& prompt = stand.prompt();
+    LeistungsBericht b;
+    b.eingaben = e;
+    b.grenzwerte = grenzwerte;
+    auto erg = aggregieren(b.eingaben, serverQuelle(stand.link()), stand.limitsIni(), prompt);
+    if (!erg)
+        return std::nullopt;
+    if (!periodeSchreiben(*erg, WorkDir::file(QString::fromLatin1(kPeriodenDatei)), prompt))
+        return std::nullopt;
+    umrechnungenFragen(b.eingaben, *erg, prompt);
+    b.ergebnis = *erg;
+    anlageEintragen(b, stand);
+    QFile texte(WorkDir::file(QString::fromLatin1(kTextDatei)));
+    if (!texte.exists()) {
+        QSaveFile neu(texte.fileName());
+        if (neu.open(QIODevice::WriteOnly)) {
+            neu.write(standardTexte());
+            neu.commit();
+        }
+    }
+    if (texte.open(QIODevice::ReadOnly))
+        b.texte = texteLesen(texte.readAll());
+    return b;
 }
 
 } // namespace leistung

@@ -179,6 +179,12 @@ PlantText anlagenText(const IniFile& limits);
 // plant name when the list has none), its district unless "----", the sub-plant of LIMITS.INI
 // and the inhabitants. The window and tarolog-report both fill it here.
 void anlageEintragen(LeistungsBericht& b, Arbeitsstand& stand);
+// The report as the window and tarolog-report both make it from the inputs and the limits shown:
+// the months aggregated from the stored monthly results, LEISTUNG32.VMR written, the conversion
+// question, the plant line and the texts of LEISTXT.VMR (written with the standard texts when
+// missing). nullopt after the message when it cannot be made.
+std::optional<LeistungsBericht> berichtErstellen(Arbeitsstand& stand, const LeistungsEingaben& e,
+                                                 const std::array<QString, 4>& grenzwerte);
 // The inflow figures of a month as the monthly evaluation stored them beside its result
 // ("MOTXT_{m}_{y}.txt", fetched afresh with "CX"): one grid row per line. Empty when the server
 // has none for that month.

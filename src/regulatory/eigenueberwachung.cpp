@@ -5,6 +5,8 @@
 #include "model/inifile.h"
 #include "model/prompt.h"
 #include "serverlink/serverlink.h"
+#include "session/arbeitsstand.h"
+#include "session/monatsergebnis.h"
 
 #include <QFile>
 #include <QSaveFile>
@@ -195,6 +197,28 @@ Dateiergebnis holen(ServerLink& link, const QString& name, const QString& plant)
 Dateiergebnis senden(ServerLink& link, const QString& name)
 {
     return link.ArbeitsdateiSenden(name);
+}
+
+Einfuegung monatEinfuegen(Arbeitsstand& stand, EigenTabelle& t, int jahr, int monat, bool ueberschreiben,
+                          QString& grund)
+{
+    if (const QString fehlt = stand.interneVariablenBereitstellen(); !fehlt.isEmpty()) {
+        grund = QStringLiteral("Die internen Variablen konnten nicht gelesen werden: %1").arg(fehlt);
+        return Einfuegung::OhneVariablen;
+    }
+    ServerLink& link = stand.link();
+    link.clearLastSubCommand();
+    MonthResult r;
+    if (monatsbericht::holen(link, monat, jahr) != 0 || link.lastSubCommand() != QLatin1String("RM")
+        || !monatsbericht::lesen(monat, jahr, r)) {
+        grund = QStringLiteral("Monatsbericht für %1/%2 nicht gefunden !").arg(monat).arg(jahr);
+        return Einfuegung::KeinBericht;
+    }
+    const MonatsVariablen v = monatsVariablen(r, stand.rollen(), stand.anlagenwerte().ausbaugroesse);
+    const InterneVariablen& iv = stand.interneVariablen();
+    return einfuegen(t, monat, v, [&iv](int n) { return iv[n].decimals; }, ueberschreiben, stand.prompt())
+               ? Einfuegung::Eingefuegt
+               : Einfuegung::Unveraendert;
 }
 
 } // namespace eigenueb

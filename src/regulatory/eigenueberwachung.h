@@ -16,6 +16,8 @@
 #include <functional>
 #include <optional>
 
+class Arbeitsstand;
+
 class IniFile;
 class Prompt;
 class ServerLink;
@@ -62,6 +64,14 @@ QByteArray bindungText(const EigenTabelle& t);
 // (Überschreiben=AUS)" is shown and no cell changes. decimals(n) gives a variable's decimals.
 bool einfuegen(EigenTabelle& t, int monat, const MonatsVariablen& werte, const std::function<int(int)>& decimals,
                bool ueberschreiben, Prompt& prompt);
+
+// One month of the table from its stored monthly result, the one way the window's "Berichtswerte
+// einfügen" and tarolog-report's "online" both take: the result fetched from the server, the
+// installation's internal variables loaded where this working state has not yet (their decimals
+// round the cells), then einfuegen. grund: why nothing was inserted, for the caller to show.
+enum class Einfuegung { Eingefuegt, Unveraendert, KeinBericht, OhneVariablen };
+Einfuegung monatEinfuegen(Arbeitsstand& stand, EigenTabelle& t, int jahr, int monat, bool ueberschreiben,
+                          QString& grund);
 
 // Writes the table (tab, from row 0) and the binding file; "Kann Einstellungen nicht in >{file}<
 // speichern !" on failure.

@@ -4,6 +4,11 @@
 #include "model/meldungen.h"
 #include "model/prompt.h"
 #include "calc/sumhauf.h"
+#include "model/inifile.h"
+#include "model/settings.h"
+#include "model/workdir.h"
+#include "serverlink/serverlink.h"
+#include "session/arbeitsstand.h"
 
 #include <QDate>
 #include <QDir>
@@ -270,5 +275,31 @@ Grid berichtFuellen(const EkvoEingaben& e, const EkvoJahr& j)
 
 QString xlsName(int jahr) { return QStringLiteral("EKVO_%1.XLS").arg(jahr); }
 QString txtName(int jahr) { return QStringLiteral("EKVO_%1.TXT").arg(jahr); }
+
+int jahrHolen(Arbeitsstand& stand, int jahr)
+{
+    ServerLink& link = stand.link();
+    QDate last(jahr, 12, 1);
+    if (link.lastDay().isValid() && link.lastDay() < last)
+        last = QDate(link.lastDay().year(), link.lastDay().month(), 1);
+    return link.Monate_Lesen(WorkDir::file(QStringLiteral("STATDAT.ZZZ")), QDate(jahr, 1, 1), last);
+}
+
+EkvoEingaben eingaben(Arbeitsstand& stand, int jahr, const QString& anlage)
+{
+    EkvoEingaben e;
+    e.jahr = jahr;
+    e.anlage = anlage;
+    const IniFile& limits = stand.limitsIni();
+    e.betreiber = limits.readString(QStringLiteral("Anlage"), QStringLiteral("Betreiber"), QString());
+    e.abgabenummer = stand.anlagenwerte().abgabenummer;
+    e.qmaxText = limits.readString(QStringLiteral("Anlage"), QStringLiteral("Qmax"), stand.anlagenwerte().qmax);
+    e.einwohnerText = limits.readString(QStringLiteral("Anlage"), QStringLiteral("Einwohner"), QString());
+    e.rollen = stand.rollen();
+    e.katalog = &stand.katalog();
+    e.klassen = stand.einstellungen().summenIntervalle;
+    e.grenze = stand.einstellungen().summenGrenze;
+    return e;
+}
 
 } // namespace ekvo

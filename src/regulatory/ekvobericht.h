@@ -16,6 +16,7 @@
 #include <QVector>
 #include <optional>
 
+class Arbeitsstand;
 class ParameterCatalogue;
 class Prompt;
 
@@ -47,6 +48,13 @@ EkvoJahr jahrLesen(const QString& statdat, int jahr, Prompt& prompt);
 
 // The report grid (100 columns × 100 rows).
 Grid berichtFuellen(const EkvoEingaben& e, const EkvoJahr& j);
+
+// What the window and tarolog-report both load for a year's report. jahrHolen: the period file
+// STATDAT.ZZZ from January up to the last month the logbook holds (the link's code, < 0 failed).
+// eingaben: plant, operator, discharge number, Qmax and inhabitants (LIMITS.INI [Anlage]), roles,
+// catalogue, sum classes and limit from the working state; the mapping is the caller's.
+int jahrHolen(Arbeitsstand& stand, int jahr);
+EkvoEingaben eingaben(Arbeitsstand& stand, int jahr, const QString& anlage);
 
 // Lines of the list box: "->" label, index 1, choice, index 2, index 3.
 QStringList listenZeilen(const EkvoKonfiguration& k);

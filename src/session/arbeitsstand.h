@@ -52,6 +52,14 @@ public:
     // Log-on when nobody is logged on (where the program can offer one), then the level check
     // with its refusal message.
     bool rechtPruefen(int right);
+    // The installation's internal variables (names, units, decimals of the values the reports
+    // derive), fetched from the server and read as at the workstation's start. Empty when read
+    // (or the installation has none), else the reason. lokaleKopie: when the server cannot give
+    // the file, the copy a previous run left in the working directory is read instead.
+    QString interneVariablenLaden(bool lokaleKopie = false);
+    // Loads them unless this working state has already: every report computing from them calls
+    // this first. Empty when they are there, else the reason.
+    QString interneVariablenBereitstellen();
     // The day the main window shows; reports open on its month or year.
     QDate workingDate() const { return m_date; }
     // The export directory, ending in "/": the setting, or the default where it is empty or
@@ -82,5 +90,6 @@ protected:
     InterneVariablen m_variablen;
     VariablenGrid m_variablenGrid;
     VariablenGrid m_eigenGrid;
+    bool m_variablenGeladen = false;
     QDate m_date = QDate::currentDate();
 };

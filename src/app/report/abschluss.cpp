@@ -375,7 +375,7 @@ int abschluss(const report::CommonOptions& optIn, QStringList args)
             ok = false;
             continue;
         }
-        if (auftrag.archiv && !s.anlagenwerte().pumpstation && !s.interneVariablenLaden()) {
+        if (auftrag.archiv && !s.anlagenwerte().pumpstation && !s.interneVariablenBereit()) {
             // The archived tables would carry variables the plant never set.
             report::ausgabe(QStringLiteral("%1: Fehler – ohne interne Variablen wird nichts abgeschlossen.").arg(anlage));
             ok = false;

@@ -33,8 +33,9 @@ int ekvoBericht(const report::CommonOptions& opt, QStringList args)
     Prompt& prompt = s.prompt();
     ServerLink& link = s.link();
 
-    EkvoEingaben e;
-    e.jahr = jahr;
+    const QStringList anlagen = link.plantList();
+    EkvoEingaben e =
+        ekvo::eingaben(s, jahr, opt.plant >= 1 && opt.plant <= anlagen.size() ? anlagen[opt.plant - 1] : s.plantId());
     const Dateiergebnis zuordnung = ekvo::holen(link);
     if (!zuordnung.ok && !zuordnung.fehlt) {
         report::fehler(QStringLiteral("Die EKVO-Konfiguration konnte nicht vom Server gelesen werden: %1").arg(zuordnung.grund));
@@ -49,30 +50,13 @@ int ekvoBericht(const report::CommonOptions& opt, QStringList args)
     for (const QString& f : ekvo::fehlendeIndizes(*e.konfig, s.katalog()))
         prompt.message(QStringLiteral("Parameter nicht im Katalog: %1").arg(f));
 
-    const QString statdat = WorkDir::file(QStringLiteral("STATDAT.ZZZ"));
-    const QDate first(jahr, 1, 1);
-    QDate last(jahr, 12, 1);
-    if (link.lastDay().isValid() && link.lastDay() < last)
-        last = QDate(link.lastDay().year(), link.lastDay().month(), 1);
-    if (const int rc = link.Monate_Lesen(statdat, first, last); rc < 0) {
+    if (const int rc = ekvo::jahrHolen(s, jahr); rc < 0) {
         report::fehler(QStringLiteral("Monate_Lesen : Fehler = %1").arg(rc));
         return report::Fehlgeschlagen;
     }
-    const EkvoJahr j = ekvo::jahrLesen(statdat, jahr, prompt);
+    const EkvoJahr j = ekvo::jahrLesen(WorkDir::file(QStringLiteral("STATDAT.ZZZ")), jahr, prompt);
     if (!j.gelesen)
         return report::Fehlgeschlagen;
-
-    const QStringList anlagen = link.plantList();
-    e.anlage = opt.plant >= 1 && opt.plant <= anlagen.size() ? anlagen[opt.plant - 1] : s.plantId();
-    const IniFile& limits = s.limitsIni();
-    e.betreiber = limits.readString(QStringLiteral("Anlage"), QStringLiteral("Betreiber"), QString());
-    e.abgabenummer = s.anlagenwerte().abgabenummer;
-    e.qmaxText = limits.readString(QStringLiteral("Anlage"), QStringLiteral("Qmax"), s.anlagenwerte().qmax);
-    e.einwohnerText = limits.readString(QStringLiteral("Anlage"), QStringLiteral("Einwohner"), QString());
-    e.rollen = s.rollen();
-    e.katalog = &s.katalog();
-    e.klassen = s.einstellungen().summenIntervalle;
-    e.grenze = s.einstellungen().summenGrenze;
 
     const Grid g = ekvo::berichtFuellen(e, j);
     bool alles = true;

@@ -55,26 +55,14 @@ int leistungsvergleich(const report::CommonOptions& opt, QStringList args)
         report::fehler(f);
         return report::Fehlgeschlagen;
     }
-    leistung::LeistungsBericht b;
-    if (!leistung::einstellungenLesen(s.limitsIni(), b, e))
+    leistung::LeistungsBericht gelesen;
+    if (!leistung::einstellungenLesen(s.limitsIni(), gelesen, e))
         prompt.message(leistung::kOhneGrenzwerte);
-
-    auto erg = leistung::aggregieren(e, leistung::serverQuelle(s.link()), s.limitsIni(), prompt);
-    if (!erg)
+    const auto bericht = leistung::berichtErstellen(s, e, gelesen.grenzwerte);
+    if (!bericht)
         return report::Fehlgeschlagen;
-    if (!leistung::periodeSchreiben(*erg, WorkDir::file(QString::fromLatin1(leistung::kPeriodenDatei)), prompt))
-        return report::Fehlgeschlagen;
-    leistung::umrechnungenFragen(e, *erg, prompt);
-
-    b.eingaben = e;
-    b.ergebnis = *erg;
-    leistung::anlageEintragen(b, s);
-    QFile texte(WorkDir::file(QString::fromLatin1(leistung::kTextDatei)));
-    if (!texte.exists())
-        report::writeFileAtomically(texte.fileName(), leistung::standardTexte(), error);
-    if (texte.open(QIODevice::ReadOnly))
-        b.texte = leistung::texteLesen(texte.readAll());
-
+    const leistung::LeistungsBericht& b = *bericht;
+    const LeistungsErgebnis* erg = &b.ergebnis;
     report::ausgabe(leistung::zeitraumText(e));
     for (const leistung::BerichtZeile& z : leistung::berichtZeilen(b)) {
         if (z.ueberschrift || z.messwert.isEmpty())

@@ -6,7 +6,6 @@
 #include "output/excel.h"
 #include "model/workdir.h"
 #include "regulatory/eigenueberwachung.h"
-#include "session/monatsergebnis.h"
 
 #include <QFile>
 
@@ -66,18 +65,22 @@ int online(const report::CommonOptions& opt, QStringList args)
 
     const QDate heute = QDate::currentDate();
     const int bis = jahr < heute.year() ? 12 : jahr == heute.year() ? heute.month() : 0;
-    const auto nk = [&s](int v) { return s.interneVariablen()[v].decimals; };
     for (int m = 1; m <= bis; ++m) {
-        link.clearLastSubCommand();
-        MonthResult r;
-        if (monatsbericht::holen(link, m, jahr) != 0 || link.lastSubCommand() != QLatin1String("RM")
-            || !monatsbericht::lesen(m, jahr, r)) {
-            report::ausgabe(QStringLiteral("Monatsbericht für %1/%2 nicht gefunden !").arg(m).arg(jahr));
-            continue;
-        }
-        const MonatsVariablen v = monatsVariablen(r, s.rollen(), s.anlagenwerte().ausbaugroesse);
-        if (eigenueb::einfuegen(t, m, v, nk, ueberschreiben, prompt))
+        QString grund;
+        switch (eigenueb::monatEinfuegen(s, t, jahr, m, ueberschreiben, grund)) {
+        case eigenueb::Einfuegung::Eingefuegt:
             report::ausgabe(QStringLiteral("Monat %1/%2 eingefügt.").arg(m).arg(jahr));
+            break;
+        case eigenueb::Einfuegung::Unveraendert:
+            break;
+        case eigenueb::Einfuegung::KeinBericht:
+            report::ausgabe(grund);
+            break;
+        case eigenueb::Einfuegung::OhneVariablen:
+            // Cells from the defaults would be values the plant never set.
+            report::fehler(grund);
+            return report::Fehlgeschlagen;
+        }
     }
 
     if (store && t.geaendert) {

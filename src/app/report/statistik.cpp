@@ -30,15 +30,13 @@ int statistik(const report::CommonOptions& opt, QStringList args)
         report::fehler(error);
         return report::Fehlgeschlagen;
     }
-    const QString statdat = ServerLink::localPath(QStringLiteral("STATDAT.ZZZ"));
-    const int rc = s.link().Monate_Lesen(statdat, QDate(von.year(), von.month(), 1), QDate(bis.year(), bis.month(), 1));
-    if (rc < 0) {
-        report::fehler(QStringLiteral("Monate_Lesen : Fehler = %1").arg(rc));
+    const StatistikLauf l = statistikErstellen(s, von, bis);
+    if (l.linkFehler < 0) {
+        report::fehler(QStringLiteral("Monate_Lesen : Fehler = %1").arg(l.linkFehler));
         return report::Fehlgeschlagen;
     }
-    const StatistikEinstellungen einst = StatistikEinstellungen::read(s.tarologIni());
-    const StatistikErgebnis e =
-        Statistik_berechnen(statdat, von, bis, s.auswahl().marks, s.katalog(), einst, s.prompt());
+    const StatistikEinstellungen& einst = l.einstellungen;
+    const StatistikErgebnis& e = l.ergebnis;
     if (e.zeilen.isEmpty()) {
         report::fehler(QStringLiteral("Keine Werte für Statistik ausgewählt !"));
         return report::Fehlgeschlagen;

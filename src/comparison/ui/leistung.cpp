@@ -292,30 +292,12 @@ std::optional<leistung::LeistungsBericht> LeistungsDialog::berichtErstellen()
         prompt.message(leistung::pumpstationMeldung(), QString(), Prompt::Icon::Warning);
         return std::nullopt;
     }
-    leistung::LeistungsBericht b;
-    b.eingaben = eingaben();
+    std::array<QString, 4> grenzwerte;
     for (int i = 0; i < 4; ++i)
-        b.grenzwerte[i] = LeiGr[i]->text().trimmed();
+        grenzwerte[i] = LeiGr[i]->text().trimmed();
     helpers::busyCursorOn();
-    auto erg = leistung::aggregieren(b.eingaben, leistung::serverQuelle(m_stand.link()), m_stand.limitsIni(), prompt);
+    auto b = leistung::berichtErstellen(m_stand, eingaben(), grenzwerte);
     helpers::busyCursorOff();
-    if (!erg)
-        return std::nullopt;
-    if (!leistung::periodeSchreiben(*erg, WorkDir::file(QString::fromLatin1(leistung::kPeriodenDatei)), prompt))
-        return std::nullopt;
-    leistung::umrechnungenFragen(b.eingaben, *erg, prompt);
-    b.ergebnis = *erg;
-    leistung::anlageEintragen(b, m_stand);
-    QFile texte(WorkDir::file(QString::fromLatin1(leistung::kTextDatei)));
-    if (!texte.exists()) {
-        QSaveFile neu(texte.fileName());
-        if (neu.open(QIODevice::WriteOnly)) {
-            neu.write(leistung::standardTexte());
-            neu.commit();
-        }
-    }
-    if (texte.open(QIODevice::ReadOnly))
-        b.texte = leistung::texteLesen(texte.readAll());
     return b;
 }
 

@@ -472,10 +472,9 @@ void TForm1::FormShow()
         m_tarologIni->reload();
     }
     try {
-        const QString file = m_server.interneVariable;
-        if (const Dateiergebnis e = m_link.DateiHolen(file, QStringLiteral("@_ANL0")); !e.ok && !e.fehlt)
-            MeldungZeit(QStringLiteral("Interne Variablen: %1").arg(e.grund));
-        m_variablen.ladenBeimStart(WorkDir::file(file), m_variablenGrid, m_eigenGrid, m_prompt);
+        // A copy from an earlier run is better than the defaults when the server cannot give one.
+        if (const QString grund = interneVariablenLaden(true); !grund.isEmpty())
+            MeldungZeit(QStringLiteral("Interne Variablen: %1").arg(grund));
     } catch (...) {
         MeldungInfo(QStringLiteral("Fehler ! FormShow_2"));
     }

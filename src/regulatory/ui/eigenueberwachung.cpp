@@ -232,19 +232,20 @@ void TFo_Eigenueberwachung::neueDatei()
 
 void TFo_Eigenueberwachung::btEinfuegenClick()
 {
-    const int monat = cbMonat->currentIndex() + 1;
-    ServerLink& link = m_stand.link();
-    link.clearLastSubCommand();
-    MonthResult r;
-    if (monatsbericht::holen(link, monat, m_jahr) != 0 || link.lastSubCommand() != QLatin1String("RM")
-        || !monatsbericht::lesen(monat, m_jahr, r)) {
-        m_stand.prompt().message(QStringLiteral("Monatsbericht für %1/%2 nicht gefunden !").arg(monat).arg(m_jahr));
-        return;
-    }
-    const MonatsVariablen v = monatsVariablen(r, m_stand.rollen(), m_stand.anlagenwerte().ausbaugroesse);
-    const InterneVariablen& iv = m_stand.interneVariablen();
-    if (eigenueb::einfuegen(m_t, monat, v, [&iv](int n) { return iv[n].decimals; }, cb1->isChecked(), m_stand.prompt()))
+    QString grund;
+    switch (eigenueb::monatEinfuegen(m_stand, m_t, m_jahr, cbMonat->currentIndex() + 1, cb1->isChecked(), grund)) {
+    case eigenueb::Einfuegung::Eingefuegt:
         anzeigen();
+        break;
+    case eigenueb::Einfuegung::Unveraendert:
+        break;
+    case eigenueb::Einfuegung::KeinBericht:
+        m_stand.prompt().message(grund);
+        break;
+    case eigenueb::Einfuegung::OhneVariablen:
+        m_stand.prompt().message(grund, QString(), Prompt::Icon::Warning);
+        break;
+    }
 }
 
 bool TFo_Eigenueberwachung::speichern()

@@ -211,20 +211,9 @@ void TFo_EKVO1ber::BitBtn1Click()
 {
     helpers::busyCursorOn();
     const EkvoJahr j = ekvo::jahrLesen(WorkDir::file(QStringLiteral("STATDAT.ZZZ")), m_jahr, m_stand.prompt());
-    EkvoEingaben e;
-    e.jahr = m_jahr;
-    e.anlage = m_anlage;
-    const IniFile& limits = m_stand.limitsIni();
-    e.betreiber = limits.readString(QStringLiteral("Anlage"), QStringLiteral("Betreiber"), QString());
-    e.abgabenummer = m_stand.anlagenwerte().abgabenummer;
-    e.qmaxText = limits.readString(QStringLiteral("Anlage"), QStringLiteral("Qmax"), m_stand.anlagenwerte().qmax);
-    e.einwohnerText = limits.readString(QStringLiteral("Anlage"), QStringLiteral("Einwohner"), QString());
-    e.rollen = m_stand.rollen();
-    e.katalog = &m_stand.katalog();
+    EkvoEingaben e = ekvo::eingaben(m_stand, m_jahr, m_anlage);
     if (m_konfig && QFile::exists(localMapping()))
         e.konfig = m_konfig;
-    e.klassen = m_stand.einstellungen().summenIntervalle;
-    e.grenze = m_stand.einstellungen().summenGrenze;
     m_grid = ekvo::berichtFuellen(e, j);
     helpers::busyCursorOff();
     Gr1->clearContents();
@@ -272,14 +261,10 @@ void ekvoEinstellen(Arbeitsstand& stand, QWidget* parent)
 void ekvoBerichtZeigen(Arbeitsstand& stand, const QString& anlage, QWidget* parent)
 {
     const int jahr = stand.workingDate().year();
-    ServerLink& link = stand.link();
-    QDate last(jahr, 12, 1);
-    if (link.lastDay().isValid() && link.lastDay() < last)
-        last = QDate(link.lastDay().year(), link.lastDay().month(), 1);
     helpers::busyCursorOn();
     // The mapping as the server holds it now, not what an earlier session left behind.
-    const Dateiergebnis zuordnung = ekvo::holen(link);
-    const int rc = link.Monate_Lesen(WorkDir::file(QStringLiteral("STATDAT.ZZZ")), QDate(jahr, 1, 1), last);
+    const Dateiergebnis zuordnung = ekvo::holen(stand.link());
+    const int rc = ekvo::jahrHolen(stand, jahr);
     helpers::busyCursorOff();
     if (zuordnung.fehlt)
         stand.prompt().message(ekvo::kOhneZuordnung);

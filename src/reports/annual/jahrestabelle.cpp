@@ -213,4 +213,21 @@ JahresTabelle tabelleBauen(const JahresAuswertung& a, const QVector<AnnualColumn
     return t;
 }
 
+Bericht berichtErstellen(Arbeitsstand& stand, int jahr, const Vorbereitung& v)
+{
+    Bericht b;
+    Prompt& prompt = stand.prompt();
+    QVector<AnnualColumnDef> spalten;
+    if (!jparm::lesen(ServerLink::localPath(jparm::kDateiname), spalten, prompt))
+        return b;
+    b.eingaben = eingabenLaden(stand, jahr);
+    b.auswertung = Jahr_berechnen(b.eingaben, prompt);
+    if (b.auswertung.fehlgeschlagen)
+        return b;
+    b.tabelle = tabelleBauen(b.auswertung, spalten, v.vorjahr, stand.katalog(), stand.rollen(), b.eingaben.grenzen,
+                             stand.limitsIni(), prompt);
+    b.fehlgeschlagen = false;
+    return b;
+}
+
 } // namespace jahresbericht

@@ -64,4 +64,15 @@ JahresTabelle tabelleBauen(const JahresAuswertung& a, const QVector<AnnualColumn
                            const RoleIndices& rollen, const JahresGrenzen& grenzen, const IniFile& limits,
                            Prompt& prompt);
 
+// The annual report after the preparation, as the windows and tarolog-report all make it: the
+// column list JPARM, the inputs, the evaluation and the table. fehlgeschlagen after the messages
+// when the column list cannot be read or the evaluation failed.
+struct Bericht {
+    bool fehlgeschlagen = true;
+    JahresEingaben eingaben;
+    JahresAuswertung auswertung;
+    JahresTabelle tabelle;
+};
+Bericht berichtErstellen(Arbeitsstand& stand, int jahr, const Vorbereitung& v);
+
 } // namespace jahresbericht

@@ -6,6 +6,8 @@
 #include "model/inifile.h"
 #include "model/meldungen.h"
 #include "model/prompt.h"
+#include "serverlink/serverlink.h"
+#include "session/arbeitsstand.h"
 
 #include <QFile>
 #include <QSaveFile>
@@ -239,4 +241,16 @@ QString statistikAlsText(const StatistikErgebnis& e, const ParameterCatalogue& c
     if (f.write(bytes) != bytes.size() || !f.commit())
         return QStringLiteral("Datei %1 kann nicht geschrieben werden: %2").arg(path, f.errorString());
     return QString();
+}
+
+StatistikLauf statistikErstellen(Arbeitsstand& stand, QDate von, QDate bis)
+{
+    StatistikLauf l;
+    const QString statdat = ServerLink::localPath(QStringLiteral("STATDAT.ZZZ"));
+    l.linkFehler = stand.link().Monate_Lesen(statdat, QDate(von.year(), von.month(), 1), QDate(bis.year(), bis.month(), 1));
+    if (l.linkFehler < 0)
+        return l;
+    l.einstellungen = StatistikEinstellungen::read(stand.tarologIni());
+    l.ergebnis = Statistik_berechnen(statdat, von, bis, stand.auswahl().marks, stand.katalog(), l.einstellungen, stand.prompt());
+    return l;
 }

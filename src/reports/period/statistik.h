@@ -13,6 +13,7 @@
 #include <QStringList>
 #include <array>
 
+class Arbeitsstand;
 class IniFile;
 class ParameterCatalogue;
 class Prompt;
@@ -90,3 +91,14 @@ QStringList statistikText(const StatistikErgebnis& e, const ParameterCatalogue& 
 // empty string or the German reason.
 QString statistikAlsText(const StatistikErgebnis& e, const ParameterCatalogue& catalogue, int grenze,
                          const QString& path);
+
+// The statistics of a period as the window and tarolog-report both make them: the period's
+// months fetched into STATDAT.ZZZ, the settings from TAROLOG.INI, the marks of the report
+// selection, then Statistik_berechnen. linkFehler < 0: the months could not be fetched (nothing
+// computed).
+struct StatistikLauf {
+    StatistikEinstellungen einstellungen;
+    StatistikErgebnis ergebnis;
+    int linkFehler = 0;
+};
+StatistikLauf statistikErstellen(Arbeitsstand& stand, QDate von, QDate bis);

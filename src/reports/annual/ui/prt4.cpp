@@ -39,19 +39,14 @@ bool TFo_PRT4::vorbereiten(int jahr, const jahresbericht::Vorbereitung& v)
     ReportFormat rf;
     rf.druckgroesse = m_format.druckgroesse;
     setReportFormat(rf);
-    Prompt& prompt = m_stand.prompt();
     m_ok = false;
-    QVector<AnnualColumnDef> spalten;
-    if (!jparm::lesen(ServerLink::localPath(jparm::kDateiname), spalten, prompt))
-        return false;
     helpers::busyCursorOn();
-    const JahresEingaben in = jahresbericht::eingabenLaden(m_stand, jahr);
-    m_auswertung = jahresbericht::Jahr_berechnen(in, prompt);
+    jahresbericht::Bericht b = jahresbericht::berichtErstellen(m_stand, jahr, v);
     helpers::busyCursorOff();
-    if (m_auswertung.fehlgeschlagen)
+    m_auswertung = std::move(b.auswertung);
+    if (b.fehlgeschlagen)
         return false;
-    m_tabelle = jahresbericht::tabelleBauen(m_auswertung, spalten, v.vorjahr, m_stand.katalog(), m_stand.rollen(),
-                                            in.grenzen, m_stand.limitsIni(), prompt);
+    m_tabelle = std::move(b.tabelle);
     m_kopf = JahresKopf::aus(m_stand);
     m_ok = true;
     return true;

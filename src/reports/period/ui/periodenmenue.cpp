@@ -65,24 +65,18 @@ void PeriodenMenue::StatistikClick()
             return;
         const QDate von = z->start(), bis = z->end();
         helpers::busyCursorOn();
-        const QString statdat = ServerLink::localPath(QStringLiteral("STATDAT.ZZZ"));
-        const int rc = m_stand.link().Monate_Lesen(statdat, QDate(von.year(), von.month(), 1),
-                                                   QDate(bis.year(), bis.month(), 1));
-        if (rc < 0) {
-            helpers::busyCursorOff();
-            m_stand.prompt().message(QStringLiteral("Monate_Lesen : Fehler = %1").arg(rc), QString(),
+        StatistikLauf l = statistikErstellen(m_stand, von, bis);
+        helpers::busyCursorOff();
+        if (l.linkFehler < 0) {
+            m_stand.prompt().message(QStringLiteral("Monate_Lesen : Fehler = %1").arg(l.linkFehler), QString(),
                                      Prompt::Icon::Warning);
             return;
         }
-        const StatistikEinstellungen einst = StatistikEinstellungen::read(m_stand.tarologIni());
-        StatistikErgebnis e =
-            Statistik_berechnen(statdat, von, bis, m_stand.auswahl().marks, m_stand.katalog(), einst, m_stand.prompt());
-        helpers::busyCursorOff();
-        if (e.zeilen.isEmpty()) {
+        if (l.ergebnis.zeilen.isEmpty()) {
             m_stand.prompt().message(QStringLiteral("Sie haben keine Parameter ausgewählt !"));
             return;
         }
-        TFo_Stat w(m_stand, std::move(e), einst, anlagenZeile(m_stand), m_w.fenster());
+        TFo_Stat w(m_stand, std::move(l.ergebnis), l.einstellungen, anlagenZeile(m_stand), m_w.fenster());
         zeigen(w);
     } catch (...) {
         helpers::busyCursorOff();
