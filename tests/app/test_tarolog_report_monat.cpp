@@ -82,12 +82,13 @@ TEST_F(ReportMonat, EvaluateStoreAndReadBack)
     r = runReport(at({"monat", mmjjjj(m), "--use-stored", "--result", r2}));
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
     EXPECT_EQ(lies(r2), erst);
-    EXPECT_TRUE(r.err.contains(QStringLiteral("Wollen Sie die alte Übersicht anzeigen ? Bei <Nein> wird der Monatsbericht "
-                                              "neu berechnet. → Ja")));
-    EXPECT_FALSE(r.err.contains(QStringLiteral("Nachtzufluß")));
+    EXPECT_TRUE(r.err.contains(QStringLiteral("Frage: gespeicherten Monatsbericht anzeigen statt neu berechnen → Ja")))
+        << r.err.toStdString();
+    EXPECT_FALSE(r.err.contains(QStringLiteral("Nachtzufluss")));
     // Without --use-stored the month is computed anew.
     r = runReport(at({"monat", mmjjjj(m)}));
-    EXPECT_TRUE(r.err.contains(QStringLiteral("neu berechnet. → Nein"))) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains(QStringLiteral("statt neu berechnen → Nein"))) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains(QStringLiteral("Nachtzufluss"))) << r.err.toStdString();
 }
 
 TEST_F(ReportMonat, RefusalsAndUsageErrors)
