@@ -84,7 +84,8 @@ TEST_F(ReportJahr, StoredYearIsReadBackAsPreviousYear)
 
     r = runReport(at({"jahr", jahr}));
     EXPECT_EQ(r.exitCode, 0);
-    EXPECT_TRUE(r.err.contains(QStringLiteral("Eine Jahresauswertung existiert bereits."))) << r.err.toStdString();
+    // The stored year stays without --store: the decision is printed.
+    EXPECT_TRUE(r.err.contains(QStringLiteral("Frage: gespeicherte Jahresauswertung ersetzen → Nein"))) << r.err.toStdString();
 }
 
 } // namespace

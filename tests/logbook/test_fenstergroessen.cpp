@@ -417,7 +417,7 @@ TEST(Fenstergroessen, EveryWindowFitsASmallScreen)
              // The running year evaluated as far as it goes, so that the window holds its pages.
              auto w = std::make_unique<TFo_PRT4>(form);
              const int jahr = form.workingDate().year();
-             w->vorbereiten(jahr, jahresbericht::Jahresbericht_vorbereiten(form, jahr, prompt, jahresbericht::ersetzenFragen(prompt))));
+             w->vorbereiten(jahr, jahresbericht::Jahresbericht_vorbereiten(form, jahr, prompt, jahresbericht::ersetzenFragen(prompt)));
              return w;
          }},
         {"TFo_JahrDruckLL", [&] { return std::make_unique<TFo_JahrDruckLL>(form, reportEngine()); }},

@@ -96,7 +96,7 @@ TEST(Berichtsleisten, FitAt1024WithOneCloseButtonAndNoDefaultButton)
         {"TFo_PRT4", [&] {
              auto w = std::make_unique<TFo_PRT4>(form);
              const int jahr = form.workingDate().year();
-             w->vorbereiten(jahr, jahresbericht::Jahresbericht_vorbereiten(form, jahr, prompt, jahresbericht::ersetzenFragen(prompt))));
+             w->vorbereiten(jahr, jahresbericht::Jahresbericht_vorbereiten(form, jahr, prompt, jahresbericht::ersetzenFragen(prompt)));
              return w;
          }},
         {"TFo_Stat", [&] {
