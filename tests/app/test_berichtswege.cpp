@@ -130,7 +130,7 @@ TEST_F(Berichtswege, EkvoTextOfWindowAndReportProgramAreIdentical)
         d->bt_ExportClick();
         d->accept();
     });
-    ekvoBerichtZeigen(*w, w->lb_Subanlage->currentText(), w.get());
+    ekvoBerichtZeigen(*w, w->anlagenName(), w.get());
     ASSERT_TRUE(gezeigt) << prompt.log.join('|').toStdString();
     const QByteArray fenster = lies(WorkDir::file(ekvo::txtName(jahr)));
     ASSERT_FALSE(fenster.isEmpty());
