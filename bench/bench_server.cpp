@@ -4,9 +4,10 @@
 //        round-trip percentiles, reading random days of the 2-year demo plant and of a plant
 //        with 20 years of values; anchor: a raw echo thread that answers the same request with
 //        a frame of the same size (its CPU per answer);
-//   DW   a changed value on every write (an unchanged day is answered without a commit and
-//        would flatter), 1 and 20 writers; anchor: one raw SQLite commit (WAL, synchronous
-//        FULL) of a record of the same size in the same directory;
+//   DW   one changed value on every write (an unchanged day is answered without a commit and
+//        would flatter), 1 and 20 writers, server CPU per write; anchor: one raw SQLite commit
+//        (WAL, synchronous FULL) of a record of the same size in the same directory, measured
+//        between the server's rounds;
 //   size the day table's bytes per plant-year of the 20-year plant.
 #include "model/dayrecord.h"
 #include "protocol/TCP_Defs.h"
@@ -181,9 +182,8 @@ struct Latencies {
     }
 };
 
-// Anchors, kept for the ratios of the benchmarks that follow them in the same run.
+// The echo's CPU per answer, for the ratio of the day reads that follow it in the same run.
 double g_echoCpuUs = 0;
-double g_rawCommitP50Us = 0;
 
 // ---- raw echo ----------------------------------------------------------------------------
 
@@ -325,64 +325,61 @@ void BM_DR(benchmark::State& state)
 // ---- writes --------------------------------------------------------------------------------
 
 // One commit of a record of a day's size, in the server's directory, as the server makes it.
-void BM_RawCommitAnchor(benchmark::State& state)
-{
-    Server& srv = server();
-    const QString file = QDir(srv.proc.dataDir()).filePath(QStringLiteral("anker.db"));
-    QFile::remove(file);
-    sqlite3* db = nullptr;
-    sqlite3_open(QFile::encodeName(file).constData(), &db);
-    sqlite3_exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL; "
-                     "CREATE TABLE t(id INTEGER PRIMARY KEY, record BLOB, sum INTEGER)", nullptr, nullptr, nullptr);
-    sqlite3_stmt* st = nullptr;
-    sqlite3_prepare_v2(db, "INSERT INTO t VALUES(?1, ?2, ?3) ON CONFLICT(id) DO UPDATE SET record = ?2, sum = ?3", -1, &st,
-                       nullptr);
-    // As in the server's database, whose write-ahead log has long reached its size: a commit
-    // then overwrites the log in place instead of growing the file (the first commits of a new
-    // file each sync a new size as well, and are several times slower).
-    sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
-    for (int i = 0; i < 2000; ++i) {
-        const QByteArray rec = valuesOf(QDate::currentDate(), -i).toBytes();
-        sqlite3_bind_int(st, 1, 1000 + i);
-        sqlite3_bind_blob(st, 2, rec.constData(), static_cast<int>(rec.size()), SQLITE_TRANSIENT);
-        sqlite3_bind_int(st, 3, i);
-        sqlite3_step(st);
-        sqlite3_reset(st);
+// The disk is shared with whatever else runs, so the anchor is measured between the server's
+// rounds, not in a phase of its own.
+class RawCommits {
+public:
+    explicit RawCommits(const QString& dir)
+    {
+        m_file = QDir(dir).filePath(QStringLiteral("anker.db"));
+        QFile::remove(m_file);
+        sqlite3_open(QFile::encodeName(m_file).constData(), &m_db);
+        sqlite3_exec(m_db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL; "
+                           "CREATE TABLE t(id INTEGER PRIMARY KEY, record BLOB, sum INTEGER)", nullptr, nullptr, nullptr);
+        sqlite3_prepare_v2(m_db, "INSERT INTO t VALUES(?1, ?2, ?3) ON CONFLICT(id) DO UPDATE SET record = ?2, sum = ?3", -1,
+                           &m_st, nullptr);
+        // As in the server's database, whose write-ahead log has long reached its size: a
+        // commit then overwrites the log in place instead of growing the file (the first
+        // commits of a new file each sync a new size as well, and are several times slower).
+        sqlite3_exec(m_db, "BEGIN", nullptr, nullptr, nullptr);
+        for (int i = 0; i < 2000; ++i)
+            put(1000 + i);
+        sqlite3_exec(m_db, "COMMIT", nullptr, nullptr, nullptr);
+        Latencies warm;
+        run(20, warm);
     }
-    sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
-    Latencies lat;
-    int n = 0;
-    for (int i = 0; i < 20; ++i, ++n) {
-        const QByteArray rec = valuesOf(QDate::currentDate(), n).toBytes();
-        sqlite3_bind_int(st, 1, n % 365);
-        sqlite3_bind_blob(st, 2, rec.constData(), static_cast<int>(rec.size()), SQLITE_TRANSIENT);
-        sqlite3_bind_int(st, 3, n);
-        sqlite3_step(st);
-        sqlite3_reset(st);
+    ~RawCommits()
+    {
+        sqlite3_finalize(m_st);
+        sqlite3_close(m_db);
+        QFile::remove(m_file);
     }
-    for (auto _ : state) {
-        const auto t0 = std::chrono::steady_clock::now();
-        for (int i = 0; i < 200; ++i, ++n) {
-            const QByteArray rec = valuesOf(QDate::currentDate(), n).toBytes();
+    void run(int n, Latencies& lat)
+    {
+        for (int i = 0; i < n; ++i) {
             const auto a = std::chrono::steady_clock::now();
-            sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
-            sqlite3_bind_int(st, 1, n % 365);
-            sqlite3_bind_blob(st, 2, rec.constData(), static_cast<int>(rec.size()), SQLITE_TRANSIENT);
-            sqlite3_bind_int(st, 3, n);
-            sqlite3_step(st);
-            sqlite3_reset(st);
-            sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+            sqlite3_exec(m_db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+            put(m_n++ % 365);
+            sqlite3_exec(m_db, "COMMIT", nullptr, nullptr, nullptr);
             lat.us.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - a).count());
         }
-        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
     }
-    sqlite3_finalize(st);
-    sqlite3_close(db);
-    QFile::remove(file);
-    g_rawCommitP50Us = lat.pct(0.5);
-    state.counters["p50_us"] = g_rawCommitP50Us;
-    state.counters["p99_us"] = lat.pct(0.99);
-}
+
+private:
+    void put(int id)
+    {
+        const QByteArray rec = valuesOf(QDate::currentDate(), m_n).toBytes();
+        sqlite3_bind_int(m_st, 1, id);
+        sqlite3_bind_blob(m_st, 2, rec.constData(), static_cast<int>(rec.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_int(m_st, 3, m_n);
+        sqlite3_step(m_st);
+        sqlite3_reset(m_st);
+    }
+    QString m_file;
+    sqlite3* m_db = nullptr;
+    sqlite3_stmt* m_st = nullptr;
+    int m_n = 0;
+};
 
 void BM_DW(benchmark::State& state)
 {
@@ -391,10 +388,13 @@ void BM_DW(benchmark::State& state)
     constexpr int perClient = 50;
     // Every write of the run carries values no earlier one had.
     static std::atomic<int> seed{1000};
-    Latencies lat;
+    Latencies lat, raw;
+    RawCommits anchor(srv.proc.dataDir());
     long long failures = 0, total = 0;
     double seconds = 0;
+    qint64 cpuNs = 0;
     for (auto _ : state) {
+        anchor.run(100, raw);
         std::vector<std::vector<double>> perThread(clients);
         std::vector<long long> fails(clients, 0);
         std::vector<std::thread> threads;
@@ -407,8 +407,10 @@ void BM_DW(benchmark::State& state)
                 std::vector<QByteArray> reqs;
                 for (int i = 0; i < perClient; ++i) {
                     const QDate d = QDate::currentDate().addDays(-1 - (c * 37 + i) % 300);
-                    reqs.push_back(wire::buildRequest(QStringLiteral("DW"), plantId(kLongPlant), d,
-                                                      valuesOf(d, seed.fetch_add(1)).toBytes()));
+                    // The stored day with one value corrected, as a user saves it.
+                    DayRecord r = valuesOf(d, d.dayOfYear());
+                    r.setParam(1, seed.fetch_add(1));
+                    reqs.push_back(wire::buildRequest(QStringLiteral("DW"), plantId(kLongPlant), d, r.toBytes()));
                 }
                 ++ready;
                 while (!go)
@@ -427,11 +429,13 @@ void BM_DW(benchmark::State& state)
         }
         while (ready < clients)
             std::this_thread::yield();
+        const qint64 cpu0 = processCpuNs(srv.proc.pid());
         const auto t0 = std::chrono::steady_clock::now();
         go = true;
         for (auto& t : threads)
             t.join();
         const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        cpuNs += processCpuNs(srv.proc.pid()) - cpu0;
         state.SetIterationTime(s);
         seconds += s;
         for (int c = 0; c < clients; ++c) {
@@ -442,15 +446,18 @@ void BM_DW(benchmark::State& state)
     }
     const double p99 = lat.pct(0.99);
     state.counters["req_per_s"] = seconds > 0 ? total / seconds : 0;
+    state.counters["cpu_us_per_DW"] = total > 0 ? cpuNs / 1000.0 / static_cast<double>(total) : 0;
     state.counters["p50_us"] = lat.pct(0.50);
     state.counters["p99_us"] = p99;
-    state.counters["p99_x_raw_commit"] = g_rawCommitP50Us > 0 ? p99 / g_rawCommitP50Us : 0;
+    const double rawP50 = raw.pct(0.5);
+    state.counters["raw_commit_p50_us"] = rawP50;
+    state.counters["raw_commit_p99_us"] = raw.pct(0.99);
+    state.counters["p99_x_raw_commit"] = rawP50 > 0 ? p99 / rawP50 : 0;
     state.counters["failed"] = static_cast<double>(failures);
 }
 
 BENCHMARK(BM_EchoAnchor)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DR)->Arg(kDemoPlant)->Arg(kLongPlant)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_RawCommitAnchor)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DW)->Arg(1)->Arg(20)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 
 } // namespace

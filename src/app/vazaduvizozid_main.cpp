@@ -241,6 +241,7 @@ int serve(server::ServerSettings& settings)
     Storage db;
     if (!openDatabase(db, settings, fresh))
         return 1;
+    db.checkpointInBackground();
     const bool demoAngelegt = fresh;
 
     DataServer srv(db, settings);

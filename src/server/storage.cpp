@@ -1,5 +1,6 @@
 #include "server/storage.h"
 #include "model/inifile.h"
+#include "server/checkpointer.h"
 #include "server/checksum.h"
 #include "server/settings.h"
 
@@ -153,7 +154,17 @@ QByteArray Stmt::blob(int col)
 
 // ---- Storage -------------------------------------------------------------------------------
 
+Storage::Storage() = default;
 Storage::~Storage() { close(); }
+
+void Storage::checkpointInBackground()
+{
+    if (m_db && !m_checkpointer) {
+        m_checkpointer = std::make_unique<Checkpointer>(m_db, m_file);
+        if (!m_checkpointer->started())
+            m_checkpointer.reset();
+    }
+}
 
 QString Storage::databaseFile(const QString& dir) { return QDir(dir).filePath(QStringLiteral("tarolog.db")); }
 
@@ -179,7 +190,8 @@ void Storage::open(const QString& dir)
         throw StorageError("Datenverzeichnis kann nicht angelegt werden: " + dir.toStdString());
     restrictToOwner(databaseFile(dir));
     refuseForeignOrNewer(databaseFile(dir));
-    const QByteArray path = QFile::encodeName(databaseFile(dir));
+    m_file = databaseFile(dir);
+    const QByteArray path = QFile::encodeName(m_file);
     if (sqlite3_open_v2(path.constData(), &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
                         nullptr) != SQLITE_OK) {
         const std::string msg = m_db ? sqlite3_errmsg(m_db) : "out of memory";
@@ -204,6 +216,7 @@ void Storage::open(const QString& dir)
 
 void Storage::close()
 {
+    m_checkpointer.reset();
     for (auto& [sql, c] : m_statements)
         sqlite3_finalize(c.st);
     m_statements.clear();

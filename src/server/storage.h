@@ -11,6 +11,7 @@
 #include <QDate>
 #include <QString>
 #include <QStringList>
+#include <memory>
 #include <optional>
 #include <unordered_map>
 #include <vector>
@@ -19,6 +20,8 @@ struct sqlite3;
 struct sqlite3_stmt;
 
 namespace server {
+
+class Checkpointer;
 
 // Plant 0 addresses what the whole installation shares ("@_ANL0").
 inline constexpr int kInstallation = 0;
@@ -113,7 +116,7 @@ public:
 
 class Storage {
 public:
-    Storage() = default;
+    Storage();
     ~Storage();
     Storage(const Storage&) = delete;
     Storage& operator=(const Storage&) = delete;
@@ -127,6 +130,9 @@ public:
     void open(const QString& dir);
     bool isOpen() const { return m_db != nullptr; }
     void close();
+    // For the long-running server: the write-ahead log is copied into the database on a thread
+    // of its own (src/server/checkpointer.h), never inside the commit a request waits for.
+    void checkpointInBackground();
     // True when the database holds no plant and no installation file yet.
     bool isEmpty();
     // SQLite's quick_check: empty when the file is sound, otherwise its first findings.
@@ -247,6 +253,8 @@ private:
     void recordWrite(int plant, const QDate& day, const ChangeSource& who);
 
     sqlite3* m_db = nullptr;
+    std::unique_ptr<Checkpointer> m_checkpointer;
+    QString m_file;
     int m_txDepth = 0;
 };
 
