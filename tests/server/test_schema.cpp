@@ -45,6 +45,17 @@ QByteArray fileHash(const QString& file)
     return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256);
 }
 
+// The reason the database in dir is refused; "geöffnet" when it was opened.
+QString refusal(Storage& db, const QString& dir)
+{
+    try {
+        db.open(dir);
+    } catch (const server::SchemaError& e) {
+        return QString::fromUtf8(e.what());
+    }
+    return QStringLiteral("geöffnet");
+}
+
 QStringList migrationBackups(const QString& dir)
 {
     return QDir(dir).entryList({QStringLiteral("tarolog-vor-schema*.db")}, QDir::Files);
@@ -169,13 +180,9 @@ TEST_F(FirstReleaseDemo, ADamagedPageRefusesTheUpgradeAndLeavesTheFileAlone)
     const QByteArray before = fileHash(file);
 
     Storage db;
-    try {
-        db.open(dir.path());
-        FAIL() << "opened";
-    } catch (const server::SchemaError& e) {
-        EXPECT_NE(QString::fromUtf8(e.what()).indexOf(QStringLiteral("beschädigt")), -1) << e.what();
-        EXPECT_NE(QString::fromUtf8(e.what()).indexOf(QStringLiteral("bleibt unverändert")), -1) << e.what();
-    }
+    const QString reason = refusal(db, dir.path());
+    EXPECT_NE(reason.indexOf(QStringLiteral("beschädigt")), -1) << reason.toStdString();
+    EXPECT_NE(reason.indexOf(QStringLiteral("bleibt unverändert")), -1) << reason.toStdString();
     EXPECT_EQ(fileHash(file), before);
     EXPECT_EQ(raw(file, "PRAGMA user_version"), 0);
     EXPECT_TRUE(migrationBackups(dir.path()).isEmpty());
@@ -203,12 +210,8 @@ TEST_P(SchemaRefusal, IsRefusedWithItsReasonAndLeftUntouched)
     const QByteArray before = fileHash(file);
 
     Storage db;
-    try {
-        db.open(dir.path());
-        FAIL() << "opened";
-    } catch (const server::SchemaError& e) {
-        EXPECT_NE(QString::fromUtf8(e.what()).indexOf(QString::fromUtf8(GetParam().reason)), -1) << e.what();
-    }
+    const QString reason = refusal(db, dir.path());
+    EXPECT_NE(reason.indexOf(QString::fromUtf8(GetParam().reason)), -1) << reason.toStdString();
     EXPECT_FALSE(db.isOpen());
     EXPECT_EQ(fileHash(file), before);
     EXPECT_TRUE(migrationBackups(dir.path()).isEmpty());
