@@ -4,6 +4,7 @@
 // value a day is corrected. Counters: history_rows (values changed), history_bytes (database
 // growth against the same writes without history, per year), bytes_per_row.
 #include "server/demo.h"
+#include "protocol/requestcodes.h"
 #include "server/storage.h"
 
 #include <QFileInfo>
@@ -36,7 +37,7 @@ qint64 writeYear(bool recorded, qint64& rows)
         server::Storage db;
         db.open(dir.path());
         const int plant = db.addPlant(QStringLiteral("Musterstadt"), QDate(2025, 1, 1), QDate(2025, 12, 31));
-        const server::ChangeSource who{QStringLiteral("AGRCLRV"), QStringLiteral("192.168.10.23"), QStringLiteral("DW")};
+        const server::ChangeSource who{QStringLiteral("AGRCLRV"), QStringLiteral("192.168.10.23"), QString::fromLatin1(req::kDayWrite)};
         for (const DayRecord& r : demoYear()) {
             const QDate d = *r.date();
             if (recorded)
@@ -82,7 +83,7 @@ void BM_DayWrite(benchmark::State& state)
     server::Storage db;
     db.open(dir.path());
     const int plant = db.addPlant(QStringLiteral("Musterstadt"), QDate(2025, 1, 1), QDate(2025, 12, 31));
-    const server::ChangeSource who{QStringLiteral("AGRCLRV"), QStringLiteral("192.168.10.23"), QStringLiteral("DW")};
+    const server::ChangeSource who{QStringLiteral("AGRCLRV"), QStringLiteral("192.168.10.23"), QString::fromLatin1(req::kDayWrite)};
     DayRecord r = demoYear().at(100);
     double v = 0;
     for (auto _ : state) {

@@ -4,6 +4,7 @@
 // runs in its own thread with blocking sockets, like a separate server. The real server is
 // started by the benchmark itself, also once for a plain socket, to show what it adds alone.
 #include "model/dayrecord.h"
+#include "protocol/requestcodes.h"
 #include "model/workdir.h"
 #include "protocol/TCP_Defs.h"
 #include "serverlink/serverlink.h"
@@ -132,7 +133,7 @@ QByteArray dayReply()
     for (int i = 0; i < DayRecord::kParameters; ++i)
         r.v[i] = i * 1.25;
     r.setDate(QDate(2004, 3, 7));
-    return wire::buildReply(QStringLiteral("DR"), QStringLiteral("@_ANL1"), true, r.toBytes(), QStringLiteral("66"));
+    return wire::buildReply(QString::fromLatin1(req::kDayRead), QStringLiteral("@_ANL1"), true, r.toBytes(), QStringLiteral("66"));
 }
 
 void BM_RawTcpRoundTrip(benchmark::State& state)
@@ -149,7 +150,7 @@ void BM_RawTcpRoundTrip(benchmark::State& state)
         return;
     }
     noDelay(fd);
-    const QByteArray request = wire::buildRequest(QStringLiteral("DR"), QStringLiteral("@_ANL1"), QDate(2004, 3, 7));
+    const QByteArray request = wire::buildRequest(QString::fromLatin1(req::kDayRead), QStringLiteral("@_ANL1"), QDate(2004, 3, 7));
     QByteArray in(reply.size(), '\0');
     for (auto _ : state) {
         if (!writeAll(fd, request.constData(), request.size()) || !readExactly(fd, in.data(), in.size())) {
@@ -177,11 +178,12 @@ void BM_ServerLinkDayRoundTrip(benchmark::State& state)
     link.setPlant(QStringLiteral("@_ANL1"));
     link.setDateRange(QDate(2004, 1, 1), QDate(2004, 12, 31), 366);
     for (auto _ : state) {
-        if (!link.ServerBefehl(QStringLiteral("DR"), QStringLiteral("@_ANL1"), QDate(2004, 3, 7))) {
+        const Ergebnis<Tagessatz> e = link.tagLesen(QDate(2004, 3, 7));
+        if (!e.ok) {
             state.SkipWithError("request failed");
             break;
         }
-        benchmark::DoNotOptimize(link.currentRecord.v.data());
+        benchmark::DoNotOptimize(e.wert.satz.v.data());
     }
     link.close();
 }
@@ -262,11 +264,12 @@ void BM_RealServerDayRoundTrip(benchmark::State& state)
         link.Aktualisiere_DATA();
         const QDate day = link.lastDay().addDays(-1);
         for (auto _ : state) {
-            if (!link.ServerBefehl(QStringLiteral("DR"), QStringLiteral("@_ANL1"), day)) {
+            const Ergebnis<Tagessatz> e = link.tagLesen(day);
+            if (!e.ok) {
                 state.SkipWithError("request failed");
                 break;
             }
-            benchmark::DoNotOptimize(link.currentRecord.v.data());
+            benchmark::DoNotOptimize(e.wert.satz.v.data());
         }
         link.close();
     }
@@ -295,7 +298,7 @@ void BM_RealServerRawDayRoundTrip(benchmark::State& state)
     }
     noDelay(fd);
     const QDate day = QDate::currentDate().addDays(-1);
-    const QByteArray request = wire::buildRequest(QStringLiteral("DR"), QStringLiteral("@_ANL1"), day);
+    const QByteArray request = wire::buildRequest(QString::fromLatin1(req::kDayRead), QStringLiteral("@_ANL1"), day);
     char header[WireHeader::kSize];
     QByteArray payload;
     for (auto _ : state) {
@@ -305,7 +308,7 @@ void BM_RealServerRawDayRoundTrip(benchmark::State& state)
         }
         const WireHeader h = WireHeader::decode(QByteArray(header, sizeof header));
         payload.resize(h.sizeValue());
-        if (h.command != QLatin1String("DR") || payload.size() != DayRecord::kSize
+        if (h.command != QLatin1String(req::kDayRead) || payload.size() != DayRecord::kSize
             || !readExactly(fd, payload.data(), payload.size())) {
             state.SkipWithError("unexpected reply");
             break;

@@ -10,6 +10,7 @@
 //        between the server's rounds;
 //   size the day table's bytes per plant-year of the 20-year plant.
 #include "model/dayrecord.h"
+#include "protocol/requestcodes.h"
 #include "protocol/TCP_Defs.h"
 #include "protocol/rechte.h"
 #include "server/storage.h"
@@ -153,7 +154,7 @@ public:
             return false;
         for (;;) {
             for (auto& ev : m_decoder.feed(m_sock->readAll()))
-                if (ev.kind == wire::FrameDecoder::Event::FrameReady && ev.frame.header.command != QLatin1String("XX"))
+                if (ev.kind == wire::FrameDecoder::Event::FrameReady && ev.frame.header.command != QLatin1String(req::kNotice))
                     return ev.frame.header.status == QLatin1String("OK");
             if (!m_sock->waitForReadyRead(timeoutMs))
                 return false;
@@ -162,7 +163,7 @@ public:
     // Twenty log-ons at once queue for the password hashing, one after the other.
     bool logon()
     {
-        return call(wire::buildRequest(QStringLiteral("PP"), plantId(kLongPlant), QDate::currentDate(),
+        return call(wire::buildRequest(QString::fromLatin1(req::kLogon), plantId(kLongPlant), QDate::currentDate(),
                                        rechte::scramble("KIWAM"), QStringLiteral("AGRCLRV")),
                     120000);
     }
@@ -207,7 +208,7 @@ struct EchoServer {
         socklen_t len = sizeof a;
         ::getsockname(listenFd, reinterpret_cast<sockaddr*>(&a), &len);
         port = ntohs(a.sin_port);
-        const QByteArray reply = wire::buildReply(QStringLiteral("DR"), plantId(kDemoPlant), true,
+        const QByteArray reply = wire::buildReply(QString::fromLatin1(req::kDayRead), plantId(kDemoPlant), true,
                                                   valuesOf(QDate::currentDate(), 1).toBytes(), QStringLiteral("1"));
         thread = std::thread([this, reply] {
             const int fd = ::accept(listenFd, nullptr, nullptr);
@@ -244,7 +245,7 @@ struct EchoServer {
 QByteArray dayRead(int plant, const QDate& first, const QDate& last, QRandomGenerator& rng)
 {
     const QDate d = first.addDays(rng.bounded(static_cast<int>(first.daysTo(last)) + 1));
-    return wire::buildRequest(QStringLiteral("DR"), plantId(plant), d);
+    return wire::buildRequest(QString::fromLatin1(req::kDayRead), plantId(plant), d);
 }
 
 constexpr int kReads = 20000;
@@ -410,7 +411,7 @@ void BM_DW(benchmark::State& state)
                     // The stored day with one value corrected, as a user saves it.
                     DayRecord r = valuesOf(d, d.dayOfYear());
                     r.setParam(1, seed.fetch_add(1));
-                    reqs.push_back(wire::buildRequest(QStringLiteral("DW"), plantId(kLongPlant), d, r.toBytes()));
+                    reqs.push_back(wire::buildRequest(QString::fromLatin1(req::kDayWrite), plantId(kLongPlant), d, r.toBytes()));
                 }
                 ++ready;
                 while (!go)

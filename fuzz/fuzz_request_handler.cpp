@@ -9,6 +9,7 @@
 // writes are reached without a log-on in the input; a "PP" frame in the input goes through the
 // log-on itself (users below, hashed at the cheap cost of the fuzzing build).
 #include "fuzz_scratch.h"
+#include "protocol/requestcodes.h"
 #include "server/admin.h"
 #include "server/handler.h"
 #include "server/passwords.h"
@@ -76,14 +77,14 @@ void checkReply(const server::Session& before, const wire::Frame& request, const
     // No write without a log-on; a read-only user (level 4) keeps to the selections, which only
     // ask who it is.
     const QString cmd = request.header.command;
-    static const char* const writes[] = {"DW", "DZ", "WM", "WJ", "WX", "WB", "AL", "AU"};
+    static const char* const writes[] = {req::kDayWrite, req::kQuickEntryWrite, req::kMonthResultWrite, req::kYearStatisticsWrite, req::kFileWrite, req::kRemarksWrite, req::kSelectionDelete, req::kSelectionRename};
     for (const char* w : writes) {
         if (cmd != QLatin1String(w))
             continue;
         if (!before.loggedOn)
             std::abort();
-        const bool selection = cmd == QLatin1String("AL") || cmd == QLatin1String("AU") ||
-                               (cmd == QLatin1String("WX") && isSelection(request.header.name));
+        const bool selection = cmd == QLatin1String(req::kSelectionDelete) || cmd == QLatin1String(req::kSelectionRename) ||
+                               (cmd == QLatin1String(req::kFileWrite) && isSelection(request.header.name));
         if (before.level >= 4 && !selection)
             std::abort();
     }

@@ -213,8 +213,7 @@ std::optional<LeistungsErgebnis> aggregieren(const LeistungsEingaben& e, const M
 MonatsQuelle serverQuelle(ServerLink& link)
 {
     return [&link](int month, int year) -> std::optional<MonthResult> {
-        link.clearLastSubCommand();
-        if (monatsbericht::holen(link, month, year) != 0 || link.lastSubCommand() != QLatin1String("RM"))
+        if (!monatsbericht::holen(link, month, year).ok)
             return std::nullopt;
         MonthResult r;
         if (!monatsbericht::lesen(month, year, r))

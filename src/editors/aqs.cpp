@@ -137,7 +137,7 @@ void Formular::laden(int year)
             ausGrid(gitter, grid);
         return;
     }
-    if (const auto s = Jahressatz::fromBytes(datei.inhalt)) {
+    if (const auto s = Jahressatz::fromBytes(datei.wert)) {
         ausSatz(gitter, *s);
     } else {
         // A truncated file is no year of values; the grid must not show half of one.
@@ -181,7 +181,7 @@ std::optional<QStringList> Formular::bemerkungHolen(int k)
         return QStringList{};
     if (!datei.ok)
         return std::nullopt;
-    QString t = cp1252::decode(datei.inhalt);
+    QString t = cp1252::decode(datei.wert);
     t.remove(QLatin1Char('\r'));
     QStringList zeilen = t.split(QLatin1Char('\n'));
     if (!zeilen.isEmpty() && zeilen.back().isEmpty())

@@ -135,15 +135,15 @@ int Schnelleingabe::Monat_Schreiben(ServerLink& link, Prompt* prompt, const QDat
                 recompute(rec);
         rec.setDate(date);
         days[p] = rec;
-        link.currentRecord = rec;
-        if (!link.Tag_Schreiben(QStringLiteral("DZ"), date)) {
+        const Ergebnis<> geschrieben = link.schnelleingabeSchreiben(rec, date);
+        if (!geschrieben.ok && !geschrieben.fehlt) {
             if (prompt)
                 prompt->message(QStringLiteral("Netzwerkfehler !"));
             return -1;
         }
         // A day outside the logbook is not sent at all; values typed there must not vanish
         // without a word.
-        if (!link.lastRequestSent() && typed) {
+        if (geschrieben.fehlt && typed) {
             allWritten = false;
             if (prompt)
                 prompt->message(QStringLiteral("Der %1 liegt außerhalb des Tagebuchs.\r\nDie Werte dieses Tages wurden nicht gespeichert !")
@@ -165,10 +165,11 @@ bool Schnelleingabe::speichern()
     // The day before the month feeds differences of its first day.
     DayRecord vortag;
     const QDate davor = m_monat.addDays(-1);
-    if (m_link.firstDay().isValid() && davor >= m_link.firstDay()
-        && m_link.ServerBefehl(QStringLiteral("DR"), m_link.plant(), davor) && m_link.lastRequestSent()
-        && !m_link.lastReplyRefused() && m_link.currentRecord.date() == davor)
-        vortag = m_link.currentRecord;
+    if (m_link.firstDay().isValid() && davor >= m_link.firstDay()) {
+        const Ergebnis<Tagessatz> gelesen = m_link.tagLesen(davor);
+        if (gelesen.ok && gelesen.wert.satz.date() == davor)
+            vortag = gelesen.wert.satz;
+    }
 
     std::vector<int> reihenfolge;
     for (int p = 1; p <= m_katalog.positionCount(); ++p)

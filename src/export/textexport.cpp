@@ -50,28 +50,15 @@ QString exportZahl(double value)
     return s;
 }
 
-LinkTagLeser::LinkTagLeser(ServerLink& link)
-    : m_link(link), m_current(link.currentRecord), m_previous(link.previousRecord), m_saved(link.savedRecord),
-      m_recordNumber(link.recordNumber)
+TagLeser linkTagLeser(ServerLink& link)
 {
-}
-
-LinkTagLeser::~LinkTagLeser()
-{
-    m_link.currentRecord = m_current;
-    m_link.previousRecord = m_previous;
-    m_link.savedRecord = m_saved;
-    m_link.recordNumber = m_recordNumber;
-}
-
-std::optional<DayRecord> LinkTagLeser::operator()(const QDate& day)
-{
-    if (!m_link.ServerBefehl(QStringLiteral("DR"), m_link.plant(), day))
-        return std::nullopt;
-    // A day outside the logbook is not sent at all and would leave the previous record.
-    if (!m_link.lastRequestSent() || m_link.currentRecord.date() != day)
-        return std::nullopt;
-    return m_link.currentRecord;
+    return [&link](const QDate& day) -> std::optional<DayRecord> {
+        const Ergebnis<Tagessatz> tag = link.tagLesen(day);
+        // A day outside the logbook, or one the server does not send, is no day to export.
+        if (!tag.ok || tag.wert.satz.date() != day)
+            return std::nullopt;
+        return tag.wert.satz;
+    };
 }
 
 namespace {

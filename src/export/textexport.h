@@ -37,19 +37,8 @@ QString exportZahl(double value);
 
 // nullopt = the day could not be read.
 using TagLeser = std::function<std::optional<DayRecord>(const QDate&)>;
-// "DR" for each day through the link; the link's current-day records are restored afterwards,
-// so an export does not change the day the main window shows.
-class LinkTagLeser {
-public:
-    explicit LinkTagLeser(ServerLink& link);
-    ~LinkTagLeser();
-    std::optional<DayRecord> operator()(const QDate& day);
-
-private:
-    ServerLink& m_link;
-    DayRecord m_current, m_previous, m_saved;
-    qint64 m_recordNumber;
-};
+// Reads each day from the server through the link.
+TagLeser linkTagLeser(ServerLink& link);
 
 struct ExportErgebnis {
     bool geschrieben = false;

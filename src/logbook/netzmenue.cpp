@@ -88,7 +88,8 @@ void ExterneServer1Click(ServerLink& link)
         link.prompt()->message(QStringLiteral("Diese Funktion wurde nicht eingebunden !"));
 }
 
-bool onlineNeuAbrufen(ServerLink& link, const QString& command, const QDate& day, const std::function<bool()>& rightGranted)
+bool onlineNeuAbrufen(ServerLink& link, ServerLink::Onlinequelle quelle, const QDate& day,
+                      const std::function<bool()>& rightGranted)
 {
     Prompt* prompt = link.prompt();
     if (rightGranted) {
@@ -100,14 +101,14 @@ bool onlineNeuAbrufen(ServerLink& link, const QString& command, const QDate& day
         return false;
     }
     const QDate d = day.isValid() ? day : QDate::currentDate();
-    const QString what = command == QLatin1String("DK") ? QStringLiteral("Kanal-Daten") : QStringLiteral("ONDAX-Daten");
+    const QString what = quelle == ServerLink::Onlinequelle::Kanal ? QStringLiteral("Kanal-Daten") : QStringLiteral("ONDAX-Daten");
     const QString date = QStringLiteral("%1. %2 %3")
                              .arg(d.day(), 2, 10, QLatin1Char('0'))
                              .arg(helpers::monthName(d.month()))
                              .arg(d.year());
     if (!prompt || !prompt->question(QStringLiteral("%1 ab dem %2 neu abrufen ?").arg(what, date)))
         return false;
-    if (!link.ServerBefehl(command, link.plant(), d)) {
+    if (!link.onlineDatenAbrufen(quelle, d).ok) {
         prompt->message(QStringLiteral("Online-Datenerfassung nicht möglich !"));
         return false;
     }

@@ -2,11 +2,12 @@
 // The main window's menu items that act on the server connection: the network settings under
 // "Einstellungen / Netzwerk", the re-fetch of online data and the choice of a plant. They ask
 // through the link's prompt; the link only keeps the connection and the values.
+#include "serverlink/serverlink.h"
+
 #include <QDate>
 #include <QString>
 #include <functional>
 
-class ServerLink;
 
 namespace netzmenue {
 
@@ -24,7 +25,7 @@ void ExterneServer1Click(ServerLink& link);
 // "ONDAX-Daten neu abrufen" ("DE") and "Kanaldaten abrufen" ("DK"): rights check, question,
 // request. rightGranted runs the main window's guard (log-on dialog, "Sie haben keine
 // ausreichenden Rechte !"); without it the link's own rights table and level decide.
-bool onlineNeuAbrufen(ServerLink& link, const QString& command, const QDate& day,
+bool onlineNeuAbrufen(ServerLink& link, ServerLink::Onlinequelle quelle, const QDate& day,
                       const std::function<bool()>& rightGranted = {});
 
 // The plant combo box changed: saves LIMITS.INI first when the user may change limits.

@@ -207,10 +207,8 @@ Einfuegung monatEinfuegen(Arbeitsstand& stand, EigenTabelle& t, int jahr, int mo
         return Einfuegung::OhneVariablen;
     }
     ServerLink& link = stand.link();
-    link.clearLastSubCommand();
     MonthResult r;
-    if (monatsbericht::holen(link, monat, jahr) != 0 || link.lastSubCommand() != QLatin1String("RM")
-        || !monatsbericht::lesen(monat, jahr, r)) {
+    if (!monatsbericht::holen(link, monat, jahr).ok || !monatsbericht::lesen(monat, jahr, r)) {
         grund = QStringLiteral("Monatsbericht für %1/%2 nicht gefunden !").arg(monat).arg(jahr);
         return Einfuegung::KeinBericht;
     }

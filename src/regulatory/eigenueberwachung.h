@@ -21,7 +21,9 @@ class Arbeitsstand;
 class IniFile;
 class Prompt;
 class ServerLink;
-struct Dateiergebnis;
+template <typename T>
+struct Ergebnis;
+using Dateiergebnis = Ergebnis<QByteArray>;
 
 struct Bindung {
     QString text;        // column 15 of the row

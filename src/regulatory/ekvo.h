@@ -8,7 +8,9 @@
 
 class ServerLink;
 class Prompt;
-struct Dateiergebnis;
+template <typename T>
+struct Ergebnis;
+using Dateiergebnis = Ergebnis<QByteArray>;
 namespace ekvo {
 // Fetches the plant's mapping file into the working directory (the old local copy is removed
 // first). ok when a file arrived, fehlt when the server holds none.

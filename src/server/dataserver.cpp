@@ -1,5 +1,6 @@
 #include "server/dataserver.h"
 #include "model/cp1252.h"
+#include "protocol/requestcodes.h"
 #include "server/serverlog.h"
 #include "server/storage.h"
 
@@ -189,8 +190,8 @@ namespace {
 // Requests that may change the database; reads need no transaction of their own.
 bool mayWrite(const QString& cmd)
 {
-    return cmd.startsWith(QLatin1Char('W')) || cmd == QLatin1String("DW") || cmd == QLatin1String("DZ") ||
-           cmd == QLatin1String("PP");
+    return cmd.startsWith(QLatin1Char('W')) || cmd == QLatin1String(req::kDayWrite)
+           || cmd == QLatin1String(req::kQuickEntryWrite) || cmd == QLatin1String(req::kLogon);
 }
 } // namespace
 
@@ -460,7 +461,7 @@ void DataServer::flushNotices(Connection* c)
 
 void DataServer::broadcast(const QString& kind, const QString& text)
 {
-    const QByteArray frame = wire::buildReply(QStringLiteral("XX"), QStringLiteral("@_ANL0"), true,
+    const QByteArray frame = wire::buildReply(QString::fromLatin1(req::kNotice), QStringLiteral("@_ANL0"), true,
                                               cp1252::encode(text), kind);
     log::line(QStringLiteral("Nachricht %1 an %2 Verbindungen: %3").arg(kind).arg(m_conns.size()).arg(text));
     for (auto& c : m_conns) {

@@ -55,35 +55,33 @@ ServerLink::Verlauf ServerLink::Verlauf_Holen(const QDate& day, int index)
     qint64 after = 0;
     // A day changed every minute for a year would still take fewer pages.
     for (int page = 0; page < 1000; ++page) {
-        m_historyReply.clear();
-        m_historyName.clear();
-        m_historyQuery = QStringLiteral("%1;%2;%3")
-                             .arg(wire::formatDate(day), index > 0 ? QString::number(index) : QString())
-                             .arg(after);
-        const bool ok = ServerBefehl(QString::fromLatin1(wire::kHistoryCommand), m_plant, day);
-        if (!ok || !m_sent) {
+        const QString query = QStringLiteral("%1;%2;%3")
+                                  .arg(wire::formatDate(day), index > 0 ? QString::number(index) : QString())
+                                  .arg(after);
+        const Antwort a = anfrage(req::kHistory, m_plant, day, {}, query);
+        if (!a.gesendet || (a.fehlgeschlagen && !a.abgelehnt)) {
             v.status = VerlaufStatus::Fehler;
             v.grund = QStringLiteral("Netzwerkfehler ! Der Änderungsverlauf konnte nicht gelesen werden.");
             return v;
         }
-        if (m_lastRefused) {
+        if (a.abgelehnt) {
             // A server without history answers the code it does not know like any unknown one.
-            const bool unknown = m_historyName.isEmpty() || m_historyName.startsWith(QLatin1String("Unbekannter Befehl"));
+            const bool unknown = a.name.isEmpty() || a.name.startsWith(QLatin1String("Unbekannter Befehl"));
             v.status = unknown ? VerlaufStatus::NichtGefuehrt : VerlaufStatus::Fehler;
             v.grund = unknown ? QStringLiteral("Der Server führt keinen Änderungsverlauf.")
-                              : QStringLiteral("Der Server lehnt die Anfrage ab: %1").arg(m_historyName);
+                              : QStringLiteral("Der Server lehnt die Anfrage ab: %1").arg(a.name);
             v.eintraege.clear();
             return v;
         }
         const size_t before = v.eintraege.size();
-        if (!verlaufLesen(m_historyReply, v.eintraege)) {
+        if (!verlaufLesen(a.daten, v.eintraege)) {
             MeldungFehler(QStringLiteral("Änderungsverlauf fehlerhaft !"));
             v.status = VerlaufStatus::Fehler;
             v.grund = QStringLiteral("Der Änderungsverlauf des Servers ist fehlerhaft.");
             v.eintraege.clear();
             return v;
         }
-        if (m_historyName != QLatin1String("MEHR")) {
+        if (a.name != QLatin1String("MEHR")) {
             v.status = VerlaufStatus::Ok;
             return v;
         }

@@ -21,7 +21,6 @@ QString ServerLink::monthFileName(int month, int year) const
 int ServerLink::Monat_Holen(int month, int year)
 {
     const QString name = monthFileName(month, year);
-    m_transferFile = name;
     const QString path = localPath(name);
     const QFileInfo fi(path);
     bool fetch = !fi.exists();
@@ -33,7 +32,7 @@ int ServerLink::Monat_Holen(int month, int year)
         // A month without days, or one the server declines with a note, is no network fault:
         // the caller finds no file. Last time's copy is removed first and cannot pass for fresh.
         const Dateiergebnis e = DateiHolen(Dateiart::Monatsdaten, name, m_plant, QDate(year, month, 1));
-        if (!e.ok && m_requestFailed) {
+        if (!e.ok && !e.fehlt && !e.abgelehnt) {
             MeldungZeit(QStringLiteral("Netzwerkfehler beim Lesen der Monatsdaten : ") + name);
             return -1;
         }
@@ -109,16 +108,18 @@ int ServerLink::Monat_Lesen(const QDate& month, const QDate& endDay, std::array<
         // showing whatever record was read last.
         if (m_firstDay.isValid() && d < m_firstDay)
             continue;
-        if (!ServerBefehl(QStringLiteral("DR"), m_plant, d)) {
+        const Ergebnis<Tagessatz> tag = tagLesen(d);
+        // Nothing came for this day (refused, or outside the logbook): it stays empty rather
+        // than repeating the day read before.
+        if (tag.abgelehnt || tag.fehlt)
+            continue;
+        if (!tag.ok) {
             if (m_prompt)
                 m_prompt->message(QStringLiteral("Netzwerkfehler beim Lesen der Tageswerte !"));
             return -1;
         }
-        // Nothing came for this day: it stays empty rather than repeating the day read before.
-        if (!m_sent || m_lastRefused)
-            continue;
-        days[p - 1] = currentRecord;
-        if (currentRecord.date() != d) {
+        days[p - 1] = tag.wert.satz;
+        if (tag.wert.satz.date() != d) {
             if (m_prompt)
                 m_prompt->message(QStringLiteral("Fehler ! Datumsfolge ist nicht kontinuierlich !\r\nBitte überprüfen Sie die Tagebuchdatei."));
             return p;
@@ -127,7 +128,3 @@ int ServerLink::Monat_Lesen(const QDate& month, const QDate& endDay, std::array<
     return p;
 }
 
-bool ServerLink::Tag_Schreiben(const QString& command, const QDate& date)
-{
-    return ServerBefehl(command, m_plant, date);
-}

@@ -24,23 +24,6 @@ namespace {
 
 using wire::checksumMatches;
 
-bool isFileReply(const QString& cmd)
-{
-    return cmd.startsWith(QLatin1Char('C')) || cmd == QLatin1String("RB") || cmd == QLatin1String("RX");
-}
-
-// Replies that copy a record into the working state or write under the current transfer file
-// name. Such a reply is taken only from the request that asked for it: a stray one must neither
-// overwrite the day the operator is looking at nor land under another file's name.
-bool answersOnlyItsRequest(const QString& cmd)
-{
-    static const QStringList k{QStringLiteral("DR"), QStringLiteral("HR"), QStringLiteral("DI"),
-                               QStringLiteral("PP"), QStringLiteral("RM"), QStringLiteral("RJ"),
-                               QStringLiteral("CX"), QStringLiteral("RX"), QStringLiteral("RB"),
-                               QString::fromLatin1(wire::kHistoryCommand)};
-    return k.contains(cmd);
-}
-
 // Socket errors as the operator's support staff know them from the Windows workstations.
 int connectErrorCode(QAbstractSocket::SocketError e)
 {
@@ -59,8 +42,6 @@ int connectErrorCode(QAbstractSocket::SocketError e)
 ServerLink::ServerLink(QObject* parent)
     : QObject(parent)
 {
-    monthResult = QByteArray(kMonthResultSize, '\0');
-    annualRecord = QByteArray(kAnnualRecordSize, '\0');
     m_socket = new QTcpSocket(this);
     connect(m_socket, &QTcpSocket::readyRead, this, &ServerLink::onReadyRead);
     connect(m_socket, &QTcpSocket::connected, this, &ServerLink::onConnected);
@@ -133,156 +114,251 @@ void ServerLink::setLoggedIn(bool on)
 // ---------------------------------------------------------------------------------------------
 // Requests
 
-bool ServerLink::buildPayload(const QString& cmd, QByteArray& payload, QString& name, bool& abort)
+namespace {
+
+const QString kAndereAnfrage = QStringLiteral("Eine andere Anfrage an den Server läuft noch.");
+
+bool is(const QString& cmd, const char* code) { return cmd == QLatin1String(code); }
+
+// Requests the logbook's date range does not restrict: the installation's files, the range itself,
+// the log-on, the annual statistics read and the named files and selections.
+bool ohneDatumspruefung(const QString& cmd)
 {
-    abort = false;
-    if ((cmd == QLatin1String("WX") || cmd == QLatin1String("WB")) && m_outgoing) {
-        name = QFileInfo(m_transferFile).fileName();
-        MeldungInfo(QStringLiteral("%1 Bytes.").arg(m_outgoing->size()));
-        payload = *m_outgoing;
-    } else if (cmd == QLatin1String("WX") || cmd == QLatin1String("WB")) {
-        const QString path = localPath(m_transferFile);
-        // The server gets a plain file name, never a local directory.
-        name = QFileInfo(m_transferFile).fileName();
-        MeldungZeit(QStringLiteral("Schreiben :") + path);
-        QFile f(path);
-        if (!f.open(QIODevice::ReadOnly)) {
-            MeldungZeit(QStringLiteral("Datei wurde nicht gefunden !"));
-            setGrund(QStringLiteral("Datei %1 wurde nicht gefunden !").arg(name));
-            abort = true;
+    for (const char* c : {req::kSettingsRead, req::kDataInfo, req::kLogon, req::kYearStatisticsRead, req::kFileRead,
+                          req::kFileWrite, req::kSelectionDelete, req::kSelectionRename})
+        if (is(cmd, c))
             return true;
-        }
-        MeldungInfo(QStringLiteral("%1 Bytes.").arg(f.size()));
-        payload = f.readAll();
-        if (f.error() != QFileDevice::NoError || payload.size() != f.size()) {
-            MeldungZeit(QStringLiteral("Stream : Fehler beim Lesen ! Datei wurde nicht gesendet."));
-            setGrund(QStringLiteral("Datei %1 konnte nicht gelesen werden !").arg(name));
-            abort = true;
-            return true;
-        }
-    } else if (cmd == QLatin1String("CX") || cmd == QLatin1String(wire::kDeleteSelectionCommand)) {
-        name = QFileInfo(m_transferFile).fileName();
-    } else if (cmd == QLatin1String(wire::kRenameSelectionCommand)) {
-        name = QFileInfo(m_transferFile).fileName();
-        payload = cp1252::encode(m_renameTarget);
-        if (cp1252::encode(m_renameTarget).size() > WireHeader::kCapName) {
-            MeldungFehler(QStringLiteral("Dateiname %1 ist für die Übertragung zu lang !").arg(m_renameTarget));
-            setGrund(QStringLiteral("Dateiname %1 ist für die Übertragung zu lang !").arg(m_renameTarget));
-            m_requestFailed = true;
-            abort = true;
-            return true;
-        }
-    } else if (cmd == QLatin1String(wire::kHistoryCommand)) {
-        name = m_historyQuery;
-    } else if (cmd == QLatin1String("PP")) {
-        name = m_ppUser.toUpper();
-        payload = m_ppField;
-    } else if (cmd == QLatin1String("DW") || cmd == QLatin1String("DZ")) {
-        payload = currentRecord.toBytes();
-    } else if (cmd == QLatin1String("WM")) {
-        payload = monthResult;
-    } else if (cmd == QLatin1String("WJ")) {
-        payload = annualRecord;
-    }
-    // The header's name field holds 40 characters: a longer name would reach the server cut
-    // and a file be stored or read under another name than the one asked for.
-    if (cp1252::encode(name).size() > WireHeader::kCapName && cmd != QLatin1String("PP")) {
-        MeldungFehler(QStringLiteral("Dateiname %1 ist für die Übertragung zu lang !").arg(name));
-        setGrund(QStringLiteral("Dateiname %1 ist für die Übertragung zu lang !").arg(name));
-        m_requestFailed = true;
-        abort = true;
-        return true;
-    }
-    if (payload.size() > wire::kMaxRequestPayload) {
-        setGrund(QStringLiteral("%1 ist für die Übertragung zu groß (%2 Bytes, höchstens %3 Bytes) !")
-                     .arg(name.isEmpty() ? cmd : name)
-                     .arg(payload.size())
-                     .arg(wire::kMaxRequestPayload));
-        return false;
-    }
-    return true;
+    return false;
 }
 
-bool ServerLink::AuswahlLoeschen(const QString& file)
-{
-    m_transferFile = file;
-    return ServerBefehl(QString::fromLatin1(wire::kDeleteSelectionCommand), m_plant, m_currentDay);
-}
+bool nameTooLong(const QString& name) { return cp1252::encode(name).size() > WireHeader::kCapName; }
 
-bool ServerLink::AuswahlUmbenennen(const QString& file, const QString& newFile)
-{
-    m_transferFile = file;
-    m_renameTarget = newFile;
-    return ServerBefehl(QString::fromLatin1(wire::kRenameSelectionCommand), m_plant, m_currentDay);
-}
+QString zuLang(const QString& name) { return QStringLiteral("Dateiname %1 ist für die Übertragung zu lang !").arg(name); }
 
-bool ServerLink::ServerBefehl(const QString& command, const QString& plant, const QDate& date)
+} // namespace
+
+ServerLink::Antwort ServerLink::anfrage(const char* code, const QString& plant, const QDate& date,
+                                        const QByteArray& payload, const QString& name, const QString& ziel)
 {
+    const QString command = QString::fromLatin1(code);
+    Antwort a;
+    a.ziel = ziel;
     if (m_busy) {
-        // One frame buffer, one outstanding request: a nested request cannot be served. The
-        // running request's outcome must stay untouched, so its flag is left alone.
+        // One frame buffer, one outstanding request: a nested request cannot be served, and the
+        // running request's outcome must stay untouched.
         MeldungZeit(QStringLiteral("Anfrage %1 abgewiesen: eine andere Anfrage läuft noch.").arg(command));
-        return false;
+        a.fehlgeschlagen = true;
+        a.grund = kAndereAnfrage;
+        return a;
     }
-    m_requestFailed = false;
-    m_lastRefused = false;
-    m_sent = false;
-    m_grund.clear();
-    m_ausserhalb = false;
     try {
         const QDate day = date.isValid() ? date : QDate::currentDate();
-        static const QStringList exempt{QStringLiteral("CA"), QStringLiteral("DI"), QStringLiteral("PP"),
-                                        QStringLiteral("RJ"), QStringLiteral("CX"), QStringLiteral("WX"),
-                                        QString::fromLatin1(wire::kDeleteSelectionCommand),
-                                        QString::fromLatin1(wire::kRenameSelectionCommand)};
-        if (plant != QLatin1String("@_ANL0") && !exempt.contains(command)) {
+        if (plant != QLatin1String("@_ANL0") && !ohneDatumspruefung(command)) {
             // Month and year requests name their period by its first day. A logbook that starts
             // within the period still has days there: judged by that one day, its first month
             // would never be read and a result stored for it would silently not be sent.
             QDate from = day, to = day;
-            if (command == QLatin1String("RX") || command == QLatin1String("RM") || command == QLatin1String("WM")
-                || command == QLatin1String("RB")) {
+            if (is(command, req::kMonthDaysRead) || is(command, req::kMonthResultRead)
+                || is(command, req::kMonthResultWrite) || is(command, req::kRemarksRead)) {
                 from = QDate(day.year(), day.month(), 1);
                 to = from.addMonths(1).addDays(-1);
-            } else if (command == QLatin1String("WJ")) {
+            } else if (is(command, req::kYearStatisticsWrite)) {
                 from = QDate(day.year(), 1, 1);
                 to = QDate(day.year(), 12, 31);
             }
             if (!(m_firstDay.isValid() && m_lastDay.isValid() && from <= m_lastDay && m_firstDay <= to)) {
-                setGrund(QStringLiteral("Der %1 liegt außerhalb des Tagebuchs.").arg(wire::formatDate(from)));
-                m_ausserhalb = true;
-                return true;
+                a.grund = QStringLiteral("Der %1 liegt außerhalb des Tagebuchs.").arg(wire::formatDate(from));
+                a.ausserhalb = true;
+                return a;
             }
         }
-        if (command == QLatin1String("WX"))
-            MeldungInfo(QStringLiteral("Datei im VAZADUVIZOZID speichern: ") + m_transferFile);
-
-        QByteArray payload;
-        QString name;
-        bool abort = false;
-        if (!buildPayload(command, payload, name, abort)) {
-            MeldungInfo(QStringLiteral("Fehler ! ServerBefehl"));
-            m_requestFailed = true;
-            return false;
+        // The header's name field holds 40 characters: a longer name would reach the server cut
+        // and a file be stored or read under another name than the one asked for.
+        if (nameTooLong(name) && !is(command, req::kLogon)) {
+            MeldungFehler(zuLang(name));
+            a.fehlgeschlagen = true;
+            a.grund = zuLang(name);
+            return a;
         }
-        if (abort)
-            return !m_requestFailed;
-
+        if (payload.size() > wire::kMaxRequestPayload) {
+            MeldungInfo(QStringLiteral("Fehler ! ServerBefehl"));
+            a.fehlgeschlagen = true;
+            a.grund = QStringLiteral("%1 ist für die Übertragung zu groß (%2 Bytes, höchstens %3 Bytes) !")
+                          .arg(name.isEmpty() ? command : name)
+                          .arg(payload.size())
+                          .arg(wire::kMaxRequestPayload);
+            return a;
+        }
         const QByteArray frame = wire::buildRequest(command, plant, day, payload, name);
         m_busy = true;
         emit busyChanged(true);
+        m_antwort = &a;
         SendMyData(frame, command);
+        m_antwort = nullptr;
         m_busy = false;
         emit busyChanged(false);
     } catch (...) {
         MeldungInfo(QStringLiteral("Fehler ! ServerBefehl"));
-        m_requestFailed = true;
+        a.fehlgeschlagen = true;
+        m_antwort = nullptr;
         if (m_busy) {
             m_busy = false;
             emit busyChanged(false);
         }
     }
-    return !m_requestFailed;
+    if (!a.gesendet)
+        a.fehlgeschlagen = true;
+    return a;
+}
+
+template <typename T>
+Ergebnis<T> ServerLink::ergebnis(const Antwort& a, const QDate& tag) const
+{
+    Ergebnis<T> e;
+    if (a.ausserhalb) {
+        // Nothing is kept for a period the logbook does not cover.
+        e.fehlt = true;
+        e.grund = a.grund;
+        return e;
+    }
+    if (a.gesendet && !a.fehlgeschlagen && !a.abgelehnt) {
+        e.ok = true;
+        return e;
+    }
+    e.abgelehnt = a.gesendet && a.abgelehnt;
+    if (!a.grund.isEmpty())
+        e.grund = a.grund;
+    else if (e.abgelehnt)
+        e.grund = QStringLiteral("Der Server hat die Anfrage abgelehnt.");
+    else if (!a.gesendet)
+        e.grund = QStringLiteral("Die Anfrage für den %1 wurde nicht gesendet.").arg(wire::formatDate(tag));
+    else
+        e.grund = QStringLiteral("Netzwerkfehler ! Die Übertragung ist fehlgeschlagen.");
+    return e;
+}
+
+Ergebnis<Tagessatz> ServerLink::tagLesen(const QDate& tag)
+{
+    const Antwort a = anfrage(req::kDayRead, m_plant, tag);
+    Ergebnis<Tagessatz> e = ergebnis<Tagessatz>(a, tag);
+    if (e.ok)
+        e.wert = {a.satz, a.nummer};
+    return e;
+}
+
+Ergebnis<TagMitVortag> ServerLink::tagMitVortagLesen(const QDate& tag)
+{
+    // The server answers the day before the first one as well; the formulas then see it missing.
+    const QDate davor = tag.addDays(-1);
+    const Antwort hr = anfrage(req::kPreviousDayRead, m_plant, davor);
+    Ergebnis<TagMitVortag> e = ergebnis<TagMitVortag>(hr, davor);
+    // Before the logbook the day is not asked for at all.
+    if (!e.ok && !hr.ausserhalb)
+        return e;
+    const Antwort dr = anfrage(req::kDayRead, m_plant, tag);
+    e = ergebnis<TagMitVortag>(dr, tag);
+    if (!e.ok)
+        return e;
+    e.wert.tag = dr.satz;
+    e.wert.nummer = dr.nummer;
+    // Record number 0: the day precedes the logbook, so has no day before it either.
+    if (dr.nummer != 0 && !hr.ausserhalb)
+        e.wert.vortag = hr.satz;
+    return e;
+}
+
+Ergebnis<> ServerLink::speichern(const char* code, const QDate& tag, const QByteArray& payload)
+{
+    return ergebnis<std::monostate>(anfrage(code, m_plant, tag, payload), tag);
+}
+
+Ergebnis<> ServerLink::tagSchreiben(const DayRecord& satz, const QDate& tag)
+{
+    return speichern(req::kDayWrite, tag, satz.toBytes());
+}
+
+Ergebnis<> ServerLink::schnelleingabeSchreiben(const DayRecord& satz, const QDate& tag)
+{
+    return speichern(req::kQuickEntryWrite, tag, satz.toBytes());
+}
+
+Ergebnis<MonthResult> ServerLink::monatsergebnisHolen(int month, int year)
+{
+    const QDate first(year, month, 1);
+    const Antwort a = anfrage(req::kMonthResultRead, m_plant, first);
+    Ergebnis<MonthResult> e = ergebnis<MonthResult>(a, first);
+    if (!e.ok)
+        return e;
+    // Only a reply named after the request carries a result; any other means the server keeps none.
+    if (const auto r = a.daten.isEmpty() ? std::nullopt : MonthResult::fromBytes(a.daten)) {
+        e.wert = *r;
+        return e;
+    }
+    e.ok = false;
+    e.fehlt = true;
+    e.grund = QStringLiteral("Für %1 %2 ist kein Monatsbericht gespeichert.").arg(helpers::monthName(month)).arg(year);
+    return e;
+}
+
+Ergebnis<> ServerLink::monatsergebnisSenden(int month, int year, const MonthResult& ergebnis)
+{
+    return speichern(req::kMonthResultWrite, QDate(year, month, 1), ergebnis.toBytes());
+}
+
+Ergebnis<YearStatistics> ServerLink::jahresstatistikHolen(int year)
+{
+    const QDate first(year, 1, 1);
+    const Antwort a = anfrage(req::kYearStatisticsRead, m_plant, first);
+    Ergebnis<YearStatistics> e = ergebnis<YearStatistics>(a, first);
+    if (!e.ok)
+        return e;
+    if (const auto s = a.daten.isEmpty() ? std::nullopt : YearStatistics::fromBytes(a.daten)) {
+        e.wert = *s;
+        return e;
+    }
+    e.ok = false;
+    e.fehlt = true;
+    e.grund = QStringLiteral("Für %1 ist keine Jahresstatistik gespeichert.").arg(year);
+    return e;
+}
+
+Ergebnis<> ServerLink::jahresstatistikSenden(int year, const YearStatistics& statistik)
+{
+    return speichern(req::kYearStatisticsWrite, QDate(year, 1, 1), statistik.toBytes());
+}
+
+Ergebnis<wire::DataInfo> ServerLink::datenInfoLesen()
+{
+    const Antwort a = anfrage(req::kDataInfo, m_plant, m_currentDay);
+    Ergebnis<wire::DataInfo> e = ergebnis<wire::DataInfo>(a, m_currentDay);
+    if (e.ok)
+        e.wert = a.info;
+    return e;
+}
+
+Ergebnis<> ServerLink::onlineDatenAbrufen(Onlinequelle quelle, const QDate& tag)
+{
+    return ergebnis<std::monostate>(
+        anfrage(quelle == Onlinequelle::Kanal ? req::kSewerData : req::kOnlineData, m_plant, tag), tag);
+}
+
+Ergebnis<> ServerLink::AuswahlLoeschen(const QString& file)
+{
+    return ergebnis<std::monostate>(
+        anfrage(req::kSelectionDelete, m_plant, m_currentDay, {}, QFileInfo(file).fileName()), m_currentDay);
+}
+
+Ergebnis<> ServerLink::AuswahlUmbenennen(const QString& file, const QString& newFile)
+{
+    if (nameTooLong(newFile)) {
+        MeldungFehler(zuLang(newFile));
+        Ergebnis<> e;
+        e.grund = zuLang(newFile);
+        return e;
+    }
+    return ergebnis<std::monostate>(anfrage(req::kSelectionRename, m_plant, m_currentDay, cp1252::encode(newFile),
+                                            QFileInfo(file).fileName()),
+                                    m_currentDay);
 }
 
 void ServerLink::SendMyData(const QByteArray& frame, const QString& command)
@@ -292,15 +368,13 @@ void ServerLink::SendMyData(const QByteArray& frame, const QString& command)
             return;
         if (!ensureConnected())
             return;
-        if (command == QLatin1String("PP"))
+        if (is(command, req::kLogon))
             m_relogonDue = false; // the operator logs on himself
         relogonIfNeeded();
-        m_requestFailed = false;
-        m_grund.clear();
         exchange(frame, command);
     } catch (...) {
         MeldungInfo(QStringLiteral("Fehler ! SendMyData"));
-        m_requestFailed = true;
+        failRequest();
     }
 }
 
@@ -336,7 +410,7 @@ bool ServerLink::ensureConnected()
     }
     m_connecting = false;
     if (m_socket->state() != QAbstractSocket::ConnectedState) {
-        m_requestFailed = true;
+        failRequest();
         return false;
     }
     m_socket->setSocketOption(QAbstractSocket::KeepAliveOption, 1);
@@ -352,10 +426,18 @@ void ServerLink::relogonIfNeeded()
         return;
     m_relogonDue = false;
     m_relogging = true;
-    const QByteArray frame = wire::buildRequest(QStringLiteral("PP"), m_plant, QDate::currentDate(),
+    Antwort* request = m_antwort;
+    Antwort logon;
+    m_antwort = &logon;
+    const QByteArray frame = wire::buildRequest(QString::fromLatin1(req::kLogon), m_plant, QDate::currentDate(),
                                                 m_relogonPassword, m_user.toUpper());
-    exchange(frame, QStringLiteral("PP"));
+    exchange(frame, QString::fromLatin1(req::kLogon));
+    m_antwort = request;
     m_relogging = false;
+    if (logon.gesendet && !logon.fehlgeschlagen && !logon.abgelehnt)
+        m_level = logon.stufe;
+    else
+        setLoggedIn(false);
     MeldungZeit(m_loggedIn ? QStringLiteral("Benutzer %1 wieder angemeldet.").arg(m_user)
                            : QStringLiteral("Benutzer %1 konnte nicht wieder angemeldet werden.").arg(m_user));
 }
@@ -374,8 +456,8 @@ bool ServerLink::exchange(const QByteArray& frame, const QString& command)
         return false;
     }
     m_awaiting = true;
-    m_lastRefused = false;
-    m_sent = true;
+    if (m_antwort)
+        m_antwort->gesendet = true;
     m_socket->write(frame);
     // Out now rather than on the next pass of the event loop: one wake-up less per request.
     m_socket->flush();
@@ -385,7 +467,7 @@ bool ServerLink::exchange(const QByteArray& frame, const QString& command)
         loop.exec();
     m_loop = nullptr;
     m_pending.clear();
-    return !m_requestFailed;
+    return !(m_antwort && m_antwort->fehlgeschlagen);
 }
 
 void ServerLink::endWait()
@@ -398,12 +480,16 @@ void ServerLink::endWait()
         m_loop->quit();
 }
 
-void ServerLink::failRequest() { m_requestFailed = true; }
+void ServerLink::failRequest()
+{
+    if (m_antwort)
+        m_antwort->fehlgeschlagen = true;
+}
 
 void ServerLink::setGrund(const QString& text)
 {
-    if (m_grund.isEmpty())
-        m_grund = text;
+    if (m_antwort && m_antwort->grund.isEmpty())
+        m_antwort->grund = text;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -411,22 +497,20 @@ void ServerLink::setGrund(const QString& text)
 
 namespace {
 
-const QString kAndereAnfrage = QStringLiteral("Eine andere Anfrage an den Server läuft noch.");
-
-QString holBefehl(Dateiart art)
+const char* holBefehl(Dateiart art)
 {
     switch (art) {
-    case Dateiart::Benannt: return QStringLiteral("CX");
-    case Dateiart::Monatsdaten: return QStringLiteral("RX");
-    case Dateiart::Bemerkungen: return QStringLiteral("RB");
-    case Dateiart::Serverliste: return QStringLiteral("CA");
-    case Dateiart::Parameternamen: return QStringLiteral("CN");
-    case Dateiart::Parametergruppen: return QStringLiteral("CG");
-    case Dateiart::Jahresspalten: return QStringLiteral("CJ");
-    case Dateiart::Berichtsauswahlen: return QStringLiteral("C1");
-    case Dateiart::Grafikauswahlen: return QStringLiteral("C2");
+    case Dateiart::Benannt: return req::kFileRead;
+    case Dateiart::Monatsdaten: return req::kMonthDaysRead;
+    case Dateiart::Bemerkungen: return req::kRemarksRead;
+    case Dateiart::Serverliste: return req::kSettingsRead;
+    case Dateiart::Parameternamen: return req::kCatalogueRead;
+    case Dateiart::Parametergruppen: return req::kGroupsRead;
+    case Dateiart::Jahresspalten: return req::kYearParametersRead;
+    case Dateiart::Berichtsauswahlen: return req::kReportSelectionsRead;
+    case Dateiart::Grafikauswahlen: return req::kGraphicSelectionsRead;
     }
-    return {};
+    return req::kFileRead;
 }
 
 } // namespace
@@ -436,31 +520,12 @@ QString ServerLink::zielname(Dateiart art, const QString& name, const QString& a
     switch (art) {
     case Dateiart::Serverliste:
         return anlage == QLatin1String("@_ANL0") ? QStringLiteral("SERVER.INI") : QStringLiteral("LIMITS%1.INI").arg(anlage);
-    case Dateiart::Parameternamen: return QStringLiteral("XNAM32.VMR");
-    case Dateiart::Parametergruppen: return QStringLiteral("XGRUP.VMR");
-    case Dateiart::Jahresspalten: return QStringLiteral("JPARM32.VMR");
-    case Dateiart::Berichtsauswahlen: return QStringLiteral("CxP.TXT");
-    case Dateiart::Grafikauswahlen: return QStringLiteral("CxG.TXT");
     case Dateiart::Benannt:
     case Dateiart::Monatsdaten:
     case Dateiart::Bemerkungen: break;
+    default: return QLatin1String(req::fixedFile(QString::fromLatin1(holBefehl(art))));
     }
     return QFileInfo(name).fileName();
-}
-
-Dateiergebnis ServerLink::dateiFehler(const QDate& tag) const
-{
-    Dateiergebnis e;
-    e.abgelehnt = m_sent && m_lastRefused;
-    if (!m_grund.isEmpty())
-        e.grund = m_grund;
-    else if (e.abgelehnt)
-        e.grund = QStringLiteral("Der Server hat die Anfrage abgelehnt.");
-    else if (!m_sent && !m_requestFailed)
-        e.grund = QStringLiteral("Die Anfrage für den %1 wurde nicht gesendet.").arg(wire::formatDate(tag));
-    else
-        e.grund = QStringLiteral("Netzwerkfehler ! Die Übertragung ist fehlgeschlagen.");
-    return e;
 }
 
 Dateiergebnis ServerLink::DateiHolen(Dateiart art, const QString& name, const QString& anlage, const QDate& tag)
@@ -478,65 +543,89 @@ Dateiergebnis ServerLink::DateiHolen(Dateiart art, const QString& name, const QS
         return e;
     }
     QFile::remove(localPath(ziel));
-    m_transferFile = ziel;
-    ServerBefehl(holBefehl(art), plant, day);
-    if (m_ausserhalb) {
-        // Nothing is kept for a period the logbook does not cover.
-        e.fehlt = true;
-        e.grund = m_grund;
+    const char* code = holBefehl(art);
+    // Only the named requests say which file they want; the others fetch their fixed one.
+    const bool benannt = art == Dateiart::Benannt;
+    const Antwort a = anfrage(code, plant, day, {}, benannt ? ziel : QString(), ziel);
+    e = ergebnis<QByteArray>(a, day);
+    if (!e.ok)
         return e;
-    }
-    if (!m_sent || m_requestFailed || m_lastRefused)
-        return dateiFehler(day);
     QFile f(localPath(ziel));
     if (!f.open(QIODevice::ReadOnly)) {
+        e.ok = false;
         e.fehlt = true;
         e.grund = QStringLiteral("Die Datei %1 ist auf dem Server nicht vorhanden.").arg(ziel);
         return e;
     }
-    e.inhalt = f.readAll();
+    e.wert = f.readAll();
     if (f.error() != QFileDevice::NoError) {
-        e.inhalt.clear();
+        e.ok = false;
+        e.wert.clear();
         e.grund = QStringLiteral("Datei %1 konnte nicht gelesen werden !").arg(ziel);
-        return e;
     }
-    e.ok = true;
     return e;
 }
+
+Dateiergebnis ServerLink::senden(const char* code, const QString& name, const QByteArray& inhalt, const QString& plant,
+                                 const QDate& day)
+{
+    if (is(QString::fromLatin1(code), req::kFileWrite))
+        MeldungInfo(QStringLiteral("Datei im VAZADUVIZOZID speichern: ") + name);
+    MeldungInfo(QStringLiteral("%1 Bytes.").arg(inhalt.size()));
+    // The server gets a plain file name, never a local directory. Only the server's "OK" is a
+    // save: a file not sent, a refusal or a lost reply are none.
+    return ergebnis<QByteArray>(anfrage(code, plant, day, inhalt, QFileInfo(name).fileName()), day);
+}
+
+namespace {
+
+// Why a file cannot be sent at all, or empty.
+QString sendenAbgewiesen(Dateiart art, const QString& name, bool busy)
+{
+    if (art != Dateiart::Benannt && art != Dateiart::Bemerkungen)
+        return QStringLiteral("Diese Datei kann nicht zum Server gesendet werden.");
+    if (busy)
+        return kAndereAnfrage;
+    if (QFileInfo(name).fileName().isEmpty())
+        return QStringLiteral("Kein Dateiname angegeben.");
+    return {};
+}
+
+} // namespace
 
 Dateiergebnis ServerLink::DateiSenden(const QString& name, const QByteArray& inhalt, const QString& anlage,
                                       const QDate& tag, Dateiart art)
 {
-    m_outgoing = inhalt;
-    Dateiergebnis e = ArbeitsdateiSenden(name, anlage, tag, art);
-    m_outgoing.reset();
-    return e;
+    Dateiergebnis e;
+    e.grund = sendenAbgewiesen(art, name, m_busy);
+    if (!e.grund.isEmpty())
+        return e;
+    return senden(art == Dateiart::Bemerkungen ? req::kRemarksWrite : req::kFileWrite, name, inhalt,
+                  anlage.isEmpty() ? m_plant : anlage, tag.isValid() ? tag : m_currentDay);
 }
 
 Dateiergebnis ServerLink::ArbeitsdateiSenden(const QString& name, const QString& anlage, const QDate& tag, Dateiart art)
 {
-    const QString plant = anlage.isEmpty() ? m_plant : anlage;
-    const QDate day = tag.isValid() ? tag : m_currentDay;
+    const QString fileName = QFileInfo(name).fileName();
     Dateiergebnis e;
-    if (art != Dateiart::Benannt && art != Dateiart::Bemerkungen) {
-        e.grund = QStringLiteral("Diese Datei kann nicht zum Server gesendet werden.");
+    e.grund = sendenAbgewiesen(art, name, m_busy);
+    if (!e.grund.isEmpty())
+        return e;
+    const QString path = localPath(name);
+    MeldungZeit(QStringLiteral("Schreiben :") + path);
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) {
+        MeldungZeit(QStringLiteral("Datei wurde nicht gefunden !"));
+        e.grund = QStringLiteral("Datei %1 wurde nicht gefunden !").arg(fileName);
         return e;
     }
-    if (m_busy) {
-        e.grund = kAndereAnfrage;
+    const QByteArray inhalt = f.readAll();
+    if (f.error() != QFileDevice::NoError || inhalt.size() != f.size()) {
+        MeldungZeit(QStringLiteral("Stream : Fehler beim Lesen ! Datei wurde nicht gesendet."));
+        e.grund = QStringLiteral("Datei %1 konnte nicht gelesen werden !").arg(fileName);
         return e;
     }
-    if (QFileInfo(name).fileName().isEmpty()) {
-        e.grund = QStringLiteral("Kein Dateiname angegeben.");
-        return e;
-    }
-    m_transferFile = name;
-    ServerBefehl(art == Dateiart::Bemerkungen ? QStringLiteral("WB") : QStringLiteral("WX"), plant, day);
-    // Only the server's "OK" is a save: a file not sent, a refusal or a lost reply are none.
-    if (!m_sent || m_requestFailed || m_lastRefused)
-        return dateiFehler(day);
-    e.ok = true;
-    return e;
+    return DateiSenden(name, inhalt, anlage, tag, art);
 }
 
 void ServerLink::netTimerTick()
@@ -590,7 +679,6 @@ void ServerLink::onSocketError()
 void ServerLink::CliSocketSessionConnected(int code)
 {
     try {
-        m_lastConnectError = code;
         if (code != 0) {
             failRequest();
             setGrund(QStringLiteral("Tarolog-Server ist nicht aktiv !"));
@@ -664,171 +752,230 @@ void ServerLink::onReadyRead()
 // ---------------------------------------------------------------------------------------------
 // Replies
 
+const std::vector<ServerLink::Antwortzeile>& ServerLink::antworttabelle()
+{
+    // Mirrors the server's routes: every request code it answers, with what its "OK" reply carries.
+    static const std::vector<Antwortzeile> table = [] {
+        std::vector<Antwortzeile> rows;
+        for (const req::Code& c : req::codes()) {
+            if (c.direction != req::Direction::Request)
+                continue;
+            Decoder d = &ServerLink::ohneDatenDecodieren;
+            switch (c.answered) {
+            case req::Payload::DayRecord: d = &ServerLink::tagDecodieren; break;
+            case req::Payload::DataInfo: d = &ServerLink::datenInfoDecodieren; break;
+            case req::Payload::File:
+            case req::Payload::DayRecords: d = &ServerLink::dateiDecodieren; break;
+            case req::Payload::MonthResult:
+            case req::Payload::YearStatistics: d = &ServerLink::ergebnisDecodieren; break;
+            case req::Payload::History: d = &ServerLink::verlaufDecodieren; break;
+            case req::Payload::Level: d = &ServerLink::anmeldungDecodieren; break;
+            case req::Payload::None:
+            case req::Payload::Text:
+            case req::Payload::Logon: break;
+            }
+            rows.push_back({&c, d});
+        }
+        return rows;
+    }();
+    return table;
+}
+
+const ServerLink::Antwortzeile* ServerLink::antwortzeile(const QString& code)
+{
+    for (const Antwortzeile& z : antworttabelle())
+        if (code == QLatin1String(z.code->code))
+            return &z;
+    return nullptr;
+}
+
 void ServerLink::handleFrame(const wire::Frame& f)
 {
     const QString cmd = f.header.command;
-    const bool forPending = m_awaiting && cmd == m_pending;
     try {
-        if (cmd == QLatin1String(req::kNotice)) {
+        if (is(cmd, req::kNotice)) {
             // A notice never answers the request that waits; only its own reply ends the wait.
-            m_serverText = cp1252::decode(f.payload);
-            const QString kind = f.header.name;
-            if (kind == QLatin1String("AKTU"))
-                newDataFlag = true;
-            else if (kind == QLatin1String("USER"))
-                rightsChangedFlag = true;
-            else if (kind == QLatin1String("DATE"))
-                dateRangeChangedFlag = true;
-            else
-                messageWaitingFlag = true;
-            emit frameHandled(cmd);
+            handleNotice(f);
             return;
         }
-        if (!forPending && answersOnlyItsRequest(cmd)) {
+        // Every reply goes to the caller that asked for it: a stray one (late, or a reply to a
+        // request never sent) must neither pass for the answer to another request nor land
+        // under another file's name.
+        if (!m_awaiting || cmd != m_pending || !m_antwort) {
             MeldungZeit(QStringLiteral("Antwort %1 ohne Anfrage verworfen.").arg(cmd));
             return;
         }
-        if (forPending) {
-            m_lastStatus = f.header.status;
-            m_lastRefused = f.header.status != QLatin1String("OK");
-        }
-        if (f.header.status != QLatin1String("OK")) {
-            handleRefusal(f);
-            return;
-        }
-        const QByteArray& p = f.payload;
-        if (cmd == QLatin1String(req::kDayRead) || cmd == QLatin1String(req::kPreviousDayRead)) {
-            if (p.size() != DayRecord::kSize) {
-                MeldungFehler(QStringLiteral("Fehler in der Datensatzgröße !"));
+        Antwort& a = *m_antwort;
+        a.name = f.header.name;
+        a.abgelehnt = f.header.status != QLatin1String("OK");
+        // A faulty reply is dropped: the request fails and runs into its time-out, as when no
+        // reply had come at all.
+        if (a.abgelehnt) {
+            if (!handleRefusal(f, a)) {
+                a.abgelehnt = false;
                 failRequest();
                 return;
             }
-            if (!checksumMatches(wire::doubleSum(p), f.header.checksum)) {
-                MeldungFehler(QStringLiteral("Echtdaten : Checksumme falsch !"));
-                failRequest();
-                return;
-            }
-            DayRecord rec;
-            bool numOk = false;
-            const qint64 number = f.header.name.trimmed().toLongLong(&numOk);
-            if (!rec.fromBytes(p) || !rec.date() || !numOk) {
-                MeldungFehler(QStringLiteral("Fehler im Datensatz !"));
-                failRequest();
-                return;
-            }
-            if (cmd == QLatin1String(req::kDayRead)) {
-                currentRecord = rec;
-                recordNumber = number;
-                if (number == 0)
-                    previousRecord.clear();
-            } else {
-                previousRecord = rec;
-            }
-        } else if (cmd == QLatin1String(req::kDataInfo)) {
-            if (p.size() != wire::kDataInfoSize) {
-                MeldungFehler(QStringLiteral("Data_Info : Falsche Größe !"));
-                failRequest();
-                return;
-            }
-            if (!checksumMatches(wire::byteSum(p), f.header.checksum)) {
-                MeldungFehler(QStringLiteral("Data_Info : Checksumme falsch !"));
-                failRequest();
-                return;
-            }
-            dataInfo = wire::DataInfo::decode(p);
-        } else if (isFileReply(cmd)) {
-            if (!checksumMatches(wire::byteSum(p), f.header.checksum)) {
-                MeldungFehler(QStringLiteral("%1 : Checksumme falsch !").arg(cmd));
-                failRequest();
-                return;
-            }
-            QString target;
-            if (cmd == QLatin1String(req::kSettingsRead))
-                target = f.header.plant == QLatin1String("@_ANL0") ? QStringLiteral("SERVER.INI")
-                                                                  : QStringLiteral("LIMITS%1.INI").arg(f.header.plant);
-            else if (const char* file = req::fixedFile(cmd))
-                target = QLatin1String(file);
-            else if (cmd == QLatin1String(req::kFileRead) || cmd == QLatin1String(req::kMonthDaysRead)
-                     || cmd == QLatin1String(req::kRemarksRead))
-                target = m_transferFile;
-            else {
+        } else if (const Antwortzeile* z = antwortzeile(cmd); !z || !(this->*(z->decode))(f, a)) {
+            if (!z)
                 MeldungFehler(QStringLiteral("Unbekannter Befehl : %1").arg(cmd));
-                target = QStringLiteral("TCP_DUMP.VMR");
-            }
-            if (!writeReceivedFile(target, p)) {
-                failRequest();
-            }
-        } else if (cmd == QLatin1String(req::kHistory)) {
-            if (!checksumMatches(wire::byteSum(p), f.header.checksum)) {
-                MeldungFehler(QStringLiteral("%1 : Checksumme falsch !").arg(cmd));
-                failRequest();
-                return;
-            }
-            m_historyReply = p;
-            m_historyName = f.header.name;
-        } else if (cmd == QLatin1String(req::kLogon)) {
-            m_loggedIn = true;
-            int level = p.isEmpty() ? 0 : static_cast<unsigned char>(p.at(0));
-            if (level == 0 || level > 4)
-                level = 4;
-            m_level = level;
-        } else if (cmd.startsWith(QLatin1Char('R'))) {
-            m_lastSub = f.header.name;
-            if (cmd == QLatin1String(req::kMonthResultRead) && m_lastSub == QLatin1String(req::kMonthResultRead)) {
-                if (p.size() != kMonthResultSize) {
-                    MeldungFehler(QStringLiteral("Monatsbericht fehlerhaft !"));
-                    failRequest();
-                } else {
-                    monthResult = p;
-                }
-            } else if (cmd == QLatin1String(req::kYearStatisticsRead) && m_lastSub == QLatin1String(req::kYearStatisticsRead)) {
-                if (p.size() != kAnnualRecordSize) {
-                    MeldungFehler(QStringLiteral("Jahresbericht fehlerhaft !"));
-                    failRequest();
-                } else {
-                    annualRecord = p;
-                }
-            }
+            failRequest();
+            return;
+        } else {
+            emit frameHandled(cmd);
         }
-        emit frameHandled(cmd);
     } catch (...) {
         MeldungInfo(QStringLiteral("Fehler ! CliSocketDataComplete"));
+        failRequest();
     }
-    if (forPending)
-        endWait();
+    endWait();
 }
 
-void ServerLink::handleRefusal(const wire::Frame& f)
+void ServerLink::handleNotice(const wire::Frame& f)
+{
+    m_serverText = cp1252::decode(f.payload);
+    const QString kind = f.header.name;
+    if (kind == QLatin1String("AKTU"))
+        m_newData = true;
+    else if (kind == QLatin1String("USER"))
+        m_rightsChanged = true;
+    else if (kind == QLatin1String("DATE"))
+        m_dateRangeChanged = true;
+    else
+        m_messageWaiting = true;
+    emit noticeReceived(kind);
+    emit frameHandled(f.header.command);
+}
+
+bool ServerLink::tagDecodieren(const wire::Frame& f, Antwort& a)
+{
+    const QByteArray& p = f.payload;
+    if (p.size() != DayRecord::kSize) {
+        MeldungFehler(QStringLiteral("Fehler in der Datensatzgröße !"));
+        return false;
+    }
+    if (!checksumMatches(wire::doubleSum(p), f.header.checksum)) {
+        MeldungFehler(QStringLiteral("Echtdaten : Checksumme falsch !"));
+        return false;
+    }
+    bool numOk = false;
+    a.nummer = f.header.name.trimmed().toLongLong(&numOk);
+    if (!a.satz.fromBytes(p) || !a.satz.date() || !numOk) {
+        MeldungFehler(QStringLiteral("Fehler im Datensatz !"));
+        return false;
+    }
+    return true;
+}
+
+bool ServerLink::datenInfoDecodieren(const wire::Frame& f, Antwort& a)
+{
+    if (f.payload.size() != wire::kDataInfoSize) {
+        MeldungFehler(QStringLiteral("Data_Info : Falsche Größe !"));
+        return false;
+    }
+    if (!checksumMatches(wire::byteSum(f.payload), f.header.checksum)) {
+        MeldungFehler(QStringLiteral("Data_Info : Checksumme falsch !"));
+        return false;
+    }
+    a.info = wire::DataInfo::decode(f.payload);
+    return true;
+}
+
+bool ServerLink::dateiDecodieren(const wire::Frame& f, Antwort& a)
 {
     const QString cmd = f.header.command;
-    const bool forPending = m_awaiting && cmd == m_pending;
-    if (forPending)
-        setGrund(f.header.name.trimmed().isEmpty() ? QStringLiteral("Der Server hat die Anfrage abgelehnt.") : f.header.name);
-    if (cmd == QLatin1String("PP")) {
+    if (!checksumMatches(wire::byteSum(f.payload), f.header.checksum)) {
+        MeldungFehler(QStringLiteral("%1 : Checksumme falsch !").arg(cmd));
+        return false;
+    }
+    QString target = a.ziel;
+    if (is(cmd, req::kSettingsRead))
+        target = f.header.plant == QLatin1String("@_ANL0") ? QStringLiteral("SERVER.INI")
+                                                          : QStringLiteral("LIMITS%1.INI").arg(f.header.plant);
+    else if (const char* file = req::fixedFile(cmd))
+        target = QLatin1String(file);
+    if (target.isEmpty()) {
+        MeldungFehler(QStringLiteral("Kein Dateiname für die Antwort %1 !").arg(cmd));
+        return false;
+    }
+    if (!writeReceivedFile(target, f.payload))
+        return false;
+    MeldungZeit(is(cmd, req::kFileRead) ? QStringLiteral("Datei %1 : %2").arg(target, f.header.name)
+                                       : QStringLiteral("CliSocketDataComplete: Befehl %1 --> %2").arg(cmd, f.header.name));
+    return true;
+}
+
+bool ServerLink::ergebnisDecodieren(const wire::Frame& f, Antwort& a)
+{
+    // A reply named after its request carries the stored record; any other name: none is stored.
+    const QString cmd = f.header.command;
+    if (f.header.name != cmd)
+        return true;
+    const bool monat = is(cmd, req::kMonthResultRead);
+    if (f.payload.size() != (monat ? kMonthResultSize : kAnnualRecordSize)) {
+        MeldungFehler(monat ? QStringLiteral("Monatsbericht fehlerhaft !") : QStringLiteral("Jahresbericht fehlerhaft !"));
+        return false;
+    }
+    a.daten = f.payload;
+    return true;
+}
+
+bool ServerLink::verlaufDecodieren(const wire::Frame& f, Antwort& a)
+{
+    if (!checksumMatches(wire::byteSum(f.payload), f.header.checksum)) {
+        MeldungFehler(QStringLiteral("%1 : Checksumme falsch !").arg(f.header.command));
+        return false;
+    }
+    a.daten = f.payload;
+    return true;
+}
+
+bool ServerLink::anmeldungDecodieren(const wire::Frame& f, Antwort& a)
+{
+    m_loggedIn = true;
+    int level = f.payload.isEmpty() ? 0 : static_cast<unsigned char>(f.payload.at(0));
+    if (level == 0 || level > 4)
+        level = 4;
+    m_level = level;
+    a.stufe = level;
+    return true;
+}
+
+bool ServerLink::ohneDatenDecodieren(const wire::Frame& f, Antwort&)
+{
+    if (f.payload.isEmpty() || checksumMatches(wire::byteSum(f.payload), f.header.checksum)) {
+        MeldungZeit(QStringLiteral("CliSocketDataComplete: Befehl %1 --> %2").arg(f.header.command, f.header.name));
+        return true;
+    }
+    MeldungFehler(QStringLiteral("%1 : Checksumme falsch !").arg(f.header.command));
+    return false;
+}
+
+bool ServerLink::handleRefusal(const wire::Frame& f, Antwort& a)
+{
+    const QString cmd = f.header.command;
+    if (!f.payload.isEmpty() && !checksumMatches(wire::byteSum(f.payload), f.header.checksum)
+        && !is(cmd, req::kLogon) && !is(cmd, req::kHistory)) {
+        MeldungFehler(QStringLiteral("%1 : Checksumme falsch !").arg(cmd));
+        return false;
+    }
+    setGrund(f.header.name.trimmed().isEmpty() ? QStringLiteral("Der Server hat die Anfrage abgelehnt.") : f.header.name);
+    if (is(cmd, req::kLogon)) {
         setLoggedIn(false);
-    } else if (cmd == QLatin1String(wire::kHistoryCommand)) {
+    } else if (is(cmd, req::kHistory)) {
         // A server without history refuses the code it does not know; the caller says so in
         // its own words, it is no network fault.
-        m_historyName = f.header.name;
         MeldungZeit(QStringLiteral("Änderungsverlauf: %1").arg(f.header.name));
     } else if (f.payload.isEmpty()) {
         MeldungFehler(f.header.name);
-        if (forPending)
-            failRequest();
-    } else if (checksumMatches(wire::byteSum(f.payload), f.header.checksum)) {
-        if (cmd == QLatin1String("CX"))
-            MeldungZeit(QStringLiteral("Datei %1 : %2").arg(m_transferFile, f.header.name));
-        else
-            MeldungZeit(QStringLiteral("CliSocketDataComplete: Befehl %1 --> %2").arg(cmd, f.header.name));
+        a.fehlgeschlagen = true;
+    } else if (is(cmd, req::kFileRead)) {
+        MeldungZeit(QStringLiteral("Datei %1 : %2").arg(a.ziel, f.header.name));
     } else {
-        MeldungFehler(QStringLiteral("%1 : Checksumme falsch !").arg(cmd));
-        if (forPending)
-            failRequest();
-        return;
+        MeldungZeit(QStringLiteral("CliSocketDataComplete: Befehl %1 --> %2").arg(cmd, f.header.name));
     }
     emit frameHandled(cmd);
-    if (forPending)
-        endWait();
+    return true;
 }
 
 bool ServerLink::writeReceivedFile(const QString& name, const QByteArray& payload)
@@ -856,35 +1003,37 @@ bool ServerLink::writeReceivedFile(const QString& name, const QByteArray& payloa
 // ---------------------------------------------------------------------------------------------
 // Users and rights
 
-bool ServerLink::sendLogon(const QString& user, const QByteArray& scrambledField)
+Ergebnis<int> ServerLink::anmelden(const QString& user, const QByteArray& scrambledField)
 {
-    m_ppUser = user;
-    m_ppField = scrambledField;
     m_loggedIn = false;
-    ServerBefehl(QStringLiteral("PP"), m_plant, QDate::currentDate());
-    m_ppField.clear();
-    if (m_loggedIn) {
-        m_user = user;
-        // After a password change only the new password is valid for a later silent log-on.
-        const qsizetype sep = scrambledField.indexOf(rechte::kNewPasswordSeparator);
-        m_relogonPassword = sep >= 0 ? scrambledField.mid(sep + 1) : scrambledField;
-        m_relogonDue = false;
+    const Antwort a = anfrage(req::kLogon, m_plant, QDate::currentDate(), scrambledField, user.toUpper());
+    Ergebnis<int> e = ergebnis<int>(a, QDate::currentDate());
+    if (!e.ok || !m_loggedIn) {
+        e.ok = false;
+        return e;
     }
-    return m_loggedIn;
+    e.wert = a.stufe;
+    m_user = user;
+    // After a password change only the new password is valid for a later silent log-on.
+    const qsizetype sep = scrambledField.indexOf(rechte::kNewPasswordSeparator);
+    m_relogonPassword = sep >= 0 ? scrambledField.mid(sep + 1) : scrambledField;
+    m_relogonDue = false;
+    return e;
 }
 
 std::optional<int> ServerLink::sendeAnmeldung(const QString& userUpper, const QByteArray& passwordField)
 {
-    if (!sendLogon(userUpper, passwordField))
+    const Ergebnis<int> e = anmelden(userUpper, passwordField);
+    if (!e.ok)
         return std::nullopt;
-    return m_level;
+    return e.wert;
 }
 
 int ServerLink::Rechte_senden()
 {
     try {
         MeldungInfo(QStringLiteral("TCP-Headergröße : %1").arg(WireHeader::kSize));
-        rightsChangedFlag = false;
+        m_rightsChanged = false;
         const Dateiergebnis datei = DateiHolen(QStringLiteral("RECHTE.VMR"), QStringLiteral("@_ANL0"));
         if (!datei.ok && !datei.fehlt) {
             MeldungZeit(QStringLiteral("Benutzer-Rechte konnten nicht übertragen werden !"));
@@ -897,7 +1046,7 @@ int ServerLink::Rechte_senden()
             return 1;
         }
         MeldungInfo(QStringLiteral("Benutzer-Rechte :"));
-        const rechte::ReadResult r = rechte::readFile(datei.inhalt, rights);
+        const rechte::ReadResult r = rechte::readFile(datei.wert, rights);
         if (!r.ok) {
             MeldungZeit(QStringLiteral("Datei >RECHTE.VMR< ist fehlerhaft !"));
             if (m_prompt)
@@ -1088,25 +1237,27 @@ bool ServerLink::Servereinstellungen_aendern()
     return true;
 }
 
-void ServerLink::Aktualisiere_DATA()
+bool ServerLink::Aktualisiere_DATA()
 {
     try {
-        dateRangeChangedFlag = false;
-        ServerBefehl(QStringLiteral("DI"), m_plant, m_currentDay);
+        m_dateRangeChanged = false;
+        const Ergebnis<wire::DataInfo> info = datenInfoLesen();
         // A refusal brings no Data_Info; the previous range would be taken for this plant's.
-        if (m_requestFailed || m_lastRefused) {
+        if (!info.ok) {
             if (m_prompt)
                 m_prompt->message(QStringLiteral("Netzwerkfehler !"));
-            return;
+            return false;
         }
-        m_firstDay = wire::DataInfo::fromDayNumber(dataInfo.firstDay);
-        m_lastDay = wire::DataInfo::fromDayNumber(dataInfo.lastDay);
-        m_recordCount = dataInfo.count;
+        m_firstDay = wire::DataInfo::fromDayNumber(info.wert.firstDay);
+        m_lastDay = wire::DataInfo::fromDayNumber(info.wert.lastDay);
+        m_recordCount = info.wert.count;
         const qint64 span = (m_firstDay.isValid() && m_lastDay.isValid()) ? m_firstDay.daysTo(m_lastDay) + 1 : -1;
         if (span != m_recordCount && m_prompt)
             m_prompt->message(QStringLiteral("Satzzahl passt nicht zum Datum !"));
+        return true;
     } catch (...) {
         MeldungInfo(QStringLiteral("Fehler ! Aktualisiere_DATA"));
+        return false;
     }
 }
 
@@ -1157,10 +1308,6 @@ void ServerLink::Anlage_wechseln(int index)
             if (status > 0 && m_prompt)
                 m_prompt->message(QStringLiteral("Fehler bei Initialisierung !  Status=%1").arg(status));
         }
-        recordNumber = 0;
-        currentRecord.clear();
-        previousRecord.clear();
-        savedRecord.clear();
         Aktualisiere_DATA();
         m_initialised = true;
         if (afterPlantSwitch)
@@ -1177,22 +1324,22 @@ void ServerLink::timer1Tick()
         return;
     m_inTimer1 = true;
     try {
-        if (messageWaitingFlag) {
-            messageWaitingFlag = false;
+        if (m_messageWaiting) {
+            m_messageWaiting = false;
             if (m_prompt)
                 m_prompt->message(QStringLiteral("Nachricht vom Server : ") + m_serverText);
         }
-        if (newDataFlag && canRefreshDay && canRefreshDay()) {
-            newDataFlag = false;
+        if (m_newData && canRefreshDay && canRefreshDay()) {
+            m_newData = false;
             MeldungZeit(QStringLiteral("Neue ONDAX-Daten wurden abgerufen."));
             if (m_prompt)
                 m_prompt->message(QStringLiteral("Neue ONDAX-Daten wurden abgerufen."));
             if (refreshDay)
                 refreshDay();
         }
-        if (rightsChangedFlag)
+        if (m_rightsChanged)
             Rechte_senden();
-        if (dateRangeChangedFlag)
+        if (m_dateRangeChanged)
             Aktualisiere_DATA();
     } catch (...) {
         MeldungInfo(QStringLiteral("Fehler ! Timer1Timer"));

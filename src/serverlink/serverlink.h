@@ -1,11 +1,12 @@
 #pragma once
 // The workstation's one connection to the data server and everything that hangs on it: the
-// request/reply exchange, the records and files the replies fill, the server's own notices, the
-// log-on state, the logbook's date range and the month cache. Lives on the UI thread; every
-// request is synchronous for its caller and only one is ever outstanding.
+// request/reply exchange, the server's own notices, the log-on state, the logbook's date range
+// and the month cache. Lives on the UI thread; every request is synchronous for its caller, only
+// one is ever outstanding, and each returns what it brought to its caller alone.
 #include "protocol/rechte.h"
 #include "model/dayrecord.h"
 #include "protocol/TCP_Defs.h"
+#include "protocol/requestcodes.h"
 #include "model/settings.h"
 #include "model/monthresult.h"
 #include "model/yearstatistics.h"
@@ -21,20 +22,41 @@
 #include <array>
 #include <functional>
 #include <optional>
+#include <variant>
+#include <vector>
 
 class Prompt;
 class QEventLoop;
 class QTcpSocket;
 
-// What one file transfer came to. A fetch is ok when the server sent the file (it is then also in
-// the working directory); a save is ok only when the server confirmed it. Otherwise grund says
-// why, in German: the server's own reason when it refused.
-struct Dateiergebnis {
+// What one request came to, handed to its caller. ok: the server answered "OK" and what it sent
+// was sound (a save: the server confirmed it). fehlt: the server holds nothing for it (no such
+// file, no stored result) or the logbook does not cover the period. abgelehnt: the server answered
+// and refused. Otherwise the request failed on the way. grund says why, in German: the server's
+// own reason when it refused.
+template <typename T = std::monostate>
+struct Ergebnis {
     bool ok = false;
-    bool fehlt = false;     // fetch: the server holds no such file (or the logbook not that period)
-    bool abgelehnt = false; // the server answered and refused
-    QByteArray inhalt;      // fetch: the file's bytes
+    bool fehlt = false;
+    bool abgelehnt = false;
+    T wert{};
     QString grund;
+};
+
+// A file fetch brings the file's bytes (it is then also in the working directory).
+using Dateiergebnis = Ergebnis<QByteArray>;
+
+// A day as the server keeps it, with its record number (0: the day precedes the logbook).
+struct Tagessatz {
+    DayRecord satz;
+    qint64 nummer = 0;
+};
+
+// The day the main window shows and the day before it, which its formulas read.
+struct TagMitVortag {
+    DayRecord tag;
+    DayRecord vortag; // all missing before the logbook's first day
+    qint64 nummer = 0;
 };
 
 // The file requests. Benannt is "CX" / "WX" by name, Monatsdaten "RX", Bemerkungen "RB" / "WB";
@@ -76,20 +98,30 @@ public:
     void setNoticeTimerEnabled(bool on);
 
     // --- requests -----------------------------------------------------------------------------
-    // Sends one request and returns when its reply has been handled, the time-out expired or
-    // nothing could be sent. Returns !requestFailed().
-    bool ServerBefehl(const QString& command, const QString& plant, const QDate& date);
-    bool requestFailed() const { return m_requestFailed; }
+    // Every request is answered to its caller and leaves nothing behind for the next one to read.
     bool busy() const { return m_busy; }
-    // False when the last request was not handed to the server at all (date outside the
-    // logbook, file to send missing, no connection).
-    bool lastRequestSent() const { return m_sent; }
-    // Status of the last reply handled ("OK", "NO", …).
-    QString lastReplyStatus() const { return m_lastStatus; }
-    // True when the last request was refused by the server (any status other than "OK").
-    bool lastReplyRefused() const { return m_lastRefused; }
     void close();
     bool isConnected() const;
+
+    // "DR": one day of the current plant.
+    Ergebnis<Tagessatz> tagLesen(const QDate& tag);
+    // "HR" for the day before, then "DR": what the main window shows and computes with.
+    Ergebnis<TagMitVortag> tagMitVortagLesen(const QDate& tag);
+    // "DW": the day the operator edited in the main window, stored under tag.
+    Ergebnis<> tagSchreiben(const DayRecord& satz, const QDate& tag);
+    // "DZ": a day written from the quick entry.
+    Ergebnis<> schnelleingabeSchreiben(const DayRecord& satz, const QDate& tag);
+    // "RM" / "WM": the stored results of a month; fehlt when the server keeps none.
+    Ergebnis<MonthResult> monatsergebnisHolen(int month, int year);
+    Ergebnis<> monatsergebnisSenden(int month, int year, const MonthResult& ergebnis);
+    // "RJ" / "WJ": the stored statistics of a year; fehlt when the server keeps none.
+    Ergebnis<YearStatistics> jahresstatistikHolen(int year);
+    Ergebnis<> jahresstatistikSenden(int year, const YearStatistics& statistik);
+    // "DI": the logbook's first and last day and its record count.
+    Ergebnis<wire::DataInfo> datenInfoLesen();
+    // "DE" (ONDAX) or "DK" (sewer data): the server fetches the online data from day on.
+    enum class Onlinequelle { Ondax, Kanal };
+    Ergebnis<> onlineDatenAbrufen(Onlinequelle quelle, const QDate& tag);
 
     // --- files --------------------------------------------------------------------------------
     // Every file goes to and from the server through these; anlage empty = the current plant, tag
@@ -110,30 +142,18 @@ public:
     // The local name a fetch of art lands under.
     static QString zielname(Dateiart art, const QString& name, const QString& anlage);
 
-    // Current transfer file name: the file the next file command concerns. Set by the file calls
-    // above; only the protocol's own tests set it by hand.
-    void setTransferFile(const QString& name) { m_transferFile = name; }
-    QString transferFile() const { return m_transferFile; }
     // Deletes or renames a stored selection of the current plant ("{name}.CxP" / "{name}.CxG");
-    // the server wants a logged-on user. True when the server confirmed it.
-    bool AuswahlLoeschen(const QString& file);
-    bool AuswahlUmbenennen(const QString& file, const QString& newFile);
+    // the server wants a logged-on user. ok only when the server confirmed it.
+    Ergebnis<> AuswahlLoeschen(const QString& file);
+    Ergebnis<> AuswahlUmbenennen(const QString& file, const QString& newFile);
     // Local path of a transfer file: always inside the working directory.
     static QString localPath(const QString& name);
 
-    // --- state the replies fill ---------------------------------------------------------------
+    // --- working state -------------------------------------------------------------------------
     QString plant() const { return m_plant; }
     void setPlant(const QString& id) { m_plant = id; }
     QDate currentDay() const { return m_currentDay; }
     void setCurrentDay(const QDate& d) { m_currentDay = d; }
-
-    DayRecord currentRecord;  // "DR"
-    DayRecord previousRecord; // "HR", or all missing when "DR" carries record number 0
-    DayRecord savedRecord;    // copy the day view takes after each read
-    qint64 recordNumber = 0;  // record number of the last "DR"
-    QByteArray monthResult;   // current monthly result, 11,881 bytes
-    QByteArray annualRecord;  // current annual record, 11,132 bytes
-    wire::DataInfo dataInfo;  // payload of the last accepted "DI" reply
 
     // Logbook range as stored by Aktualisiere_DATA.
     QDate firstDay() const { return m_firstDay; }
@@ -141,26 +161,19 @@ public:
     qint32 recordCount() const { return m_recordCount; }
     void setDateRange(const QDate& first, const QDate& last, qint32 count = 0);
 
-    QString lastSubCommand() const { return m_lastSub; }
-    void clearLastSubCommand() { m_lastSub.clear(); }
-
-    // Server notices ("XX").
+    // The text of the server's last notice.
     QString serverText() const { return m_serverText; }
-    bool newDataFlag = false;          // "AKTU"
-    bool rightsChangedFlag = false;    // "USER"
-    bool dateRangeChangedFlag = false; // "DATE"
-    bool messageWaitingFlag = false;   // anything else
 
     bool initialised() const { return m_initialised; }
     void setInitialised(bool on) { m_initialised = on; }
-    int lastConnectError() const { return m_lastConnectError; }
 
     // --- users and rights ---------------------------------------------------------------------
     // Sends "PP" with the upper-cased user name and the scrambled password field (old password,
-    // optionally separator 0xFF and the new one). Returns the logged-on state afterwards.
-    bool sendLogon(const QString& user, const QByteArray& scrambledField);
-    // The same in the shape the log-on dialog's logic asks for: the granted level (1 … 4), or
-    // nullopt when the server refused or the request failed.
+    // optionally separator 0xFF and the new one). The granted level (1 … 4) when the server
+    // logged the user on.
+    Ergebnis<int> anmelden(const QString& user, const QByteArray& scrambledField);
+    // The same in the shape the log-on dialog's logic asks for: nullopt when the server refused
+    // or the request failed.
     std::optional<int> sendeAnmeldung(const QString& userUpper, const QByteArray& passwordField);
     bool loggedIn() const { return m_loggedIn; }
     void setLoggedIn(bool on);
@@ -187,7 +200,9 @@ public:
     // The connection steps of program launch: local server, first contact, rights. 0 or -1
     // (then quitRequested has been emitted).
     int Verbindungsaufbau();
-    void Aktualisiere_DATA();
+    // Reads the logbook's range ("DI") into firstDay/lastDay/recordCount; false when it could
+    // not (the previous range then stays).
+    bool Aktualisiere_DATA();
     // Reads the plant names from SERVER.INI [Multi]; they also become plantList().
     QStringList Anlagen_eintragen();
     QStringList plantList() const { return m_plants; }
@@ -223,8 +238,6 @@ public:
     // Reads the days of selected month up to endDay into days (each first set to all missing).
     // Returns the number of days read, or -1 after a fault (the days read so far stay).
     int Monat_Lesen(const QDate& month, const QDate& endDay, std::array<DayRecord, 31>& days);
-    // Writes the current-day record: "DW" for the day shown, "DZ" for a given day.
-    bool Tag_Schreiben(const QString& command, const QDate& date);
 
     // --- change history (src/serverlink/aenderungsverlauf.cpp) ----------------------------------
     struct VerlaufEintrag {
@@ -257,9 +270,52 @@ signals:
     void quitRequested();                        // ConnectToServer gave up at launch
     void statusText(const QString& text);
     void frameHandled(const QString& command);   // after every accepted reply or notice
+    void noticeReceived(const QString& kind);     // a notice of the server: "AKTU", "USER", "DATE" …
     void settingsEdited(const TcpIpSettings& values); // write these to TAROLOG.INI
 
 private:
+    // What the reply to the request in flight brought; the reply table's decoders fill it.
+    struct Antwort {
+        bool gesendet = false;       // handed to the server
+        bool fehlgeschlagen = false; // no sound reply: network, time-out, faulty payload
+        bool abgelehnt = false;      // the server answered and refused
+        bool ausserhalb = false;     // not sent: the period lies outside the logbook
+        QString grund;
+        QString ziel;                // where a file reply lands
+        QString name;                // the reply's Name field
+        QByteArray daten;            // the payload, once its checks passed
+        DayRecord satz;              // "DR" / "HR"
+        qint64 nummer = 0;
+        wire::DataInfo info;         // "DI"
+        int stufe = 0;               // "PP"
+    };
+    // One row per reply code: how its "OK" payload is checked and taken.
+    using Decoder = bool (ServerLink::*)(const wire::Frame&, Antwort&);
+    struct Antwortzeile {
+        const req::Code* code;
+        Decoder decode;
+    };
+    static const std::vector<Antwortzeile>& antworttabelle();
+    static const Antwortzeile* antwortzeile(const QString& code);
+    bool tagDecodieren(const wire::Frame& f, Antwort& a);
+    bool datenInfoDecodieren(const wire::Frame& f, Antwort& a);
+    bool dateiDecodieren(const wire::Frame& f, Antwort& a);
+    bool ergebnisDecodieren(const wire::Frame& f, Antwort& a);
+    bool verlaufDecodieren(const wire::Frame& f, Antwort& a);
+    bool anmeldungDecodieren(const wire::Frame& f, Antwort& a);
+    bool ohneDatenDecodieren(const wire::Frame& f, Antwort& a);
+
+    // Sends one request and returns when its reply has been handled, the time-out expired or
+    // nothing could be sent.
+    Antwort anfrage(const char* code, const QString& plant, const QDate& date, const QByteArray& payload = {},
+                    const QString& name = {}, const QString& ziel = {});
+    // The caller's result from a reply: ok, fehlt, abgelehnt and the reason.
+    template <typename T>
+    Ergebnis<T> ergebnis(const Antwort& a, const QDate& tag) const;
+    Ergebnis<> speichern(const char* code, const QDate& tag, const QByteArray& payload);
+    Dateiergebnis senden(const char* code, const QString& name, const QByteArray& inhalt, const QString& plant,
+                         const QDate& day);
+
     void SendMyData(const QByteArray& frame, const QString& command);
     void onReadyRead();
     void onConnected();
@@ -267,16 +323,16 @@ private:
     void onSocketError();
     void CliSocketSessionConnected(int code);
     void handleFrame(const wire::Frame& f);
-    void handleRefusal(const wire::Frame& f);
+    void handleNotice(const wire::Frame& f);
+    // False when the refusal itself is faulty and is dropped.
+    bool handleRefusal(const wire::Frame& f, Antwort& a);
     bool writeReceivedFile(const QString& name, const QByteArray& payload);
     void endWait();
     void failRequest();
-    // Keeps the first reason a request failed for, for the file calls' result.
+    // Keeps the first reason a request failed for, for the caller's result.
     void setGrund(const QString& text);
-    Dateiergebnis dateiFehler(const QDate& tag) const;
     bool ensureConnected();
     bool exchange(const QByteArray& frame, const QString& command);
-    bool buildPayload(const QString& command, QByteArray& payload, QString& name, bool& abort);
     void relogonIfNeeded();
 
     TcpIpSettings m_settings;
@@ -292,37 +348,27 @@ private:
     int m_ticks = 0;
     bool m_quickStop = false;
     bool m_awaiting = false;
-    bool m_requestFailed = false;
     bool m_busy = false;
-    bool m_sent = false;
     bool m_inTimer1 = false;
     bool m_connecting = false;
     bool m_quietClose = false;
     bool m_initialised = false;
-    QString m_pending;   // command of the request awaiting its reply
-    QString m_lastStatus;
-    bool m_lastRefused = false;
-    int m_lastConnectError = 0;
-    QString m_transferFile;
-    QString m_renameTarget;
-    std::optional<QByteArray> m_outgoing; // bytes of the file being sent, instead of the local copy
-    QString m_grund;                      // why the last request failed or was refused
-    bool m_ausserhalb = false;            // the last request was not sent: outside the logbook
+    QString m_pending;            // command of the request awaiting its reply
+    Antwort* m_antwort = nullptr; // its reply, while it is awaited
     QString m_plant = QStringLiteral("@_ANL0");
     QDate m_currentDay = QDate::currentDate();
     QDate m_firstDay, m_lastDay;
     qint32 m_recordCount = 0;
-    QString m_lastSub;
+    // The server's notices ("XX"), acted on by the one-second timer.
     QString m_serverText;
-    QString m_historyQuery;    // Name of the next history request
-    QByteArray m_historyReply; // payload of the last accepted history reply
-    QString m_historyName;     // its Name ("MEHR" / "ENDE") or the refusal's reason
+    bool m_newData = false;          // "AKTU"
+    bool m_rightsChanged = false;    // "USER"
+    bool m_dateRangeChanged = false; // "DATE"
+    bool m_messageWaiting = false;   // anything else
     QStringList m_plants;
     bool m_loggedIn = false;
     int m_level = 4;
     QString m_user = QStringLiteral("Gast");
-    QString m_ppUser;
-    QByteArray m_ppField;
     QByteArray m_relogonPassword;
     bool m_relogonDue = false;
     bool m_relogging = false;

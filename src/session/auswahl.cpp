@@ -129,7 +129,7 @@ bool Auswahl::fetchSelection(const QString& file, QByteArray& data)
         m_prompt.message(QStringLiteral("Auswahl konnte nicht gelesen werden !"));
         return false;
     }
-    data = e.inhalt;
+    data = e.wert;
     return e.ok;
 }
 
@@ -278,7 +278,7 @@ bool Auswahl::loeschen(Art art, const QString& name)
         if (!angemeldet())
             return false;
         const QString file = dateiname(stored, art);
-        if (!m_link.AuswahlLoeschen(file)) {
+        if (!m_link.AuswahlLoeschen(file).ok) {
             m_prompt.message(QStringLiteral("Auswahl %1 konnte nicht gelöscht werden !").arg(stored));
             return false;
         }
@@ -323,7 +323,7 @@ bool Auswahl::umbenennen(Art art, const QString& name)
         }
         if (!angemeldet())
             return false;
-        if (!m_link.AuswahlUmbenennen(dateiname(stored, art), dateiname(neu, art))) {
+        if (!m_link.AuswahlUmbenennen(dateiname(stored, art), dateiname(neu, art)).ok) {
             m_prompt.message(QStringLiteral("Auswahl %1 konnte nicht umbenannt werden !").arg(stored));
             return false;
         }

@@ -48,8 +48,7 @@ TEST_F(InterneVariablenDialogTest, StoredGridReachesTheServerForTheInstallation)
     QString reloaded;
     dlg.eigenueberwachungNeuLaden = [&](const QString& p) { reloaded = p; };
     dlg.senden = [&](const QString& name) {
-        ws.link.setTransferFile(name);
-        return ws.link.ServerBefehl(QStringLiteral("WX"), QStringLiteral("@_ANL0"), ws.link.currentDay());
+        return ws.link.ArbeitsdateiSenden(name, QStringLiteral("@_ANL0")).ok;
     };
     dlg.gridAnzeigen();
 
@@ -88,8 +87,7 @@ TEST_F(InterneVariablenDialogTest, BadIndexBlocksSavingAndServerRefusesWithoutLo
     int sent = 0;
     dlg.senden = [&](const QString& name) {
         ++sent;
-        ws.link.setTransferFile(name);
-        return ws.link.ServerBefehl(QStringLiteral("WX"), QStringLiteral("@_ANL0"), ws.link.currentDay());
+        return ws.link.ArbeitsdateiSenden(name, QStringLiteral("@_ANL0")).ok;
     };
     dlg.gridAnzeigen();
     dlg.cbInit->setChecked(true); // empty rows get their row number; 101 is kept and refused

@@ -61,9 +61,10 @@ protected:
     // The record of a day as the server holds it now.
     static DayRecord serverDay(TForm1& w, const QDate& d)
     {
-        EXPECT_TRUE(w.link().ServerBefehl(QStringLiteral("DR"), w.link().plant(), d));
-        EXPECT_EQ(w.link().currentRecord.date(), d);
-        return w.link().currentRecord;
+        const Ergebnis<Tagessatz> e = w.link().tagLesen(d);
+        EXPECT_TRUE(e.ok);
+        EXPECT_EQ(e.wert.satz.date(), d);
+        return e.wert.satz;
     }
     QString log() const { return prompt.log.join(QLatin1Char('|')); }
 

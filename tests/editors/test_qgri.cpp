@@ -124,8 +124,7 @@ TEST_F(QGridTest, SavingChangesOnlyTheEditedCellAndWhatIsComputedFromIt)
     for (int t = 0; t < tage; ++t) {
         DayRecord d = serverDay(*w, monat.addDays(t));
         d.setParam(kBsbZulauf, 100.125 + t);
-        w->link().currentRecord = d;
-        ASSERT_TRUE(w->link().Tag_Schreiben(QStringLiteral("DZ"), monat.addDays(t))) << log().toStdString();
+        ASSERT_TRUE(w->link().schnelleingabeSchreiben(d, monat.addDays(t)).ok) << log().toStdString();
         vorher.push_back(serverDay(*w, monat.addDays(t)));
         ASSERT_EQ(vorher.back().param(kBsbZulauf), 100.125 + t);
     }

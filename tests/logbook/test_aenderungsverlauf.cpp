@@ -67,7 +67,7 @@ TEST_F(AenderungsverlaufTest, PopupItemShowsBothChangesOfAValueWithUserAndTime)
     ASSERT_TRUE(w->started()) << prompt.log.join('|').toStdString();
     const QDate day = w->link().lastDay().addDays(-12);
     goTo(*w, day);
-    const double demo = w->link().currentRecord.param(kBsbZulauf);
+    const double demo = w->tagesdaten().param(kBsbZulauf);
     const QDateTime before = QDateTime::currentDateTime().addSecs(-1);
     change(*w, kBsbZulauf, QStringLiteral("211,5"));
     change(*w, kBsbZulauf, QStringLiteral("212"));

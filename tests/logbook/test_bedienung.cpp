@@ -195,7 +195,7 @@ TEST_F(Bedienung, KeyboardWorksAcrossDayChanges)
         }
         const QDate tag = start.addDays(c.verschiebung);
         ASSERT_EQ(w->workingDate(), tag);
-        ASSERT_EQ(w->link().currentRecord.date(), tag);
+        ASSERT_EQ(w->tagesdaten().date(), tag);
         if (c.lesenZuerst) {
             QTest::mouseClick(w->bt_Aendern, Qt::LeftButton);
             ASSERT_EQ(w->modus(), Modus::Aendern);
@@ -265,7 +265,7 @@ TEST_F(Bedienung, LeavingTheFieldTakesTheTypedValue)
         goTo(*w, tag);
         if (w->modus() == Modus::Lesen)
             QTest::mouseClick(w->bt_Aendern, Qt::LeftButton);
-        const double vorher = w->link().currentRecord.param(kTempZulBio);
+        const double vorher = w->tagesdaten().param(kTempZulBio);
         clickRow(*w, rowOf(*w, kTempZulBio));
         taste(Qt::Key_Return);
         ASSERT_TRUE(w->T_Messwert->hasFocus());
@@ -282,14 +282,14 @@ TEST_F(Bedienung, LeavingTheFieldTakesTheTypedValue)
             EXPECT_FALSE(w->changed());
             EXPECT_DOUBLE_EQ(serverValue(tag, kTempZulBio), genommen);
         } else if (c.genommen) {
-            EXPECT_DOUBLE_EQ(w->link().currentRecord.param(kTempZulBio), genommen);
+            EXPECT_DOUBLE_EQ(w->tagesdaten().param(kTempZulBio), genommen);
             EXPECT_TRUE(w->changed());
             prompt.yesNoAnswers = {true};
             QTest::mouseClick(w->BitBt_Spei, Qt::LeftButton);
             EXPECT_DOUBLE_EQ(serverValue(tag, kTempZulBio), genommen);
         } else {
             EXPECT_EQ(w->workingDate(), tag);
-            EXPECT_EQ(w->link().currentRecord.param(kTempZulBio), vorher);
+            EXPECT_EQ(w->tagesdaten().param(kTempZulBio), vorher);
             EXPECT_FALSE(w->changed());
         }
     }

@@ -43,8 +43,8 @@ struct Fenster {
         ws.activate();
         tarolog = std::make_unique<IniFile>(settings::tarologIniPath());
         limitsHolen();
-        ws.link.ServerBefehl(QStringLiteral("CN"), ws.link.plant(), ws.link.currentDay());
-        ws.link.ServerBefehl(QStringLiteral("CG"), ws.link.plant(), ws.link.currentDay());
+        ws.link.DateiHolen(Dateiart::Parameternamen, {});
+        ws.link.DateiHolen(Dateiart::Parametergruppen, {});
         const IniFile limits(settings::limitsIniPath());
         katalog.readXnam(WorkDir::file("XNAM32.VMR"), &limits, 30);
         katalog.readXgrup(WorkDir::file("XGRUP.VMR"));
@@ -64,9 +64,7 @@ struct Fenster {
     {
         ws.activate();
         QFile::remove(settings::limitsIniPath());
-        ws.link.setTransferFile(settings::kLimitsIni);
-        return ws.link.ServerBefehl(QStringLiteral("CX"), ws.link.plant(), ws.link.currentDay()) &&
-               QFile::exists(settings::limitsIniPath());
+        return ws.link.DateiHolen(settings::kLimitsIni).ok && QFile::exists(settings::limitsIniPath());
     }
 };
 

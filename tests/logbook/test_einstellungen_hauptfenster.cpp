@@ -64,7 +64,7 @@ TEST_F(HauptfensterEinstellungen, SelectionsFollowThePlantBox)
     EXPECT_EQ(page.LB_Auswahl->count(), musterCount);
 
     // The server stores selections of logged-on users.
-    ASSERT_TRUE(w->link().sendLogon(QStringLiteral("AGRCLRV"), rechte::scramble(cp1252::encode(QStringLiteral("KIWAM")))));
+    ASSERT_TRUE(w->link().anmelden(QStringLiteral("AGRCLRV"), rechte::scramble(cp1252::encode(QStringLiteral("KIWAM")))).ok);
     prompt.textAnswers = {QStringLiteral("NurMuster")};
     page.Bt_SpeichernClick();
     EXPECT_TRUE(prompt.messages.contains("Auswahl als Datei NurMuster.CxP gespeichert."));

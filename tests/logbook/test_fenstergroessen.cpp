@@ -403,7 +403,7 @@ TEST(Fenstergroessen, EveryWindowFitsASmallScreen)
              return std::make_unique<TFo_Stat>(form, StatistikErgebnis{}, StatistikEinstellungen{}, QStringLiteral("Musterstadt"));
          }},
         {"TFo_TaPrt", [&] {
-             return std::make_unique<TFo_TaPrt>(form, form.link().currentRecord, form.workingDate(), QStringLiteral("Musterstadt"));
+             return std::make_unique<TFo_TaPrt>(form, form.tagesdaten(), form.workingDate(), QStringLiteral("Musterstadt"));
          }},
         {"TFo_Aenderungsverlauf", [&] {
              return std::make_unique<TFo_Aenderungsverlauf>(form.katalog(), form.workingDate(), form.currentIndex(),

@@ -84,7 +84,7 @@ protected:
         w.T_Messwert->setText(text);
         w.T_MesswertKeyPress(Qt::Key_Return);
     }
-    double value(TForm1& w, int index) { return w.link().currentRecord.param(index); }
+    double value(TForm1& w, int index) { return w.tagesdaten().param(index); }
     // Rows of the day list wholly inside its visible area, as the operator sees them.
     static int rowsOnScreen(TForm1& w)
     {
@@ -132,7 +132,7 @@ TEST_F(TForm1Test, StartLoadsMusterstadtAndOpensYesterdayInReadMode)
     EXPECT_EQ(w->lb_Subanlage->currentText(), QStringLiteral("Musterstadt"));
     const QDate yesterday = std::min(QDate::currentDate().addDays(-1), w->link().lastDay());
     EXPECT_EQ(w->workingDate(), yesterday);
-    EXPECT_EQ(w->link().currentRecord.date(), yesterday);
+    EXPECT_EQ(w->tagesdaten().date(), yesterday);
     EXPECT_EQ(w->modus(), Modus::Lesen);
     EXPECT_EQ(w->Panel_Modus->text(), QStringLiteral("Modus : Nur Lesen"));
     EXPECT_FALSE(w->T_Messwert->isEnabled());
@@ -393,7 +393,7 @@ TEST_F(TForm1Test, NavigationClampsAtTheLogbookEnds)
     w->MessnamKeyDown(Qt::Key_Left);
     EXPECT_EQ(w->workingDate(), first);
     EXPECT_EQ(w->currentRow(), row);
-    EXPECT_EQ(w->link().currentRecord.date(), first);
+    EXPECT_EQ(w->tagesdaten().date(), first);
     prompt.messages.clear();
     w->SpeedButton1Click();
     EXPECT_EQ(w->workingDate(), first);
@@ -881,7 +881,7 @@ TEST_F(TForm1Test, LeavingTheCalendarTakesItsDayOver)
         day = day.addDays(-1);
         EXPECT_EQ(w->Kalender->selectedDate(), day);
         EXPECT_EQ(w->workingDate(), day);
-        EXPECT_EQ(w->link().currentRecord.date(), day);
+        EXPECT_EQ(w->tagesdaten().date(), day);
         EXPECT_EQ(w->Panel_Date->text(), de.toString(day, QStringLiteral("dd. MMMM yyyy")));
         EXPECT_FALSE(TForm1Layout::markiert(w->Panel2));
         QApplication::closeAllWindows(); // a popup the group box opened
@@ -996,7 +996,7 @@ TEST_F(TForm1Test, InactivityWaitsWhileARequestIsRunning)
             popup->close();
     });
     prompt.log.clear();
-    EXPECT_FALSE(w->link().ServerBefehl(QStringLiteral("DI"), w->link().plant(), day));
+    EXPECT_FALSE(w->link().datenInfoLesen().ok);
     EXPECT_TRUE(w->changed());
     EXPECT_FALSE(menuOpened);
 
@@ -1017,7 +1017,7 @@ TEST_F(TForm1Test, InactivityWaitsWhileARequestIsRunning)
     w->link().close();
     QTimer::singleShot(150, w.get(), [&] { w->close(); });
     prompt.log.clear();
-    EXPECT_FALSE(w->link().ServerBefehl(QStringLiteral("DI"), w->link().plant(), day));
+    EXPECT_FALSE(w->link().datenInfoLesen().ok);
     EXPECT_TRUE(w->changed());
     EXPECT_TRUE(w->isVisible());
     EXPECT_TRUE(prompt.log.filter(QStringLiteral("nicht gespeichert")).isEmpty()) << prompt.log.join('|').toStdString();
@@ -1053,7 +1053,7 @@ TEST_F(TForm1Test, PlantSwitchLoadsTheOtherCatalogue)
     EXPECT_EQ(w->Messnam->count(), w->katalog().visibleCount());
     EXPECT_GE(w->workingDate(), w->link().firstDay());
     EXPECT_LE(w->workingDate(), w->link().lastDay());
-    EXPECT_EQ(w->link().currentRecord.date(), w->workingDate());
+    EXPECT_EQ(w->tagesdaten().date(), w->workingDate());
     EXPECT_EQ(w->currentRow(), 0);
     w->lb_SubanlageChange(0);
     EXPECT_EQ(w->katalog().visibleCount(), musterstadt);

@@ -55,15 +55,15 @@ protected:
     // "agrclrv" / "kiwam" (level 1).
     static bool logon(Workstation& ws, const QString& user, const QString& password)
     {
-        return ws.link.sendLogon(user.toUpper(), rechte::scramble(cp1252::encode(password.toUpper())));
+        return ws.link.anmelden(user.toUpper(), rechte::scramble(cp1252::encode(password.toUpper()))).ok;
     }
     // A file as the server holds it for a plant id ("@_ANL0" = the installation).
     static QByteArray serverFile(Workstation& ws, const QString& plant, const QString& name)
     {
         ws.activate();
         QFile::remove(WorkDir::file(name));
-        ws.link.setTransferFile(name);
-        EXPECT_TRUE(ws.link.ServerBefehl(QStringLiteral("CX"), plant, ws.link.currentDay()));
+        const Dateiergebnis e = ws.link.DateiHolen(name, plant);
+        EXPECT_TRUE(e.ok || e.fehlt) << e.grund.toStdString();
         QFile f(WorkDir::file(name));
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }

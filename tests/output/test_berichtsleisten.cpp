@@ -103,7 +103,7 @@ TEST(Berichtsleisten, FitAt1024WithOneCloseButtonAndNoDefaultButton)
              return std::make_unique<TFo_Stat>(form, StatistikErgebnis{}, StatistikEinstellungen{}, QStringLiteral("Musterstadt"));
          }},
         {"TFo_TaPrt", [&] {
-             return std::make_unique<TFo_TaPrt>(form, form.link().currentRecord, form.workingDate(), QStringLiteral("Musterstadt"));
+             return std::make_unique<TFo_TaPrt>(form, form.tagesdaten(), form.workingDate(), QStringLiteral("Musterstadt"));
          }},
         {"TFo_JGraf", [&] { return std::make_unique<TFo_JGraf>(form); }},
         {"TFo_Multigrafik", [&] { return std::make_unique<TFo_Multigrafik>(form); }},

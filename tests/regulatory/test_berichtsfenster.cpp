@@ -198,9 +198,7 @@ TEST_F(Berichtsfenster, ComparisonOpensThenTellsAndShowsTheFirstMonth)
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write("Zulauf-Mittel_[mg/l]\t310,5\t620,0\r\nZulauf-Messungen\t31\r\n");
         f.close();
-        admin.link.setTransferFile(name);
-        ASSERT_TRUE(admin.link.ServerBefehl(QStringLiteral("WX"), admin.link.plant(), monat));
-        ASSERT_FALSE(admin.link.lastReplyRefused());
+        ASSERT_TRUE(admin.link.ArbeitsdateiSenden(name, {}, monat).ok);
     }
     WorkDir::set(work.path());
     // The demo plant has its comparison limits; this plant has not entered them yet.

@@ -182,11 +182,9 @@ TEST_F(ConnectTest, RightsFileOutcomes)
     for (const Case& c : cases) {
         link->rights.setAllLevels(4);
         prompt.messages.clear();
-        link->rightsChangedFlag = true;
         const auto chunks = c.reply();
         peer.handler = [chunks](const wire::Frame&) { return chunks; };
         EXPECT_EQ(link->Rechte_senden(), c.result) << c.what;
-        EXPECT_FALSE(link->rightsChangedFlag) << c.what;
         EXPECT_EQ(link->rights.level(rechte::MesswerteEingeben), c.level6) << c.what;
         if (c.message)
             EXPECT_TRUE(prompt.messages.contains(QString::fromUtf8(c.message))) << c.what;
@@ -200,9 +198,7 @@ TEST_F(ConnectTest, RightsFileOutcomes)
 TEST_F(ConnectTest, DateRangeFromDataInfo)
 {
     answer(QStringLiteral("DI"), {okReply(QStringLiteral("DI"), dataInfo(QDate(2001, 1, 1), QDate(2001, 12, 31), 365))});
-    link->dateRangeChangedFlag = true;
-    link->Aktualisiere_DATA();
-    EXPECT_FALSE(link->dateRangeChangedFlag);
+    EXPECT_TRUE(link->Aktualisiere_DATA());
     EXPECT_EQ(link->firstDay(), QDate(2001, 1, 1));
     EXPECT_EQ(link->lastDay(), QDate(2001, 12, 31));
     EXPECT_EQ(link->recordCount(), 365);
@@ -214,7 +210,7 @@ TEST_F(ConnectTest, DateRangeFromDataInfo)
 
     prompt.messages.clear();
     answer(QStringLiteral("DI"), {wire::buildReply(QStringLiteral("DI"), QStringLiteral("@_ANL1"), false, "?", QStringLiteral("kein Tagebuch"))});
-    link->Aktualisiere_DATA();
+    EXPECT_FALSE(link->Aktualisiere_DATA());
     EXPECT_TRUE(prompt.messages.contains(QStringLiteral("Netzwerkfehler !")));
     EXPECT_EQ(link->lastDay(), QDate(2001, 12, 31));
 }
@@ -236,10 +232,8 @@ TEST_F(ConnectTest, PlantSwitch)
 {
     serveInstallation(rightsFile(3));
     writeFile(QStringLiteral("LIMITS.INI"), "[Anlage]\r\nEinwohner=1000\r\n");
-    ASSERT_TRUE(link->sendLogon(QStringLiteral("meier"), "pw")); // empty reply payload: level 4
+    ASSERT_TRUE(link->anmelden(QStringLiteral("meier"), "pw").ok); // empty reply payload: level 4
     link->rights.setAllLevels(4);
-    link->currentRecord = dayOf(QDate(2004, 1, 5));
-    link->recordNumber = 4;
     int loads = 0, after = 0;
     link->reloadCatalogue = [&] {
         ++loads;
@@ -264,8 +258,6 @@ TEST_F(ConnectTest, PlantSwitch)
     EXPECT_EQ(loads, 1);
     EXPECT_EQ(after, 1);
     EXPECT_TRUE(prompt.messages.contains(QStringLiteral("Fehler bei Initialisierung !  Status=2")));
-    EXPECT_EQ(link->recordNumber, 0);
-    EXPECT_EQ(link->currentRecord, DayRecord());
     EXPECT_EQ(link->lastDay(), QDate(2004, 1, 31));
 
     // Without the right to change limits nothing is saved.
@@ -282,21 +274,21 @@ TEST_F(ConnectTest, OnlineRefetchAsksAndChecksRights)
 {
     answer(QStringLiteral("DE"), {wire::buildReply(QStringLiteral("DE"), QStringLiteral("@_ANL1"), false, {}, QStringLiteral("aus"))});
     int guards = 0;
-    EXPECT_FALSE(netzmenue::onlineNeuAbrufen(*link, QStringLiteral("DE"), QDate(2004, 3, 7), [&] { ++guards; return false; }));
+    EXPECT_FALSE(netzmenue::onlineNeuAbrufen(*link, ServerLink::Onlinequelle::Ondax, QDate(2004, 3, 7), [&] { ++guards; return false; }));
     EXPECT_EQ(guards, 1);
-    EXPECT_FALSE(netzmenue::onlineNeuAbrufen(*link, QStringLiteral("DE"), QDate(2004, 3, 7)));
+    EXPECT_FALSE(netzmenue::onlineNeuAbrufen(*link, ServerLink::Onlinequelle::Ondax, QDate(2004, 3, 7)));
     EXPECT_TRUE(prompt.messages.contains(QStringLiteral("Sie haben keine ausreichenden Rechte !")));
     EXPECT_TRUE(prompt.questions.isEmpty());
 
     link->setLoggedIn(true);
     link->setRightsLevel(1);
     prompt.yesNoAnswers = {false, true};
-    EXPECT_FALSE(netzmenue::onlineNeuAbrufen(*link, QStringLiteral("DK"), QDate(2004, 3, 7)));
+    EXPECT_FALSE(netzmenue::onlineNeuAbrufen(*link, ServerLink::Onlinequelle::Kanal, QDate(2004, 3, 7)));
     EXPECT_TRUE(prompt.questions.contains(QStringLiteral("Kanal-Daten ab dem 07. März 2004 neu abrufen ?")));
     QCoreApplication::processEvents();
     EXPECT_TRUE(peer.requests.isEmpty());
 
-    EXPECT_FALSE(netzmenue::onlineNeuAbrufen(*link, QStringLiteral("DE"), QDate(2004, 3, 7)));
+    EXPECT_FALSE(netzmenue::onlineNeuAbrufen(*link, ServerLink::Onlinequelle::Ondax, QDate(2004, 3, 7)));
     EXPECT_TRUE(prompt.questions.contains(QStringLiteral("ONDAX-Daten ab dem 07. März 2004 neu abrufen ?")));
     ASSERT_EQ(peer.requests.size(), 1);
     EXPECT_EQ(peer.requests[0].header.command, QStringLiteral("DE"));

@@ -31,6 +31,52 @@ QByteArray withSizeText(QByteArray frame, const QString& size)
     return h.encode() + frame.mid(WireHeader::kSize);
 }
 
+// What a typed call came to, whatever its value.
+struct Ausgang {
+    bool ok = false, fehlt = false, abgelehnt = false;
+    QString grund;
+};
+
+template <typename T>
+Ausgang aus(const Ergebnis<T>& e)
+{
+    return {e.ok, e.fehlt, e.abgelehnt, e.grund};
+}
+
+// The typed call that sends code, for the tables that run a case per request code.
+Ausgang rufen(ServerLink& link, const QString& code, const QDate& day)
+{
+    const auto is = [&](const char* c) { return code == QLatin1String(c); };
+    if (is(req::kDayRead))
+        return aus(link.tagLesen(day));
+    if (is(req::kDayWrite))
+        return aus(link.tagSchreiben(dayOf(day), day));
+    if (is(req::kMonthResultRead))
+        return aus(link.monatsergebnisHolen(day.month(), day.year()));
+    if (is(req::kMonthResultWrite))
+        return aus(link.monatsergebnisSenden(day.month(), day.year(), MonthResult()));
+    if (is(req::kYearStatisticsRead))
+        return aus(link.jahresstatistikHolen(day.year()));
+    if (is(req::kYearStatisticsWrite))
+        return aus(link.jahresstatistikSenden(day.year(), YearStatistics()));
+    if (is(req::kDataInfo)) {
+        link.setCurrentDay(day);
+        return aus(link.datenInfoLesen());
+    }
+    if (is(req::kLogon))
+        return aus(link.anmelden(QStringLiteral("meier"), "pw"));
+    if (is(req::kSettingsRead))
+        return aus(link.DateiHolen(Dateiart::Serverliste, {}, {}, day));
+    if (is(req::kMonthDaysRead))
+        return aus(link.DateiHolen(Dateiart::Monatsdaten, QStringLiteral("X.TXT"), {}, day));
+    if (is(req::kRemarksRead))
+        return aus(link.DateiHolen(Dateiart::Bemerkungen, QStringLiteral("X.TXT"), {}, day));
+    if (is(req::kFileRead))
+        return aus(link.DateiHolen(QStringLiteral("X.TXT"), {}, day));
+    ADD_FAILURE() << "no call for " << code.toStdString();
+    return {};
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -59,10 +105,10 @@ TEST_P(ReplyChunking, DayRecordIsTakenWhateverTheReads)
     chunks.append(frame.mid(from));
     answer(QStringLiteral("DR"), chunks);
 
-    EXPECT_TRUE(link->ServerBefehl(QStringLiteral("DR"), QStringLiteral("@_ANL1"), kDay));
-    EXPECT_FALSE(link->requestFailed());
-    EXPECT_EQ(link->currentRecord, rec);
-    EXPECT_EQ(link->recordNumber, 12);
+    const Ergebnis<Tagessatz> e = link->tagLesen(kDay);
+    EXPECT_TRUE(e.ok);
+    EXPECT_EQ(e.wert.satz, rec);
+    EXPECT_EQ(e.wert.nummer, 12);
     EXPECT_FALSE(log.has(QStringLiteral("Server antwortet nicht")));
 }
 
@@ -82,7 +128,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(LinkTest, EmptyPayloadReplyIsCompleteWithItsHeader)
 {
     answer(QStringLiteral("DW"), {okReply(QStringLiteral("DW"))});
-    EXPECT_TRUE(link->ServerBefehl(QStringLiteral("DW"), QStringLiteral("@_ANL1"), kDay));
+    EXPECT_TRUE(link->tagSchreiben(dayOf(kDay), kDay).ok);
     EXPECT_FALSE(log.has(QStringLiteral("Server antwortet nicht")));
 }
 
@@ -92,12 +138,13 @@ TEST_F(LinkTest, DayRecordChecksumIsTheSumOfValuesNotBytes)
     const QByteArray frame = withChecksum(okReply(QStringLiteral("DR"), rec.toBytes(), QStringLiteral("1")),
                                           rec.valueSum() + 0.00005);
     answer(QStringLiteral("DR"), {frame});
-    EXPECT_TRUE(link->ServerBefehl(QStringLiteral("DR"), QStringLiteral("@_ANL1"), kDay));
-    EXPECT_EQ(link->currentRecord, rec);
+    const Ergebnis<Tagessatz> e = link->tagLesen(kDay);
+    EXPECT_TRUE(e.ok);
+    EXPECT_EQ(e.wert.satz, rec);
 }
 
 // ---------------------------------------------------------------------------------------------
-// Replies that are rejected: the request ends by time-out with the failed flag
+// Replies that are rejected: the request ends by time-out and fails
 
 struct RejectCase {
     const char* what;
@@ -114,16 +161,14 @@ TEST_P(RejectedReply, FailsWithItsMessageAndEndsByTimeOut)
 {
     const RejectCase& c = GetParam();
     const QString cmd = QString::fromLatin1(c.command);
-    link->setTransferFile(QStringLiteral("FOO.TXT"));
-    const DayRecord before = link->currentRecord;
     answer(cmd, {c.reply()});
 
-    EXPECT_FALSE(link->ServerBefehl(cmd, QStringLiteral("@_ANL1"), kDay));
-    EXPECT_TRUE(link->requestFailed());
+    const Ausgang e = rufen(*link, cmd, kDay);
+    EXPECT_FALSE(e.ok);
+    EXPECT_FALSE(e.abgelehnt);
+    EXPECT_EQ(e.grund, QStringLiteral("Server antwortet nicht. Bitte überprüfen !"));
     EXPECT_TRUE(log.has(QString::fromUtf8(c.message))) << log.lines.join(QLatin1Char('\n')).toStdString();
-    EXPECT_TRUE(log.has(QStringLiteral("Server antwortet nicht. Bitte überprüfen !")));
-    EXPECT_EQ(link->currentRecord, before);
-    EXPECT_FALSE(QFile::exists(file(QStringLiteral("FOO.TXT"))));
+    EXPECT_FALSE(QFile::exists(file(QStringLiteral("X.TXT"))));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -199,20 +244,20 @@ TEST_F(LinkTest, LateReplyAfterTimeOutDoesNotAnswerTheNextRequest)
                     okReply(QStringLiteral("HR"), prev.toBytes(), QStringLiteral("4"))};
         return {};
     };
-    EXPECT_FALSE(link->ServerBefehl(QStringLiteral("DR"), QStringLiteral("@_ANL1"), kDay));
-    EXPECT_TRUE(link->ServerBefehl(QStringLiteral("HR"), QStringLiteral("@_ANL1"), kDay.addDays(-1)));
-    EXPECT_EQ(link->previousRecord, prev);
-    EXPECT_NE(link->currentRecord, late);
+    EXPECT_FALSE(link->tagLesen(kDay).ok);
+    const Ergebnis<TagMitVortag> e = link->tagMitVortagLesen(kDay);
+    EXPECT_FALSE(e.ok); // its own "DR" is not answered
+    EXPECT_NE(e.wert.tag, late);
     EXPECT_EQ(peer.connections, 2); // the timed-out connection was not used again
     EXPECT_TRUE(log.has(QStringLiteral("Antwort DR ohne Anfrage verworfen.")));
 }
 
 TEST_F(LinkTest, StrayFileReplyIsNotWrittenUnderTheCurrentName)
 {
-    link->setTransferFile(QStringLiteral("MOTXT_3_2004.txt"));
     answer(QStringLiteral("DW"), {okReply(QStringLiteral("CX"), "fremder Inhalt"), okReply(QStringLiteral("DW"))});
-    EXPECT_TRUE(link->ServerBefehl(QStringLiteral("DW"), QStringLiteral("@_ANL1"), kDay));
-    EXPECT_FALSE(QFile::exists(file(QStringLiteral("MOTXT_3_2004.txt"))));
+    EXPECT_TRUE(link->tagSchreiben(dayOf(kDay), kDay).ok);
+    EXPECT_TRUE(log.has(QStringLiteral("Antwort CX ohne Anfrage verworfen.")));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList());
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -221,20 +266,18 @@ TEST_F(LinkTest, StrayFileReplyIsNotWrittenUnderTheCurrentName)
 TEST_F(LinkTest, RequestFramesCarryTheirPayloadAndName)
 {
     peer.handler = [](const wire::Frame& r) { return QList<QByteArray>{okReply(r.header.command)}; };
-    link->currentRecord = dayOf(kDay);
-    writeFile(QStringLiteral("Auswahl.CxP"), QByteArray("A\xe4", 2));
+    const DayRecord tag = dayOf(kDay);
 
-    ASSERT_TRUE(link->ServerBefehl(QStringLiteral("DW"), QStringLiteral("@_ANL1"), kDay));
-    link->setTransferFile(QStringLiteral("/elsewhere/Auswahl.CxP"));
-    ASSERT_TRUE(link->ServerBefehl(QStringLiteral("WX"), QStringLiteral("@_ANL1"), kDay));
-    link->sendLogon(QStringLiteral("meier"), rechte::scramble("GEHEIM"));
+    ASSERT_TRUE(link->tagSchreiben(tag, kDay).ok);
+    ASSERT_TRUE(link->DateiSenden(QStringLiteral("/elsewhere/Auswahl.CxP"), QByteArray("A\xe4", 2), {}, kDay).ok);
+    link->anmelden(QStringLiteral("meier"), rechte::scramble("GEHEIM"));
 
     ASSERT_EQ(peer.requests.size(), 3);
     const wire::Frame& dw = peer.requests[0];
     EXPECT_EQ(dw.header.size, QStringLiteral("00002024"));
     EXPECT_EQ(dw.header.date, QStringLiteral("07.03.2004"));
     EXPECT_EQ(dw.header.plant, QStringLiteral("@_ANL1"));
-    EXPECT_EQ(dw.payload, link->currentRecord.toBytes());
+    EXPECT_EQ(dw.payload, tag.toBytes());
     EXPECT_DOUBLE_EQ(dw.header.checksum, wire::byteSum(dw.payload));
 
     const wire::Frame& wx = peer.requests[1];
@@ -251,14 +294,18 @@ TEST_F(LinkTest, RequestFramesCarryTheirPayloadAndName)
 
 TEST_F(LinkTest, SendingAMissingOrOversizedFileSendsNothing)
 {
-    link->setTransferFile(QStringLiteral("FEHLT.TXT"));
-    EXPECT_TRUE(link->ServerBefehl(QStringLiteral("WX"), QStringLiteral("@_ANL1"), kDay));
+    EXPECT_FALSE(link->ArbeitsdateiSenden(QStringLiteral("FEHLT.TXT"), {}, kDay).ok);
     EXPECT_TRUE(log.has(QStringLiteral("Datei wurde nicht gefunden !")));
 
     writeFile(QStringLiteral("GROSS.TXT"), QByteArray(wire::kMaxRequestPayload + 1, 'x'));
-    link->setTransferFile(QStringLiteral("GROSS.TXT"));
-    EXPECT_FALSE(link->ServerBefehl(QStringLiteral("WX"), QStringLiteral("@_ANL1"), kDay));
+    const Dateiergebnis gross = link->ArbeitsdateiSenden(QStringLiteral("GROSS.TXT"), {}, kDay);
+    EXPECT_FALSE(gross.ok);
+    EXPECT_TRUE(gross.grund.startsWith(QStringLiteral("GROSS.TXT ist für die Übertragung zu groß"))) << gross.grund.toStdString();
     EXPECT_TRUE(log.has(QStringLiteral("Fehler ! ServerBefehl")));
+
+    // A name the header cannot carry whole is not sent either.
+    EXPECT_FALSE(link->DateiSenden(QString(41, 'N'), "x", {}, kDay).ok);
+    EXPECT_FALSE(link->AuswahlUmbenennen(QStringLiteral("A.CxP"), QString(41, 'N') + ".CxP").ok);
 
     QCoreApplication::processEvents();
     EXPECT_TRUE(peer.requests.isEmpty());
@@ -280,13 +327,16 @@ TEST_F(LinkTest, DateRangeRuleKeepsRequestsInsideTheLogbook)
     auto check = [&](const auto& cases) {
         for (const RangeCase& c : cases) {
             peer.requests.clear();
-            link->setTransferFile(QStringLiteral("X.TXT"));
-            link->ServerBefehl(QString::fromLatin1(c.command), QString::fromLatin1(c.plant), c.date);
+            link->setPlant(QString::fromLatin1(c.plant));
+            const Ausgang e = rufen(*link, QString::fromLatin1(c.command), c.date);
             QCoreApplication::processEvents();
             EXPECT_EQ(peer.requests.size(), c.sent ? 1 : 0) << c.command << " " << c.plant << " "
                                                             << c.date.toString(Qt::ISODate).toStdString();
-            EXPECT_FALSE(link->requestFailed()) << c.command;
+            // Not sent: nothing is kept for a period outside the logbook, and that is no fault.
+            EXPECT_EQ(e.abgelehnt, c.sent) << c.command;
+            EXPECT_EQ(e.fehlt, !c.sent) << c.command;
         }
+        link->setPlant(QStringLiteral("@_ANL1"));
     };
     const RangeCase cases[] = {
         {"DR", "@_ANL1", QDate(2003, 12, 31), false}, {"DR", "@_ANL1", QDate(2004, 1, 1), true},
@@ -318,27 +368,26 @@ TEST_F(LinkTest, DateRangeRuleKeepsRequestsInsideTheLogbook)
 TEST_F(LinkTest, FileRepliesLandInTheWorkingDirectory)
 {
     struct Case {
-        const char* command;
-        const char* replyPlant;
-        const char* transfer;
+        Dateiart art;
+        const char* name;
+        const char* plant;
         const char* expected;
     } cases[] = {
-        {"CA", "@_ANL0", "", "SERVER.INI"},       {"CA", "@_ANL2", "", "LIMITS@_ANL2.INI"},
-        {"CN", "@_ANL1", "", "XNAM32.VMR"},       {"CG", "@_ANL1", "", "XGRUP.VMR"},
-        {"CJ", "@_ANL1", "", "JPARM32.VMR"},      {"C1", "@_ANL1", "", "CxP.TXT"},
-        {"C2", "@_ANL1", "", "CxG.TXT"},          {"CX", "@_ANL1", "../../etc/RECHTE.VMR", "RECHTE.VMR"},
-        {"RB", "@_ANL1", "B_032004@_ANL1.VMR", "B_032004@_ANL1.VMR"},
-        {"RX", "@_ANL1", "m.zzz", "m.zzz"},       {"CZ", "@_ANL1", "", "TCP_DUMP.VMR"},
+        {Dateiart::Serverliste, "", "@_ANL0", "SERVER.INI"},
+        {Dateiart::Serverliste, "", "@_ANL2", "LIMITS@_ANL2.INI"},
+        {Dateiart::Benannt, "../../etc/RECHTE.VMR", "@_ANL1", "RECHTE.VMR"},
+        {Dateiart::Bemerkungen, "B_032004@_ANL1.VMR", "@_ANL1", "B_032004@_ANL1.VMR"},
     };
     for (const Case& c : cases) {
-        const QString cmd = QString::fromLatin1(c.command);
-        const QByteArray content = "Inhalt von " + QByteArray(c.command);
-        answer(cmd, {okReply(cmd, content, {}, QString::fromLatin1(c.replyPlant))});
-        link->setTransferFile(QString::fromLatin1(c.transfer));
-        EXPECT_TRUE(link->ServerBefehl(cmd, QStringLiteral("@_ANL1"), kDay)) << c.command;
-        EXPECT_EQ(readFile(QString::fromLatin1(c.expected)), content) << c.command;
+        const QByteArray content = "Inhalt von " + QByteArray(c.expected);
+        peer.handler = [&](const wire::Frame& r) {
+            return QList<QByteArray>{okReply(r.header.command, content, {}, r.header.plant)};
+        };
+        const Dateiergebnis e =
+            link->DateiHolen(c.art, QString::fromLatin1(c.name), QString::fromLatin1(c.plant), kDay);
+        EXPECT_TRUE(e.ok) << c.expected;
+        EXPECT_EQ(readFile(QString::fromLatin1(c.expected)), content) << c.expected;
     }
-    EXPECT_TRUE(log.has(QStringLiteral("Unbekannter Befehl : CZ")));
     // Nothing was written outside the working directory.
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), int(std::size(cases)));
 }
@@ -346,15 +395,12 @@ TEST_F(LinkTest, FileRepliesLandInTheWorkingDirectory)
 TEST_F(LinkTest, FileReplyReplacesOldCopyAndEmptyReplyWritesNothing)
 {
     writeFile(QStringLiteral("A.TXT"), "alt");
-    link->setTransferFile(QStringLiteral("A.TXT"));
     answer(QStringLiteral("CX"), {okReply(QStringLiteral("CX"), "neu")});
-    EXPECT_TRUE(link->ServerBefehl(QStringLiteral("CX"), QStringLiteral("@_ANL1"), kDay));
+    EXPECT_TRUE(link->DateiHolen(QStringLiteral("A.TXT"), {}, kDay).ok);
     EXPECT_EQ(readFile(QStringLiteral("A.TXT")), QByteArray("neu"));
-    EXPECT_TRUE(log.has(QStringLiteral("Datei A.TXT gelöscht u. neu geschrieben.")));
 
-    link->setTransferFile(QStringLiteral("B.TXT"));
     answer(QStringLiteral("CX"), {okReply(QStringLiteral("CX"))});
-    EXPECT_TRUE(link->ServerBefehl(QStringLiteral("CX"), QStringLiteral("@_ANL1"), kDay));
+    EXPECT_TRUE(link->DateiHolen(QStringLiteral("B.TXT"), {}, kDay).fehlt);
     EXPECT_FALSE(QFile::exists(file(QStringLiteral("B.TXT"))));
     EXPECT_TRUE(log.has(QStringLiteral("B.TXT ist leer oder nicht vorhanden !")));
 }
@@ -395,7 +441,7 @@ TEST_F(LinkTest, FetchingAFileGivesItsBytesOrTheReason)
         EXPECT_EQ(e.fehlt, c.fehlt) << c.what;
         EXPECT_EQ(e.abgelehnt, c.abgelehnt) << c.what;
         EXPECT_EQ(e.grund, QString::fromUtf8(c.grund)) << c.what;
-        EXPECT_EQ(e.inhalt, c.ok ? QByteArray("neu") : QByteArray()) << c.what;
+        EXPECT_EQ(e.wert, c.ok ? QByteArray("neu") : QByteArray()) << c.what;
         EXPECT_EQ(QFile::exists(file(QStringLiteral("A.TXT"))), c.ok) << c.what;
     }
     const wire::Frame& last = peer.requests.back();
@@ -429,8 +475,8 @@ TEST_F(LinkTest, FetchingByKindAsksItsCodeAndLandsUnderItsName)
         peer.requests.clear();
         const Dateiergebnis e = link->DateiHolen(c.art, QString::fromLatin1(c.name), QString::fromLatin1(c.anlage), kDay);
         EXPECT_TRUE(e.ok) << c.code << " " << e.grund.toStdString();
-        EXPECT_EQ(e.inhalt, "Inhalt " + QByteArray(c.code)) << c.code;
-        EXPECT_EQ(readFile(QString::fromLatin1(c.landsAs)), e.inhalt) << c.code;
+        EXPECT_EQ(e.wert, "Inhalt " + QByteArray(c.code)) << c.code;
+        EXPECT_EQ(readFile(QString::fromLatin1(c.landsAs)), e.wert) << c.code;
         ASSERT_EQ(peer.requests.size(), 1) << c.code;
         EXPECT_EQ(peer.requests[0].header.command, QString::fromLatin1(c.code));
     }
@@ -497,19 +543,35 @@ TEST_F(LinkTest, SendingAFileIsOkOnlyWhenTheServerConfirmedIt)
     EXPECT_TRUE(peer.requests.isEmpty());
 }
 
-TEST_F(LinkTest, DayRecordsFillCurrentAndPreviousDay)
+TEST_F(LinkTest, DayWithItsPreviousDay)
 {
-    link->previousRecord = dayOf(kDay.addDays(-1));
-    answer(QStringLiteral("DR"), {okReply(QStringLiteral("DR"), dayOf(kDay).toBytes(), QStringLiteral("0"))});
-    ASSERT_TRUE(link->ServerBefehl(QStringLiteral("DR"), QStringLiteral("@_ANL1"), kDay));
-    EXPECT_EQ(link->recordNumber, 0);
-    EXPECT_EQ(link->previousRecord, DayRecord()); // record 0 has no day before it
-
     const DayRecord prev = dayOf(kDay.addDays(-1), 3);
-    answer(QStringLiteral("HR"), {okReply(QStringLiteral("HR"), prev.toBytes(), QStringLiteral("41"))});
-    ASSERT_TRUE(link->ServerBefehl(QStringLiteral("HR"), QStringLiteral("@_ANL1"), kDay.addDays(-1)));
-    EXPECT_EQ(link->previousRecord, prev);
-    EXPECT_EQ(link->recordNumber, 0);
+    const DayRecord day = dayOf(kDay, 4);
+    struct Case {
+        const char* what;
+        const char* number;
+        DayRecord vortag;
+    } cases[] = {
+        {"inside the logbook", "41", prev},
+        {"record 0 has no day before it", "0", DayRecord()},
+    };
+    for (const Case& c : cases) {
+        peer.requests.clear();
+        peer.handler = [&](const wire::Frame& r) {
+            const bool hr = r.header.command == QLatin1String("HR");
+            return QList<QByteArray>{okReply(r.header.command, (hr ? prev : day).toBytes(),
+                                             hr ? QStringLiteral("40") : QString::fromLatin1(c.number))};
+        };
+        const Ergebnis<TagMitVortag> e = link->tagMitVortagLesen(kDay);
+        ASSERT_TRUE(e.ok) << c.what;
+        EXPECT_EQ(e.wert.tag, day) << c.what;
+        EXPECT_EQ(e.wert.vortag, c.vortag) << c.what;
+        EXPECT_EQ(e.wert.nummer, QByteArray(c.number).toLongLong()) << c.what;
+        ASSERT_EQ(peer.requests.size(), 2);
+        EXPECT_EQ(peer.requests[0].header.command, QStringLiteral("HR"));
+        EXPECT_EQ(peer.requests[0].header.date, QStringLiteral("06.03.2004"));
+        EXPECT_EQ(peer.requests[1].header.command, QStringLiteral("DR"));
+    }
 }
 
 TEST_F(LinkTest, LogonReplySetsTheRightsLevel)
@@ -522,40 +584,60 @@ TEST_F(LinkTest, LogonReplySetsTheRightsLevel)
     for (const Case& c : cases) {
         answer(QStringLiteral("PP"),
                {wire::buildReply(QStringLiteral("PP"), QStringLiteral("@_ANL1"), c.ok, c.payload, QStringLiteral("x"))});
-        EXPECT_EQ(link->sendLogon(QStringLiteral("meier"), "pw"), c.ok);
+        const Ergebnis<int> e = link->anmelden(QStringLiteral("meier"), "pw");
+        EXPECT_EQ(e.ok, c.ok);
+        EXPECT_EQ(e.abgelehnt, !c.ok);
+        if (c.ok)
+            EXPECT_EQ(e.wert, c.level);
         EXPECT_EQ(link->loggedIn(), c.ok);
         EXPECT_EQ(link->rightsLevel(), c.level) << "payload " << int(c.payload.at(0)) << " ok " << c.ok;
     }
-    EXPECT_FALSE(link->requestFailed());
 }
 
-TEST_F(LinkTest, StoredResultsAndSubCommands)
+TEST_F(LinkTest, StoredResults)
 {
-    const QByteArray month(ServerLink::kMonthResultSize, '\x11');
-    const QByteArray year(ServerLink::kAnnualRecordSize, '\x22');
+    MonthResult month;
+    month.twTage = 12;
+    YearStatistics year;
+    year.slot(2).mean = 7.25;
 
-    answer(QStringLiteral("RM"), {okReply(QStringLiteral("RM"), month, QStringLiteral("RM"))});
-    EXPECT_TRUE(link->ServerBefehl(QStringLiteral("RM"), QStringLiteral("@_ANL1"), QDate(2004, 3, 1)));
-    EXPECT_EQ(link->lastSubCommand(), QStringLiteral("RM"));
-    EXPECT_EQ(link->monthResult, month);
+    answer(QStringLiteral("RM"), {okReply(QStringLiteral("RM"), month.toBytes(), QStringLiteral("RM"))});
+    const Ergebnis<MonthResult> m = link->monatsergebnisHolen(3, 2004);
+    EXPECT_TRUE(m.ok);
+    EXPECT_EQ(m.wert.toBytes(), month.toBytes());
 
+    // Any other name: the server keeps no result for the month.
     answer(QStringLiteral("RM"), {okReply(QStringLiteral("RM"), {}, QStringLiteral("RL"))});
-    EXPECT_TRUE(link->ServerBefehl(QStringLiteral("RM"), QStringLiteral("@_ANL1"), QDate(2004, 4, 1)));
-    EXPECT_EQ(link->lastSubCommand(), QStringLiteral("RL"));
-    EXPECT_EQ(link->monthResult, month);
+    const Ergebnis<MonthResult> keiner = link->monatsergebnisHolen(4, 2004);
+    EXPECT_FALSE(keiner.ok);
+    EXPECT_TRUE(keiner.fehlt);
+    EXPECT_EQ(keiner.grund, QStringLiteral("Für April 2004 ist kein Monatsbericht gespeichert."));
 
     answer(QStringLiteral("RM"), {okReply(QStringLiteral("RM"), QByteArray(100, '\1'), QStringLiteral("RM"))});
-    EXPECT_FALSE(link->ServerBefehl(QStringLiteral("RM"), QStringLiteral("@_ANL1"), QDate(2004, 5, 1)));
+    const Ergebnis<MonthResult> kaputt = link->monatsergebnisHolen(5, 2004);
+    EXPECT_FALSE(kaputt.ok);
+    EXPECT_FALSE(kaputt.fehlt);
     EXPECT_TRUE(log.has(QStringLiteral("Monatsbericht fehlerhaft !")));
-    EXPECT_EQ(link->monthResult, month);
 
-    answer(QStringLiteral("RJ"), {okReply(QStringLiteral("RJ"), year, QStringLiteral("RJ"))});
-    EXPECT_TRUE(link->ServerBefehl(QStringLiteral("RJ"), QStringLiteral("@_ANL1"), QDate(2004, 1, 1)));
-    EXPECT_EQ(link->annualRecord, year);
+    answer(QStringLiteral("RJ"), {okReply(QStringLiteral("RJ"), year.toBytes(), QStringLiteral("RJ"))});
+    const Ergebnis<YearStatistics> y = link->jahresstatistikHolen(2004);
+    EXPECT_TRUE(y.ok);
+    EXPECT_EQ(y.wert.toBytes(), year.toBytes());
     answer(QStringLiteral("RJ"), {okReply(QStringLiteral("RJ"), QByteArray(11131, '\1'), QStringLiteral("RJ"))});
-    EXPECT_FALSE(link->ServerBefehl(QStringLiteral("RJ"), QStringLiteral("@_ANL1"), QDate(2003, 1, 1)));
+    EXPECT_FALSE(link->jahresstatistikHolen(2003).ok);
     EXPECT_TRUE(log.has(QStringLiteral("Jahresbericht fehlerhaft !")));
-    EXPECT_EQ(link->annualRecord, year);
+
+    // What goes out is the record handed in, under the first day of its period.
+    peer.requests.clear();
+    peer.handler = [](const wire::Frame& r) { return QList<QByteArray>{okReply(r.header.command)}; };
+    EXPECT_TRUE(link->monatsergebnisSenden(3, 2004, month).ok);
+    EXPECT_TRUE(link->jahresstatistikSenden(2004, year).ok);
+    ASSERT_EQ(peer.requests.size(), 2);
+    EXPECT_EQ(peer.requests[0].header.command, QStringLiteral("WM"));
+    EXPECT_EQ(peer.requests[0].header.date, QStringLiteral("01.03.2004"));
+    EXPECT_EQ(peer.requests[0].payload, month.toBytes());
+    EXPECT_EQ(peer.requests[1].header.command, QStringLiteral("WJ"));
+    EXPECT_EQ(peer.requests[1].payload, year.toBytes());
 }
 
 TEST_F(LinkTest, RefusedReplies)
@@ -565,22 +647,23 @@ TEST_F(LinkTest, RefusedReplies)
     };
     // Without payload the explanation is an error: the request failed.
     answer(QStringLiteral("DR"), {refuse(QStringLiteral("DR"), {}, QStringLiteral("Kein Datensatz"))});
-    EXPECT_FALSE(link->ServerBefehl(QStringLiteral("DR"), QStringLiteral("@_ANL1"), kDay));
+    const Ergebnis<Tagessatz> tag = link->tagLesen(kDay);
+    EXPECT_FALSE(tag.ok);
+    EXPECT_TRUE(tag.abgelehnt);
+    EXPECT_EQ(tag.grund, QStringLiteral("Kein Datensatz"));
     EXPECT_TRUE(log.has(QStringLiteral("Kein Datensatz")));
-    EXPECT_TRUE(link->lastReplyRefused());
     EXPECT_FALSE(log.has(QStringLiteral("Server antwortet nicht")));
 
     // With a sound payload it is only noted.
-    link->setTransferFile(QStringLiteral("LIMITS.INI"));
     answer(QStringLiteral("CX"), {refuse(QStringLiteral("CX"), "?", QStringLiteral("unbekannt"))});
-    EXPECT_TRUE(link->ServerBefehl(QStringLiteral("CX"), QStringLiteral("@_ANL1"), kDay));
-    EXPECT_TRUE(link->lastReplyRefused());
-    EXPECT_EQ(link->lastReplyStatus(), QStringLiteral("NO"));
+    const Dateiergebnis datei = link->DateiHolen(QStringLiteral("LIMITS.INI"), {}, kDay);
+    EXPECT_TRUE(datei.abgelehnt);
+    EXPECT_EQ(datei.grund, QStringLiteral("unbekannt"));
     EXPECT_TRUE(log.has(QStringLiteral("Datei LIMITS.INI : unbekannt")));
     EXPECT_FALSE(QFile::exists(file(QStringLiteral("LIMITS.INI"))));
 
     answer(QStringLiteral("DE"), {refuse(QStringLiteral("DE"), "?", QStringLiteral("kein ONDAX"))});
-    EXPECT_TRUE(link->ServerBefehl(QStringLiteral("DE"), QStringLiteral("@_ANL1"), kDay));
+    EXPECT_TRUE(link->onlineDatenAbrufen(ServerLink::Onlinequelle::Ondax, kDay).abgelehnt);
     EXPECT_TRUE(log.has(QStringLiteral("CliSocketDataComplete: Befehl DE --> kein ONDAX")));
 }
 
@@ -589,57 +672,70 @@ TEST_F(LinkTest, RefusedReplies)
 
 TEST_F(LinkTest, NoticeWhileWaitingDoesNotEndTheWait)
 {
-    link->setTransferFile(QStringLiteral("RECHTE.VMR"));
     peer.gapMs = 60;
-    answer(QStringLiteral("CX"), {okReply(QStringLiteral("XX"), "Neue Daten", QStringLiteral("AKTU")),
+    answer(QStringLiteral("CX"), {okReply(QStringLiteral("XX"), "Neue Daten", QStringLiteral("HALLO")),
                                   okReply(QStringLiteral("CX"), "Rechte")});
-    EXPECT_TRUE(link->ServerBefehl(QStringLiteral("CX"), QStringLiteral("@_ANL0"), kDay));
+    EXPECT_TRUE(link->DateiHolen(QStringLiteral("RECHTE.VMR"), QStringLiteral("@_ANL0"), kDay).ok);
     // Returned only after its own reply: the file is there.
     EXPECT_EQ(readFile(QStringLiteral("RECHTE.VMR")), QByteArray("Rechte"));
-    EXPECT_TRUE(link->newDataFlag);
     EXPECT_EQ(link->serverText(), QStringLiteral("Neue Daten"));
+    link->timer1Tick();
+    EXPECT_TRUE(prompt.messages.contains(QStringLiteral("Nachricht vom Server : Neue Daten")));
 }
 
-TEST_F(LinkTest, NoticeKindsSetTheirFlags)
+// Each kind of notice is acted on by the next timer tick once no request runs.
+TEST_F(LinkTest, NoticeKindsAreActedOn)
 {
+    int refreshed = 0;
+    bool entryRunning = false;
+    link->canRefreshDay = [&] { return !entryRunning; };
+    link->refreshDay = [&] { ++refreshed; };
+    peer.handler = [](const wire::Frame& r) { return QList<QByteArray>{okReply(r.header.command)}; };
+    // A request first, so the connection exists for the peer to push on.
+    ASSERT_TRUE(link->tagSchreiben(dayOf(kDay), kDay).ok);
     struct Case {
         const char* kind;
-        bool ServerLink::*flag;
-    } cases[] = {{"AKTU", &ServerLink::newDataFlag},
-                 {"USER", &ServerLink::rightsChangedFlag},
-                 {"DATE", &ServerLink::dateRangeChangedFlag},
-                 {"HALLO", &ServerLink::messageWaitingFlag}};
-    // A request first, so the connection exists for the peer to push on.
-    answer(QStringLiteral("DW"), {okReply(QStringLiteral("DW"))});
-    ASSERT_TRUE(link->ServerBefehl(QStringLiteral("DW"), QStringLiteral("@_ANL1"), kDay));
+        const char* request; // what the tick asks the server, or nullptr
+        bool refresh;
+        bool message;
+    } cases[] = {{"AKTU", nullptr, true, false},
+                 {"USER", "CX", false, false},
+                 {"DATE", "DI", false, false},
+                 {"HALLO", nullptr, false, true}};
     for (const Case& c : cases) {
-        link->newDataFlag = link->rightsChangedFlag = link->dateRangeChangedFlag = link->messageWaitingFlag = false;
+        refreshed = 0;
+        prompt.messages.clear();
         const QString text = QStringLiteral("Text %1 \u00e4").arg(QString::fromLatin1(c.kind));
         peer.push(okReply(QStringLiteral("XX"), cp1252::encode(text), QString::fromLatin1(c.kind)));
         QTRY_COMPARE_WITH_TIMEOUT(link->serverText(), text, 2000);
-        for (const Case& o : cases)
-            EXPECT_EQ((*link).*(o.flag), o.flag == c.flag) << c.kind << " / " << o.kind;
+        peer.requests.clear();
+        link->timer1Tick();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(refreshed, c.refresh ? 1 : 0) << c.kind;
+        EXPECT_EQ(prompt.messages.contains(QStringLiteral("Nachricht vom Server : ") + text), c.message) << c.kind;
+        if (c.request) {
+            ASSERT_FALSE(peer.requests.isEmpty()) << c.kind;
+            EXPECT_EQ(peer.requests[0].header.command, QString::fromLatin1(c.request)) << c.kind;
+        } else {
+            EXPECT_TRUE(peer.requests.isEmpty()) << c.kind;
+        }
+        // Acted on once: the next tick does nothing.
+        peer.requests.clear();
+        refreshed = 0;
+        link->timer1Tick();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(refreshed, 0) << c.kind;
+        EXPECT_TRUE(peer.requests.isEmpty()) << c.kind;
     }
-}
 
-TEST_F(LinkTest, NoticeTimerActsWhenNoRequestRuns)
-{
-    link->messageWaitingFlag = true;
-    link->newDataFlag = true;
-    bool entryRunning = true;
-    int refreshed = 0;
-    link->canRefreshDay = [&] { return !entryRunning; };
-    link->refreshDay = [&] { ++refreshed; };
-
+    // New data waits while a value is being entered.
+    entryRunning = true;
+    peer.push(okReply(QStringLiteral("XX"), "neu", QStringLiteral("AKTU")));
+    QTRY_COMPARE_WITH_TIMEOUT(link->serverText(), QStringLiteral("neu"), 2000);
     link->timer1Tick();
-    EXPECT_FALSE(link->messageWaitingFlag);
-    EXPECT_TRUE(prompt.messages.contains(QStringLiteral("Nachricht vom Server : ")));
-    EXPECT_TRUE(link->newDataFlag); // a value is being entered: later
     EXPECT_EQ(refreshed, 0);
-
     entryRunning = false;
     link->timer1Tick();
-    EXPECT_FALSE(link->newDataFlag);
     EXPECT_EQ(refreshed, 1);
     EXPECT_TRUE(prompt.messages.contains(QStringLiteral("Neue ONDAX-Daten wurden abgerufen.")));
 }
@@ -648,15 +744,15 @@ TEST_F(LinkTest, FollowUpWaitsForTheRunningRequest)
 {
     // The date-range notice falls due while a slow request waits; the timer tick in between
     // must neither send nor disturb it.
-    link->dateRangeChangedFlag = true;
     peer.gapMs = 80;
-    answer(QStringLiteral("DW"), {QByteArray(), okReply(QStringLiteral("DW"))});
+    answer(QStringLiteral("DW"), {okReply(QStringLiteral("XX"), "", QStringLiteral("DATE")), okReply(QStringLiteral("DW"))});
     QTimer::singleShot(20, link.get(), [&] { link->timer1Tick(); });
-    bool nested = true;
-    QTimer::singleShot(30, link.get(), [&] { nested = link->ServerBefehl(QStringLiteral("DI"), QStringLiteral("@_ANL1"), kDay); });
-    EXPECT_TRUE(link->ServerBefehl(QStringLiteral("DW"), QStringLiteral("@_ANL1"), kDay));
-    EXPECT_FALSE(nested);
-    EXPECT_TRUE(link->dateRangeChangedFlag);
+    Ergebnis<wire::DataInfo> nested;
+    nested.ok = true;
+    QTimer::singleShot(30, link.get(), [&] { nested = link->datenInfoLesen(); });
+    EXPECT_TRUE(link->tagSchreiben(dayOf(kDay), kDay).ok);
+    EXPECT_FALSE(nested.ok);
+    EXPECT_EQ(nested.grund, QStringLiteral("Eine andere Anfrage an den Server läuft noch."));
     ASSERT_EQ(peer.requests.size(), 1);
 
     wire::DataInfo di;
@@ -665,8 +761,9 @@ TEST_F(LinkTest, FollowUpWaitsForTheRunningRequest)
     di.count = 182;
     answer(QStringLiteral("DI"), {okReply(QStringLiteral("DI"), di.encode())});
     link->timer1Tick();
-    EXPECT_FALSE(link->dateRangeChangedFlag);
     EXPECT_EQ(link->lastDay(), QDate(2004, 6, 30));
+    ASSERT_EQ(peer.requests.size(), 2);
+    EXPECT_EQ(peer.requests[1].header.command, QStringLiteral("DI"));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -682,14 +779,13 @@ TEST_F(LinkTest, RefusedConnectionFailsTheRequest)
         s.port = probe.serverPort();
     }
     link->setSettings(s);
-    EXPECT_FALSE(link->ServerBefehl(QStringLiteral("DW"), QStringLiteral("@_ANL1"), kDay));
+    EXPECT_FALSE(link->tagSchreiben(dayOf(kDay), kDay).ok);
     EXPECT_TRUE(log.has(QStringLiteral("Tarolog-Server ist nicht aktiv ! Fehler #10061")));
     EXPECT_TRUE(prompt.messages.contains(QStringLiteral("Tarolog-Server ist nicht aktiv !")));
-    EXPECT_EQ(link->lastConnectError(), 10061);
 
     prompt.messages.clear();
     link->setQuickStop(true);
-    EXPECT_FALSE(link->ServerBefehl(QStringLiteral("DW"), QStringLiteral("@_ANL1"), kDay));
+    EXPECT_FALSE(link->tagSchreiben(dayOf(kDay), kDay).ok);
     EXPECT_TRUE(prompt.messages.isEmpty());
 }
 
@@ -762,14 +858,16 @@ TEST_F(LinkTest, ConnectionClosedInTheMiddleOfAReplyFailsAtOnce)
         QTimer::singleShot(30, &peer, [&] { peer.dropConnection(); });
         return {frame.left(500)};
     };
-    EXPECT_FALSE(link->ServerBefehl(QStringLiteral("DR"), QStringLiteral("@_ANL1"), kDay));
+    const Ergebnis<Tagessatz> abgebrochen = link->tagLesen(kDay);
+    EXPECT_FALSE(abgebrochen.ok);
+    EXPECT_EQ(abgebrochen.grund, QStringLiteral("Verbindung mit  > 127.0.0.1 <  beendet !"));
     EXPECT_TRUE(log.has(QStringLiteral("Verbindung mit  > 127.0.0.1 <  beendet !")));
     EXPECT_FALSE(log.has(QStringLiteral("Server antwortet nicht")));
     EXPECT_TRUE(prompt.messages.contains(QStringLiteral("Verbindung mit  > 127.0.0.1 <  beendet !")));
 
     // The next request connects again and is served whole.
     answer(QStringLiteral("DR"), {frame});
-    EXPECT_TRUE(link->ServerBefehl(QStringLiteral("DR"), QStringLiteral("@_ANL1"), kDay));
+    EXPECT_TRUE(link->tagLesen(kDay).ok);
     EXPECT_EQ(peer.connections, 2);
 
     // Hanging up from this side is no news for the operator.
@@ -787,12 +885,12 @@ TEST_F(LinkTest, LoggedOnUserIsLoggedOnAgainAfterReconnect)
             return QList<QByteArray>{okReply(QStringLiteral("PP"), "\x02")};
         return QList<QByteArray>{okReply(r.header.command)};
     };
-    ASSERT_TRUE(link->sendLogon(QStringLiteral("Meier"), pw));
+    ASSERT_TRUE(link->anmelden(QStringLiteral("Meier"), pw).ok);
     peer.dropConnection();
     QTRY_VERIFY_WITH_TIMEOUT(!link->isConnected(), 2000);
 
     peer.requests.clear();
-    EXPECT_TRUE(link->ServerBefehl(QStringLiteral("DW"), QStringLiteral("@_ANL1"), kDay));
+    EXPECT_TRUE(link->tagSchreiben(dayOf(kDay), kDay).ok);
     ASSERT_EQ(peer.requests.size(), 2);
     EXPECT_EQ(peer.requests[0].header.command, QStringLiteral("PP"));
     EXPECT_EQ(peer.requests[0].header.name, QStringLiteral("MEIER"));
@@ -820,9 +918,9 @@ TEST_F(LinkTest, GarbageBeforeAReplyIsDroppedAndTheReplyStillTaken)
         {"magic then noise", QByteArray("\x04$US", 4) + noise(200)},
     };
     for (const auto& [what, junk] : garbage) {
-        link->currentRecord.clear();
         answer(QStringLiteral("DR"), {junk, good});
-        EXPECT_TRUE(link->ServerBefehl(QStringLiteral("DR"), QStringLiteral("@_ANL1"), kDay)) << what;
-        EXPECT_EQ(link->currentRecord, dayOf(kDay)) << what;
+        const Ergebnis<Tagessatz> e = link->tagLesen(kDay);
+        EXPECT_TRUE(e.ok) << what;
+        EXPECT_EQ(e.wert.satz, dayOf(kDay)) << what;
     }
 }

@@ -81,11 +81,9 @@ TEST_F(LinkTest, MonthIsFetchedWhenMissingOrOlderThanTheRefreshInterval)
                                       QFileDevice::FileModificationTime));
         }
         peer.requests.clear();
-        link->setTransferFile(QStringLiteral("anders"));
 
         EXPECT_EQ(link->Monat_Holen(3, 2004), 0) << c.what;
         QCoreApplication::processEvents();
-        EXPECT_EQ(link->transferFile(), name) << c.what;
         ASSERT_EQ(peer.requests.size(), c.fetched ? 1 : 0) << c.what;
         if (c.fetched) {
             EXPECT_EQ(peer.requests[0].header.command, QStringLiteral("RX"));

@@ -97,22 +97,36 @@ protected:
     }
     bool logon(const QString& user = QStringLiteral("AGRCLRV"), const QString& password = QStringLiteral("KIWAM"))
     {
-        return link->sendLogon(user, rechte::scramble(cp1252::encode(password)));
+        return link->anmelden(user, rechte::scramble(cp1252::encode(password))).ok;
     }
-    // Reads a day and sets one value of it in currentRecord, ready for "DW".
+    // Reads a day and sets one value of it, ready for "DW".
     void prepareWrite(const QDate& day, double value)
     {
-        ASSERT_TRUE(link->ServerBefehl(QStringLiteral("DR"), link->plant(), day));
-        ASSERT_EQ(link->currentRecord.date(), day);
-        link->currentRecord.v[kFreeElement] = value;
+        const Ergebnis<Tagessatz> e = link->tagLesen(day);
+        ASSERT_TRUE(e.ok);
+        ASSERT_EQ(e.wert.satz.date(), day);
+        satz = e.wert.satz;
+        satz.v[kFreeElement] = value;
     }
+    Ergebnis<> write(const QDate& day) { return link->tagSchreiben(satz, day); }
     double storedValue(const QDate& day)
     {
-        link->currentRecord.clear();
-        if (!link->ServerBefehl(QStringLiteral("DR"), link->plant(), day) || link->currentRecord.date() != day)
+        const Ergebnis<Tagessatz> e = link->tagLesen(day);
+        if (!e.ok || e.wert.satz.date() != day)
             return std::nan("");
-        return link->currentRecord.v[kFreeElement];
+        return e.wert.satz.v[kFreeElement];
     }
+    // Counts the server's notices of a kind from now on.
+    std::shared_ptr<int> countNotices(const QString& kind)
+    {
+        auto n = std::make_shared<int>(0);
+        QObject::connect(link.get(), &ServerLink::noticeReceived, link.get(), [n, kind](const QString& k) {
+            if (k == kind)
+                ++*n;
+        });
+        return n;
+    }
+    DayRecord satz;
     QString file(const QString& name) const { return work.filePath(name); }
 
     static inline ServerProcess* srv = nullptr;
@@ -143,15 +157,17 @@ TEST_F(RealServerTest, LaunchPlantSwitchDaysAndMonths)
 
     // A day and the day before it.
     const QDate day = link->lastDay().addDays(-1);
-    ASSERT_TRUE(link->ServerBefehl(QStringLiteral("DR"), link->plant(), day));
-    EXPECT_EQ(link->currentRecord.date(), day);
-    EXPECT_EQ(link->recordNumber, link->firstDay().daysTo(day));
-    ASSERT_TRUE(link->ServerBefehl(QStringLiteral("HR"), link->plant(), day.addDays(-1)));
-    EXPECT_EQ(link->previousRecord.date(), day.addDays(-1));
-    // The logbook's first day has record number 0.
-    ASSERT_TRUE(link->ServerBefehl(QStringLiteral("DR"), link->plant(), link->firstDay()));
-    EXPECT_EQ(link->recordNumber, 0);
-    EXPECT_EQ(link->currentRecord.date(), link->firstDay());
+    const Ergebnis<TagMitVortag> beide = link->tagMitVortagLesen(day);
+    ASSERT_TRUE(beide.ok);
+    EXPECT_EQ(beide.wert.tag.date(), day);
+    EXPECT_EQ(beide.wert.nummer, link->firstDay().daysTo(day));
+    EXPECT_EQ(beide.wert.vortag.date(), day.addDays(-1));
+    // The logbook's first day has record number 0, and no day before it.
+    const Ergebnis<TagMitVortag> erster = link->tagMitVortagLesen(link->firstDay());
+    ASSERT_TRUE(erster.ok);
+    EXPECT_EQ(erster.wert.nummer, 0);
+    EXPECT_EQ(erster.wert.tag.date(), link->firstDay());
+    EXPECT_EQ(erster.wert.vortag, DayRecord());
 
     // A whole month as cache file: every day of it, in order.
     const QDate first = link->firstDay();
@@ -161,13 +177,14 @@ TEST_F(RealServerTest, LaunchPlantSwitchDaysAndMonths)
     for (int i = 0; i < dates.size(); ++i)
         EXPECT_EQ(dates[i], first.addDays(i));
 
-    // Writing needs a log-on: refused, and the request counts as failed.
-    EXPECT_FALSE(link->Tag_Schreiben(QStringLiteral("DW"), day));
-    EXPECT_TRUE(link->lastReplyRefused());
+    // Writing needs a log-on: refused, with the server's reason.
+    const Ergebnis<> ohneAnmeldung = link->tagSchreiben(beide.wert.tag, day);
+    EXPECT_FALSE(ohneAnmeldung.ok);
+    EXPECT_TRUE(ohneAnmeldung.abgelehnt);
+    EXPECT_FALSE(ohneAnmeldung.grund.isEmpty());
 
     // A file the server does not hold leaves nothing behind.
-    link->setTransferFile(QStringLiteral("GIBTSNICHT.TXT"));
-    link->ServerBefehl(QStringLiteral("CX"), link->plant(), day);
+    EXPECT_FALSE(link->DateiHolen(QStringLiteral("GIBTSNICHT.TXT"), {}, day).ok);
     EXPECT_FALSE(QFile::exists(WorkDir::file(QStringLiteral("GIBTSNICHT.TXT"))));
 }
 
@@ -177,15 +194,13 @@ TEST_F(RealServerTest, WriteNeedsLogOnAndLockedDaysStayUnchanged)
     const QDate day = link->lastDay().addDays(-10);
 
     prepareWrite(day, 4711.25);
-    EXPECT_FALSE(link->Tag_Schreiben(QStringLiteral("DW"), day));
-    EXPECT_TRUE(link->lastReplyRefused());
+    EXPECT_TRUE(write(day).abgelehnt);
     EXPECT_NE(storedValue(day), 4711.25);
 
     ASSERT_TRUE(logon()) << log.lines.join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(link->rightsLevel(), 1);
     prepareWrite(day, 4711.25);
-    EXPECT_TRUE(link->Tag_Schreiben(QStringLiteral("DW"), day));
-    EXPECT_FALSE(link->lastReplyRefused());
+    EXPECT_TRUE(write(day).ok);
     EXPECT_EQ(storedValue(day), 4711.25);
 
     // A wrong password does not log on.
@@ -199,21 +214,23 @@ TEST_F(RealServerTest, WriteNeedsLogOnAndLockedDaysStayUnchanged)
                                        QStringLiteral("--until"), wire::formatDate(day)});
     ASSERT_EQ(locked.exitCode, 0) << locked.err.toStdString();
     prepareWrite(day, 1.5);
-    EXPECT_FALSE(link->Tag_Schreiben(QStringLiteral("DW"), day));
-    EXPECT_TRUE(link->lastReplyRefused());
+    const Ergebnis<> gesperrt = write(day);
+    EXPECT_TRUE(gesperrt.abgelehnt);
+    EXPECT_EQ(gesperrt.grund, QStringLiteral("Der Tag ist gesperrt."));
     EXPECT_TRUE(log.has(QStringLiteral("Der Tag ist gesperrt.")));
     EXPECT_EQ(storedValue(day), 4711.25);
     // The day after the lock is still open.
     prepareWrite(day.addDays(1), 2.5);
-    EXPECT_TRUE(link->Tag_Schreiben(QStringLiteral("DW"), day.addDays(1)));
+    const auto neueDaten = countNotices(QStringLiteral("AKTU"));
+    EXPECT_TRUE(write(day.addDays(1)).ok);
     // The lock reaches the workstation as new data.
-    EXPECT_TRUE(waitFor([&] { return link->newDataFlag; }));
+    EXPECT_TRUE(waitFor([&] { return *neueDaten > 0; }));
 
     const auto lifted = srv->runAdmin({QStringLiteral("lock"), QStringLiteral("--plant"), QStringLiteral("1"),
                                        QStringLiteral("--until"), QStringLiteral("-")});
     ASSERT_EQ(lifted.exitCode, 0) << lifted.err.toStdString();
     prepareWrite(day, 1.5);
-    EXPECT_TRUE(link->Tag_Schreiben(QStringLiteral("DW"), day));
+    EXPECT_TRUE(write(day).ok);
     EXPECT_EQ(storedValue(day), 1.5);
 }
 
@@ -263,13 +280,13 @@ TEST_F(RealServerTest, NoticeArrivesWhileIdleAndWhileARequestWaits)
     const QDate day = link->lastDay().addDays(-3);
 
     const QString idleText = QStringLiteral("Bitte Rechen prüfen");
+    const auto messages = countNotices(QStringLiteral("TEXT"));
     ASSERT_EQ(srv->runAdmin({QStringLiteral("message"), idleText}).exitCode, 0);
     EXPECT_TRUE(waitFor([&] { return link->serverText() == idleText; })) << link->serverText().toStdString();
-    EXPECT_TRUE(link->messageWaitingFlag);
+    EXPECT_EQ(*messages, 1);
 
     // The notice is sent while the workstation does not read (the thread sleeps), so its bytes
     // are waiting in the socket when the request goes out and are read while the request waits.
-    link->messageWaitingFlag = false;
     const QString busyText = QStringLiteral("Schlammabzug um 14 Uhr");
     ASSERT_EQ(srv->runAdmin({QStringLiteral("message"), busyText}).exitCode, 0);
     QDeadlineTimer sent(10000);
@@ -278,15 +295,16 @@ TEST_F(RealServerTest, NoticeArrivesWhileIdleAndWhileARequestWaits)
     ASSERT_TRUE(srv->log().contains(busyText));
     QThread::msleep(100);
     EXPECT_EQ(link->serverText(), idleText);
-    const bool ok = link->ServerBefehl(QStringLiteral("DR"), link->plant(), day);
+    const Ergebnis<Tagessatz> e = link->tagLesen(day);
     EXPECT_EQ(link->serverText(), busyText);
-    EXPECT_TRUE(ok);
-    EXPECT_EQ(link->currentRecord.date(), day);
-    EXPECT_EQ(link->recordNumber, link->firstDay().daysTo(day));
-    EXPECT_TRUE(link->messageWaitingFlag);
+    EXPECT_TRUE(e.ok);
+    EXPECT_EQ(e.wert.satz.date(), day);
+    EXPECT_EQ(e.wert.nummer, link->firstDay().daysTo(day));
+    EXPECT_EQ(*messages, 2);
     // The link is still in step: the next request gets its own reply.
-    ASSERT_TRUE(link->ServerBefehl(QStringLiteral("HR"), link->plant(), day.addDays(-1)));
-    EXPECT_EQ(link->previousRecord.date(), day.addDays(-1));
+    const Ergebnis<TagMitVortag> next = link->tagMitVortagLesen(day);
+    ASSERT_TRUE(next.ok);
+    EXPECT_EQ(next.wert.vortag.date(), day.addDays(-1));
 }
 
 TEST_F(RealServerTest, ServerRestartLogsOnAgainSilently)
@@ -298,13 +316,14 @@ TEST_F(RealServerTest, ServerRestartLogsOnAgainSilently)
     ASSERT_TRUE(srv->stop());
     EXPECT_TRUE(waitFor([&] { return !link->isConnected(); }));
     // No server: the request fails at once instead of waiting for a reply.
-    EXPECT_FALSE(link->ServerBefehl(QStringLiteral("DR"), link->plant(), day));
-    EXPECT_TRUE(link->requestFailed());
+    const Ergebnis<Tagessatz> ohneServer = link->tagLesen(day);
+    EXPECT_FALSE(ohneServer.ok);
+    EXPECT_FALSE(ohneServer.abgelehnt);
 
     ASSERT_TRUE(srv->restart());
     EXPECT_TRUE(link->loggedIn());
     prepareWrite(day, 815.5);
-    EXPECT_TRUE(link->Tag_Schreiben(QStringLiteral("DW"), day)) << log.lines.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(write(day).ok) << log.lines.join(QLatin1Char('\n')).toStdString();
     EXPECT_TRUE(log.has(QStringLiteral("Benutzer AGRCLRV wieder angemeldet.")));
     EXPECT_EQ(storedValue(day), 815.5);
 }
@@ -313,14 +332,15 @@ TEST_F(RealServerTest, PlantSwitchAsksForTheSecondPlant)
 {
     launch();
     const QDate day = link->lastDay().addDays(-5);
-    ASSERT_TRUE(link->ServerBefehl(QStringLiteral("DR"), link->plant(), day));
-    const DayRecord musterstadt = link->currentRecord;
+    const Ergebnis<Tagessatz> gelesen = link->tagLesen(day);
+    ASSERT_TRUE(gelesen.ok);
+    const DayRecord musterstadt = gelesen.wert.satz;
 
     // The main window reloads the plant's files from its hook; the plant id is already the new one.
     QString plantInHook;
     link->reloadCatalogue = [&] {
         plantInHook = link->plant();
-        link->ServerBefehl(QStringLiteral("CA"), link->plant(), QDate::currentDate());
+        link->DateiHolen(Dateiart::Serverliste, {}, {}, QDate::currentDate());
         return 0;
     };
     link->Anlage_wechseln(1);
@@ -330,14 +350,15 @@ TEST_F(RealServerTest, PlantSwitchAsksForTheSecondPlant)
     EXPECT_EQ(limits.readString(QStringLiteral("Anlage"), QStringLiteral("Teilanlage")), QStringLiteral("Pumpwerk Nord"));
     EXPECT_EQ(link->firstDay().daysTo(link->lastDay()) + 1, link->recordCount());
 
-    ASSERT_TRUE(link->ServerBefehl(QStringLiteral("DR"), link->plant(), day));
-    EXPECT_EQ(link->currentRecord.date(), day);
-    EXPECT_NE(link->currentRecord.toBytes(), musterstadt.toBytes());
+    const Ergebnis<Tagessatz> zweite = link->tagLesen(day);
+    ASSERT_TRUE(zweite.ok);
+    EXPECT_EQ(zweite.wert.satz.date(), day);
+    EXPECT_NE(zweite.wert.satz.toBytes(), musterstadt.toBytes());
 
     // A write lands in the second plant's logbook only.
     ASSERT_TRUE(logon());
     prepareWrite(day, 33.25);
-    ASSERT_TRUE(link->Tag_Schreiben(QStringLiteral("DW"), day));
+    ASSERT_TRUE(write(day).ok);
     EXPECT_TRUE(waitFor([&] { return srv->log().contains(QStringLiteral("DW @_ANL2 %1").arg(wire::formatDate(day))); }));
     EXPECT_EQ(storedValue(day), 33.25);
     link->setPlant(QStringLiteral("@_ANL1"));

@@ -425,8 +425,7 @@ TEST_F(AuswahlServer, NamesThatDoNotFitTheFileNameAreRefusedWithTheirLimit)
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write(QByteArray(253, '\1'));
     f.close();
-    a.link.setTransferFile(QString(40, 'Q') + ".CxP");
-    EXPECT_FALSE(a.link.ServerBefehl("WX", a.link.plant(), a.link.currentDay()));
+    EXPECT_FALSE(a.link.ArbeitsdateiSenden(QString(40, 'Q') + ".CxP").ok);
     EXPECT_FALSE(server->runAdmin({"file", "list", "--plant", "1"}).out.contains("QQQQ"));
 }
 

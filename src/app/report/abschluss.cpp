@@ -143,16 +143,12 @@ bool tabelleSchreiben(report::Session& s, const MonatsAuswertung& a, int month, 
 
 bool monatGespeichert(ServerLink& link, int month, int year)
 {
-    link.clearLastSubCommand();
-    return monatsbericht::holen(link, month, year) == 0 && link.lastSubCommand() == QLatin1String("RM");
+    return monatsbericht::holen(link, month, year).ok;
 }
 
 bool jahrGespeichert(ServerLink& link, int year)
 {
-    link.clearLastSubCommand();
-    link.annualRecord.clear();
-    link.ServerBefehl(QStringLiteral("RJ"), link.plant(), QDate(year, 1, 1));
-    return !link.requestFailed() && link.lastSubCommand() == QLatin1String("RJ");
+    return link.jahresstatistikHolen(year).ok;
 }
 
 MonatsLuecken luecken(report::Session& s, int month, int year)

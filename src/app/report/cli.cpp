@@ -236,8 +236,7 @@ int Session::open(QString& error)
 
     m_link.setPlant(plantId());
     m_link.setCurrentDay(m_date);
-    m_link.Aktualisiere_DATA();
-    if (m_link.requestFailed()) {
+    if (!m_link.Aktualisiere_DATA()) {
         error = QStringLiteral("Der Datenbereich der Anlage %1 konnte nicht gelesen werden.").arg(m_opt.plant);
         return Fehlgeschlagen;
     }

@@ -57,9 +57,8 @@ int exportieren(const report::CommonOptions& opt, QStringList args)
     }
     for (const auto& [format, pfad] : ziele) {
         o.format = format;
-        LinkTagLeser leser(s.link());
         const ExportErgebnis e = Export_schreiben_nach(QDir::current().absoluteFilePath(pfad), daten[0], daten[1],
-                                                       spalten, s.katalog(), o, std::ref(leser), s.prompt());
+                                                       spalten, s.katalog(), o, linkTagLeser(s.link()), s.prompt());
         if (!e.geschrieben)
             return report::Fehlgeschlagen;
     }

@@ -29,11 +29,12 @@ int tagesprotokoll(const report::CommonOptions& opt, QStringList args)
         report::fehler(error);
         return report::Fehlgeschlagen;
     }
-    if (!s.link().ServerBefehl(QStringLiteral("DR"), s.link().plant(), tag) || s.link().currentRecord.date() != tag) {
+    const Ergebnis<Tagessatz> gelesen = s.link().tagLesen(tag);
+    if (!gelesen.ok || gelesen.wert.satz.date() != tag) {
         report::fehler(QStringLiteral("Der Tag %1 konnte nicht gelesen werden.").arg(tag.toString(QStringLiteral("dd.MM.yyyy"))));
         return report::Fehlgeschlagen;
     }
-    const DayRecord rec = s.link().currentRecord;
+    const DayRecord rec = gelesen.wert.satz;
     const QList<StatZeile> items = Statistik_Anzahl(s.katalog(), s.auswahl().marks);
     if (items.isEmpty()) {
         report::fehler(QStringLiteral("Sie haben keine Parameter ausgewählt !"));

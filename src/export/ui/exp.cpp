@@ -102,9 +102,8 @@ void TFo_Export::btExportClick()
             m_ergebnis = Export_schreiben(m_stand.exportverzeichnis(), m_von, m_bis, spalten, m_stand.katalog(), o,
                                           leser, m_stand.prompt());
         } else {
-            LinkTagLeser link(m_stand.link());
             m_ergebnis = Export_schreiben(m_stand.exportverzeichnis(), m_von, m_bis, spalten, m_stand.katalog(), o,
-                                          std::ref(link), m_stand.prompt());
+                                          linkTagLeser(m_stand.link()), m_stand.prompt());
         }
         helpers::busyCursorOff();
     } catch (...) {

@@ -52,7 +52,7 @@ std::optional<QList<int>> GrafikMenue::multiKurven() const
     Arbeitsstand& stand = m_w.stand();
     const ServerLink& link = stand.link();
     const int idx = m_w.currentIndex();
-    if ((link.recordCount() > 0 && link.recordNumber > link.recordCount() - 1) || idx < 1 || idx > 253) {
+    if ((link.recordCount() > 0 && m_w.satznummer() > link.recordCount() - 1) || idx < 1 || idx > 253) {
         stand.prompt().message(QStringLiteral("Aktsatz oder _AktInd überprüfen. Venmarel Systems informieren !"));
         return std::nullopt;
     }

@@ -22,9 +22,9 @@ QString parameterName(const ParameterCatalogue& k, int index)
 
 QString vorgangText(const QString& v)
 {
-    if (v == QLatin1String("DW"))
+    if (v == QLatin1String(req::kDayWrite))
         return QStringLiteral("Tageseingabe");
-    if (v == QLatin1String("DZ"))
+    if (v == QLatin1String(req::kQuickEntryWrite))
         return QStringLiteral("Schnelleingabe");
     if (v == QLatin1String("import"))
         return QStringLiteral("Import");

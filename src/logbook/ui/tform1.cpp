@@ -545,10 +545,10 @@ void TForm1::connectHandlers()
                                          "Aufruf über das Menü <Tagebuch> <Anlagen verwalten>."));
     });
     connectItem(QStringLiteral("Tagebuch/ONDAX-Daten neu abrufen"), [this] {
-        netzmenue::onlineNeuAbrufen(m_link, QStringLiteral("DE"), m_date, [this] { return rechtPruefen(rechte::OnlineDatenAbrufen); });
+        netzmenue::onlineNeuAbrufen(m_link, ServerLink::Onlinequelle::Ondax, m_date, [this] { return rechtPruefen(rechte::OnlineDatenAbrufen); });
     });
     connectItem(QStringLiteral("Tagebuch/Kanaldaten abrufen"), [this] {
-        netzmenue::onlineNeuAbrufen(m_link, QStringLiteral("DK"), m_date, [this] { return rechtPruefen(rechte::OnlineDatenAbrufen); });
+        netzmenue::onlineNeuAbrufen(m_link, ServerLink::Onlinequelle::Kanal, m_date, [this] { return rechtPruefen(rechte::OnlineDatenAbrufen); });
     });
     const QString percentil = QStringLiteral(
         "Diese Funktion erreichen Sie über die Multi-Grafik.\r\nWählen Sie einen oder mehrere Parameter und zeigen\r\n"
@@ -654,6 +654,10 @@ void TForm1::connectHandlers()
         return katalogNeuLaden();
     };
     m_link.afterPlantSwitch = [this] {
+        // Nothing of the other plant's day may be shown or computed with.
+        m_tag.clear();
+        m_vortag.clear();
+        m_satznummer = 0;
         groupCombo();
         m_position = 1;
         m_row = 0;
@@ -875,8 +879,7 @@ bool TForm1::aufSignalBeenden()
         if (m_started) {
             const QString tag = m_date.toString(QStringLiteral("dd.MM.yyyy"));
             if (m_changed && !m_locked) {
-                if (m_link.Tag_Schreiben(QStringLiteral("DW"), m_date) && !m_link.lastReplyRefused()) {
-                    m_link.savedRecord = m_link.currentRecord;
+                if (m_link.tagSchreiben(m_tag, m_date).ok) {
                     m_changed = false;
                     MeldungZeit(QStringLiteral("Datensatz vom %1 beim Beenden gespeichert.").arg(tag));
                 } else {

@@ -93,6 +93,8 @@ public:
     // The page "Auswahl"; null until the settings are connected.
     AuswahlSeite* auswahlSeite() const;
     bool grafikWeiss() const override;
+    const DayRecord& tagesdaten() const override { return m_tag; }
+    qint64 satznummer() const override { return m_satznummer; }
     bool warnungen() const { return m_settings.programm.warnungen; }
     void setWarnungen(bool on) { m_settings.programm.warnungen = on; }
     // Reloads the catalogue of the current plant (after a settings change); returns its status.
@@ -222,6 +224,10 @@ private:
     bool m_neueingabe = false;
     bool m_locked = false;
     bool m_changed = false;
+    // The day shown and the day before it, which the formulas read; its record number.
+    DayRecord m_tag;
+    DayRecord m_vortag;
+    qint64 m_satznummer = 0;
     bool m_autoSwitch = false;
     int m_count = 0;
     int m_row = 0;

@@ -104,24 +104,25 @@ void TForm1::Lies_und_aktualisiere_ListBox()
         Messnam->clear();
         m_link.setCurrentDay(m_date);
         // The day before the first one is not in the logbook; the formulas then see it as missing.
-        const bool hr = m_link.ServerBefehl(QStringLiteral("HR"), m_link.plant(), m_date.addDays(-1));
-        const bool dr = hr && m_link.ServerBefehl(QStringLiteral("DR"), m_link.plant(), m_date);
-        if (!dr || m_link.lastReplyRefused()) {
+        const Ergebnis<TagMitVortag> gelesen = m_link.tagMitVortagLesen(m_date);
+        if (!gelesen.ok) {
             Panel_Date->setText(QStringLiteral("?????????"));
             Panel_Satz->setText(QStringLiteral("?"));
             m_prompt->message(QStringLiteral("Fehler in der Datenkontinuität !\r\nKeinen Datensatz mit diesem Datum gefunden."),
                               QStringLiteral("Suche nach Datensatz"), Prompt::Icon::Warning);
             return;
         }
-        m_link.savedRecord = m_link.currentRecord;
-        Panel_Satz->setText(QStringLiteral("Datensatz Nr.%1").arg(m_link.recordNumber));
-        const std::optional<QDate> d = m_link.currentRecord.date();
+        m_tag = gelesen.wert.tag;
+        m_vortag = gelesen.wert.vortag;
+        m_satznummer = gelesen.wert.nummer;
+        Panel_Satz->setText(QStringLiteral("Datensatz Nr.%1").arg(m_satznummer));
+        const std::optional<QDate> d = m_tag.date();
         if (d && d->isValid())
             Panel_Date->setText(QLocale(QLocale::German, QLocale::Germany).toString(*d, QStringLiteral("dd. MMMM yyyy")));
         else
             Panel_Date->setText(QStringLiteral("Fehlerhaftes Datumsformat in den Daten !"));
 
-        if (m_link.currentRecord.isLocked()) {
+        if (m_tag.isLocked()) {
             setModusLabel(QStringLiteral("Modus : GESPERRT"), QColor(Qt::blue));
             m_locked = true;
         } else {
@@ -146,15 +147,15 @@ void TForm1::Display_New()
         // on the row it was aimed at.
         const int oben = Messnam->verticalScrollBar()->value();
         Messnam->clear();
-        DayRecord& heute = m_link.currentRecord;
+        DayRecord& heute = m_tag;
         const bool rechnen = m_modus != Modus::Lesen;
         if (rechnen)
-            formel::berechneTag(heute, m_link.previousRecord, m_formeln, m_prompt, 3);
+            formel::berechneTag(heute, m_vortag, m_formeln, m_prompt, 3);
         const QList<int>& order = m_catalogue.groupOrder();
         for (int p = 1; p <= m_catalogue.visibleCount(); ++p) {
             const int index = m_catalogue.indexAtDisplay(p);
             if (rechnen)
-                formel::Berechnung(heute, m_link.previousRecord, m_formeln, index, m_prompt);
+                formel::Berechnung(heute, m_vortag, m_formeln, index, m_prompt);
             auto* item = new QListWidgetItem(zeile(index, heute.param(index)));
             const int k = order.indexOf(m_catalogue.groupOf(index));
             item->setData(MessnamDelegate::BlockRole, k < 0 ? 1 : k + 1);
@@ -202,13 +203,12 @@ void TForm1::setEnabledForMode()
 bool TForm1::speichern()
 {
     // Only what the operator sees is sent: the current day's record as it stands.
-    if (!m_link.Tag_Schreiben(QStringLiteral("DW"), m_date) || m_link.lastReplyRefused()) {
+    if (!m_link.tagSchreiben(m_tag, m_date).ok) {
         m_prompt->message(QStringLiteral("Der Datensatz vom %1 wurde nicht gespeichert !")
                               .arg(m_date.toString(QStringLiteral("dd.MM.yyyy"))),
                           QString(), Prompt::Icon::Critical);
         return false;
     }
-    m_link.savedRecord = m_link.currentRecord;
     return true;
 }
 
@@ -540,7 +540,7 @@ void TForm1::feldZurZeile()
     if (m_modus != Modus::Lesen && m_formeln.hatFormel(m_index))
         T_Messwert->setText(m_formeln.rumpf(m_index));
     else
-        T_Messwert->setText(m_catalogue.displayValue(m_index, m_link.currentRecord.param(m_index)));
+        T_Messwert->setText(m_catalogue.displayValue(m_index, m_tag.param(m_index)));
 }
 
 int TForm1::sichtbareZeilen() const
@@ -598,7 +598,7 @@ void TForm1::schluesselwerteZeigen()
 void TForm1::openRowForEditing()
 {
     lb_Alias->setVisible(false);
-    T_Messwert->setText(m_catalogue.displayValue(m_index, m_link.currentRecord.param(m_index)));
+    T_Messwert->setText(m_catalogue.displayValue(m_index, m_tag.param(m_index)));
     T_Messwert->setFocus();
     markieren(T_Messwert, QPalette::Base, colorFromRef(quint32(m_settings.hauptform.farbeP5)));
     T_Messwert->selectAll();
@@ -683,9 +683,9 @@ void TForm1::wertUebernehmen(bool beimVerlassen)
             value = *v;
         } else if (m_modus == Modus::Neueingabe) {
             // Walking past an empty row changes nothing; emptying a stored value must reach the server.
-            if (!isMissing(m_link.currentRecord.param(index)))
+            if (!isMissing(m_tag.param(index)))
                 m_changed = true;
-            m_link.currentRecord.setParam(index, kMissing);
+            m_tag.setParam(index, kMissing);
             T_Messwert->setModified(false);
             Display_New();
             if (!beimVerlassen)
@@ -713,7 +713,7 @@ void TForm1::wertUebernehmen(bool beimVerlassen)
                                   .arg(numtext::formatDecimal(d.lowerWarn), numtext::formatDecimal(d.upperWarn)),
                               QString(), Prompt::Icon::Warning);
         m_changed = true;
-        m_link.currentRecord.setParam(index, value);
+        m_tag.setParam(index, value);
         T_Messwert->setModified(false);
         Display_New();
         if (beimVerlassen) {

@@ -484,22 +484,15 @@ Vorbereitung Jahresbericht_vorbereiten(Arbeitsstand& stand, int jahr, Prompt& pr
     Vorbereitung v;
     ServerLink& link = stand.link();
     try {
-        link.clearLastSubCommand();
-        link.annualRecord.clear();
-        link.ServerBefehl(QStringLiteral("RJ"), link.plant(), QDate(jahr - 1, 1, 1));
-        const auto vorjahr = link.lastSubCommand() == QLatin1String("RJ") && !link.requestFailed()
-                                 ? YearStatistics::fromBytes(link.annualRecord)
-                                 : std::nullopt;
-        if (!vorjahr) {
+        const Ergebnis<YearStatistics> vorjahr = link.jahresstatistikHolen(jahr - 1);
+        if (!vorjahr.ok) {
             prompt.message(QStringLiteral("Vorjahres-Statistik ist noch nicht vorhanden !"));
         } else {
             v.vorjahrVorhanden = true;
-            v.vorjahr = vorjahr;
+            v.vorjahr = vorjahr.wert;
         }
 
-        link.clearLastSubCommand();
-        link.ServerBefehl(QStringLiteral("RJ"), link.plant(), QDate(jahr, 1, 1));
-        if (link.lastSubCommand() == QLatin1String("RJ")) {
+        if (link.jahresstatistikHolen(jahr).ok) {
             v.speichernErlaubt = false;
             if (ersetzen && ersetzen())
                 v.speichernErlaubt = v.speichernBestaetigt = stand.rechtPruefen(rechte::JahresberichtSpeichern);
@@ -527,7 +520,7 @@ Vorbereitung Jahresbericht_vorbereiten(Arbeitsstand& stand, int jahr, Prompt& pr
         }
         v.jahresdateiOk = true;
         for (int m = von.month(); m <= bis.month(); ++m)
-            if (monatsbericht::holen(link, m, jahr) < 0)
+            if (const auto e = monatsbericht::holen(link, m, jahr); !e.ok && !e.fehlt)
                 prompt.message(QStringLiteral("Fehler beim Übertragen der Monatsberichte !"));
     } catch (...) {
         MeldungFehler(QStringLiteral("Fehler ! Jahresbericht_vorbereiten"));
@@ -566,9 +559,7 @@ SpeichernErgebnis speichern(Arbeitsstand& stand, int jahr, const YearStatistics&
     if (!stand.rechtPruefen(rechte::JahresberichtSpeichern))
         return SpeichernErgebnis::KeineRechte;
     ServerLink& link = stand.link();
-    link.annualRecord = s.toBytes();
-    if (!link.ServerBefehl(QStringLiteral("WJ"), link.plant(), QDate(jahr, 1, 1)) || !link.lastRequestSent()
-        || link.lastReplyRefused()) {
+    if (!link.jahresstatistikSenden(jahr, s).ok) {
         const QString text = QStringLiteral("Fehler beim Übertragen des Jahresberichts !");
         if (error)
             *error = text;

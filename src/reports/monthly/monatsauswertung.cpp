@@ -870,8 +870,10 @@ QString monatsdatenHolen(Arbeitsstand& stand, int month, int year)
         return link.monthFileName(month, year);
     const QDate prev = QDate(year, month, 1).addMonths(-1);
     bool fehler = false;
-    for (const QDate& d : {prev, QDate(year, month, 1)})
-        fehler |= monatsbericht::holen(link, d.month(), d.year()) < 0;
+    for (const QDate& d : {prev, QDate(year, month, 1)}) {
+        const auto e = monatsbericht::holen(link, d.month(), d.year());
+        fehler |= !e.ok && !e.fehlt;
+    }
     if (fehler)
         stand.prompt().message(QStringLiteral("Fehler beim Übertragen der Monatsberichte !"));
     return QString();

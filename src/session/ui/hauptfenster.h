@@ -86,6 +86,9 @@ public:
     virtual void datumstextSetzen(const QString& text) = 0;
     // The dialog the page "Auswahl" opens to edit the graphic settings of a group.
     virtual void grafikDialogSetzen(Auswahl::GraphicDialog dialog) = 0;
+    // The day the window shows as it stands, typed values included, and its record number.
+    virtual const DayRecord& tagesdaten() const = 0;
+    virtual qint64 satznummer() const = 0;
 };
 
 // A window that cannot be created is reported instead of taking the program down.

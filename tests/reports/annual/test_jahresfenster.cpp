@@ -79,12 +79,7 @@ protected:
         goTo(*w, QDate(QDate::currentDate().year() - 1, 6, 1));
         return w;
     }
-    static bool stored(TForm1& w, int year)
-    {
-        w.link().clearLastSubCommand();
-        w.link().ServerBefehl(QStringLiteral("RJ"), w.link().plant(), QDate(year, 1, 1));
-        return w.link().lastSubCommand() == QLatin1String("RJ");
-    }
+    static bool stored(TForm1& w, int year) { return w.link().jahresstatistikHolen(year).ok; }
 
     static inline ServerProcess* server = nullptr;
     QTemporaryDir work;
@@ -141,8 +136,9 @@ TEST_F(Jahresfenster, ReportWindowShowsAndStoresTheYear)
     });
     w->bt_Jahresbericht->click();
     EXPECT_EQ(pages, 3); // 21 columns at 8 per screen page
-    ASSERT_TRUE(stored(*w, year)) << prompt.log.join('\n').toStdString();
-    EXPECT_EQ(w->link().annualRecord, shown);
+    const Ergebnis<YearStatistics> gespeichert = w->link().jahresstatistikHolen(year);
+    ASSERT_TRUE(gespeichert.ok) << prompt.log.join('\n').toStdString();
+    EXPECT_EQ(gespeichert.wert.toBytes(), shown);
 }
 
 // A reader closing the report is asked before anything wants a log-on; No leaves it at that.

@@ -297,7 +297,7 @@ TEST_F(Optionen, ListTravelsToAndFromTheServer)
     ASSERT_EQ(link.Verbindungsaufbau(), 0);
     link.Anlagen_eintragen();
     link.Anlage_wechseln(0);
-    ASSERT_TRUE(link.sendLogon(QStringLiteral("AGRCLRV"), rechte::scramble(cp1252::encode(QStringLiteral("KIWAM")))));
+    ASSERT_TRUE(link.anmelden(QStringLiteral("AGRCLRV"), rechte::scramble(cp1252::encode(QStringLiteral("KIWAM")))).ok);
     const QString serverCopy = dir.filePath(QStringLiteral("vom_server.vmr"));
     const auto serverFile = [&]() -> std::optional<QByteArray> {
         QFile::remove(serverCopy);

@@ -258,24 +258,22 @@ TEST_F(MonthResultServer, StoredRecordComesBackByteIdenticalAndAbsentMonthLeaves
 
     // Nothing stored yet: an old local file is removed and none appears.
     writeFile(monatsbericht::leistDatei(m, y), QByteArray(MonthResult::kSize, 'x'));
-    EXPECT_EQ(monatsbericht::holen(*link, m, y), 0);
+    EXPECT_TRUE(monatsbericht::holen(*link, m, y).fehlt);
     EXPECT_FALSE(QFile::exists(monatsbericht::leistDatei(m, y)));
 
-    ASSERT_TRUE(link->sendLogon(QStringLiteral("AGRCLRV"), rechte::scramble(cp1252::encode(QStringLiteral("KIWAM")))));
+    ASSERT_TRUE(link->anmelden(QStringLiteral("AGRCLRV"), rechte::scramble(cp1252::encode(QStringLiteral("KIWAM")))).ok);
     const QByteArray stored = randomBytes(MonthResult::kSize, 4711);
-    link->monthResult = stored;
-    ASSERT_TRUE(link->ServerBefehl(QStringLiteral("WM"), link->plant(), QDate(y, m, 1)));
-    EXPECT_FALSE(link->lastReplyRefused());
+    ASSERT_TRUE(link->monatsergebnisSenden(m, y, *MonthResult::fromBytes(stored)).ok);
 
-    link->monthResult = QByteArray(MonthResult::kSize, '\0');
-    EXPECT_EQ(monatsbericht::holen(*link, m, y), 0);
-    EXPECT_EQ(link->monthResult, stored);
+    const Ergebnis<MonthResult> geholt = monatsbericht::holen(*link, m, y);
+    ASSERT_TRUE(geholt.ok);
+    EXPECT_EQ(geholt.wert.toBytes(), stored);
     QFile f(monatsbericht::leistDatei(m, y));
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), stored);
 
-    // The month after has no result: the buffer keeps the last one, but no local file appears.
+    // The month after has no result: no local file appears.
     const QDate next = month.addMonths(1);
-    EXPECT_EQ(monatsbericht::holen(*link, next.month(), next.year()), 0);
+    EXPECT_TRUE(monatsbericht::holen(*link, next.month(), next.year()).fehlt);
     EXPECT_FALSE(QFile::exists(monatsbericht::leistDatei(next.month(), next.year())));
 }

@@ -271,7 +271,7 @@ TEST_F(PeriodenFenster, ExportFromTheSelectionPage)
         z.endDay = 3;
         return std::optional<Zeitraum>(z);
     };
-    const QDate anzeige = w->link().currentRecord.date().value_or(QDate());
+    const QDate anzeige = w->tagesdaten().date().value_or(QDate());
     exportMenue->zeigen = [&](QDialog& d) {
         auto* e = qobject_cast<TFo_Export*>(&d);
         ASSERT_TRUE(e);
@@ -295,7 +295,7 @@ TEST_F(PeriodenFenster, ExportFromTheSelectionPage)
     const QString datei = work.filePath("export/VMR_EXP.xlsx");
     EXPECT_TRUE(QFile::exists(datei));
     EXPECT_EQ(prompt.messages.last(), QStringLiteral("Datei  > %1 < wurde geschrieben.").arg(datei));
-    EXPECT_EQ(w->link().currentRecord.date().value_or(QDate()), anzeige) << "the day shown stays";
+    EXPECT_EQ(w->tagesdaten().date().value_or(QDate()), anzeige) << "the day shown stays";
 }
 
 } // namespace

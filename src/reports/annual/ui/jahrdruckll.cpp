@@ -79,10 +79,8 @@ void TFo_JahrDruckLL::laden()
         btDrucken->setEnabled(true);
         m_statistik.reset();
         ServerLink& link = m_stand.link();
-        link.clearLastSubCommand();
-        link.ServerBefehl(QStringLiteral("RJ"), link.plant(), QDate(m_jahr, 1, 1));
-        if (link.lastSubCommand() == QLatin1String("RJ") && !link.requestFailed())
-            m_statistik = YearStatistics::fromBytes(link.annualRecord);
+        if (const Ergebnis<YearStatistics> e = link.jahresstatistikHolen(m_jahr); e.ok)
+            m_statistik = e.wert;
         if (!m_statistik) {
             m_stand.prompt().message(QStringLiteral("Jahres-Statistik ist noch nicht vorhanden !"));
             btDrucken->setEnabled(false);

@@ -87,7 +87,7 @@ void PeriodenMenue::StatistikClick()
 void PeriodenMenue::M_Tagesprotokoll1Click()
 {
     try {
-        TFo_TaPrt w(m_stand, m_stand.link().currentRecord, m_stand.workingDate(), anlagenZeile(m_stand), m_w.fenster());
+        TFo_TaPrt w(m_stand, m_w.tagesdaten(), m_stand.workingDate(), anlagenZeile(m_stand), m_w.fenster());
         zeigen(w);
         m_w.tageslisteFokussieren();
     } catch (...) {

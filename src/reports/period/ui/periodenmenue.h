@@ -2,6 +2,7 @@
 // The main window's buttons "Statistik" and "Tagesprotokoll" and the forms menu "Vordrucke /
 // Tagesprotokoll": period and date dialogs, evaluation, window.
 #include "output/pdfoutput.h"
+#include "model/dayrecord.h"
 #include "model/helpers.h"
 
 #include <QObject>

@@ -14,6 +14,8 @@ public:
               QWidget* parent = nullptr);
 
     const QList<StatZeile>& eintraege() const { return m_items; }
+    // The day the protocol shows.
+    const DayRecord& tag() const { return m_tag; }
     int druckseiten() const { return int(m_druckSeiten.size()); }
 
     QPushButton* SpeedButton1 = nullptr; // "<"
