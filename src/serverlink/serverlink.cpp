@@ -432,12 +432,9 @@ void ServerLink::relogonIfNeeded()
     const QByteArray frame = wire::buildRequest(QString::fromLatin1(req::kLogon), m_plant, QDate::currentDate(),
                                                 m_relogonPassword, m_user.toUpper());
     exchange(frame, QString::fromLatin1(req::kLogon));
+    // A refusal logs the user off; a lost reply leaves him logged on for the next connection.
     m_antwort = request;
     m_relogging = false;
-    if (logon.gesendet && !logon.fehlgeschlagen && !logon.abgelehnt)
-        m_level = logon.stufe;
-    else
-        setLoggedIn(false);
     MeldungZeit(m_loggedIn ? QStringLiteral("Benutzer %1 wieder angemeldet.").arg(m_user)
                            : QStringLiteral("Benutzer %1 konnte nicht wieder angemeldet werden.").arg(m_user));
 }

@@ -89,7 +89,7 @@ TEST_F(TagesprotokollNachFenstern, ZeigtDenTagWieDerServerIhnHaelt)
                             if (speichern) {
                                 for (int z = 0; z < g->logik().zeilen().size(); ++z)
                                     if (g->logik().zeilen()[z].nr == kBsbZulauf)
-                                        g->logik().setzeZelle(z, anderer.day() - 1, QStringLiteral("123,5"));
+                                        g->logik().setzeZelle(z, anderer.day(), QStringLiteral("123,5"));
                                 prompt.yesNoAnswers = {true};
                                 g->BitBtnSpeichernClick();
                             }
