@@ -587,8 +587,9 @@ TEST_F(LinkTest, LogonReplySetsTheRightsLevel)
         const Ergebnis<int> e = link->anmelden(QStringLiteral("meier"), "pw");
         EXPECT_EQ(e.ok, c.ok);
         EXPECT_EQ(e.abgelehnt, !c.ok);
-        if (c.ok)
+        if (c.ok) {
             EXPECT_EQ(e.wert, c.level);
+        }
         EXPECT_EQ(link->loggedIn(), c.ok);
         EXPECT_EQ(link->rightsLevel(), c.level) << "payload " << int(c.payload.at(0)) << " ok " << c.ok;
     }
