@@ -41,6 +41,8 @@ public:
     void tageslisteFokussieren() override { ziel->tageslisteFokussieren(); }
     void datumstextSetzen(const QString& text) override { ziel->datumstextSetzen(text); }
     void grafikDialogSetzen(Auswahl::GraphicDialog dialog) override { ziel->grafikDialogSetzen(std::move(dialog)); }
+    const DayRecord& tagesdaten() const override { return ziel->tagesdaten(); }
+    qint64 satznummer() const override { return ziel->satznummer(); }
 };
 
 // The menu items as the operator finds them: caption path → item, through the menu bar and the
