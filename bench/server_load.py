@@ -14,7 +14,7 @@ Several binaries are measured side by side in one run (e.g. before and after a c
 less disturbed by other load on the machine than wall time. The anchors (a raw echo, a raw
 SQLite commit) are measured by bench_server in the same run as the server's figures.
 
-  bench/server_load.py build/bin/vazaduvizozid [/other/build/bin/vazaduvizozid] [--runs 3]
+  bench/server_load.py build/bin/vazaduvizozid [/other/build/bin/vazaduvizozid] [--runs 3] [--years 20]
 """
 import argparse
 import itertools
@@ -34,7 +34,6 @@ from datetime import date, timedelta
 
 DEMO_PLANT = 1
 LONG_PLANT = 3
-LONG_YEARS = 20
 
 
 def short(text, cap):
@@ -108,7 +107,7 @@ def peak_rss_kb(pid):
 
 
 class Server:
-    def __init__(self, binary):
+    def __init__(self, binary, years):
         self.tmp = tempfile.mkdtemp(prefix="server_load_")
         data = os.path.join(self.tmp, "data")
         run = lambda *a, inp=b"": subprocess.run([binary, *a, "--data", data], input=inp, check=True,
@@ -117,7 +116,7 @@ class Server:
         for n, content in (("c", b""), ("g", b"x"), ("l", b"x")):
             with open(os.path.join(self.tmp, n), "wb") as f:
                 f.write(content)
-        self.long_first = date.today() - timedelta(days=int(LONG_YEARS * 365.25))
+        self.long_first = date.today() - timedelta(days=int(years * 365.25))
         run("plant", "add", "Zwanzig Jahre", "--catalogue", os.path.join(self.tmp, "c"), "--groups",
             os.path.join(self.tmp, "g"), "--limits", os.path.join(self.tmp, "l"), "--from",
             self.long_first.strftime("%d.%m.%Y"))
@@ -222,14 +221,15 @@ def main():
     ap.add_argument("binaries", nargs="+")
     ap.add_argument("--runs", type=int, default=3)
     ap.add_argument("--reads", type=int, default=10000)
+    ap.add_argument("--years", type=int, default=20, help="years of the long plant (default 20)")
     args = ap.parse_args()
     results = {b: {} for b in args.binaries}
     for run in range(args.runs):
         for b in args.binaries:  # interleaved, so load on the machine hits all alike
-            srv = Server(b)
+            srv = Server(b, args.years)
             try:
                 r = {}
-                for name, plant, first in (("demo", DEMO_PLANT, srv.demo_first), ("20y", LONG_PLANT, srv.long_first)):
+                for name, plant, first in (("demo", DEMO_PLANT, srv.demo_first), ("long", LONG_PLANT, srv.long_first)):
                     cpu, p50, p99 = measure_dr(srv, args.reads, plant, first)
                     r.update({"cpu_us_per_DR_" + name: cpu, "DR_p50_us_" + name: p50, "DR_p99_us_" + name: p99})
                 w1 = measure_dw(srv, 1, 300)
