@@ -8,6 +8,9 @@ A folder's ui/ subfolder belongs to the folder; logic never includes a window (a
 ui/ folder), windows may include the windows of the folders they may include. An angled include
 counts when it names one of the project's folders (<model/catalogue.h>), not a system or library
 header (<sys/socket.h>, <QString>).
+
+The build enforces the layers as well (each library sees only its own and the lower layers'
+headers, src/CMakeLists.txt); this check adds the finer rules within a layer and names the line.
 """
 import os
 import re
