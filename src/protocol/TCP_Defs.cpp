@@ -255,9 +255,10 @@ std::vector<FrameDecoder::Event> FrameDecoder::feed(const QByteArray& chunk)
         m_buf.remove(0, m_expected);
         m_haveHeader = false;
         events.push_back(std::move(ev));
-        // Bytes after the announced size belong to no frame unless they carry a complete start
-        // magic; a header-like scrap ("\x04", "\x04$U" …) is discarded with the frame.
-        if (m_buf.size() < kStartMagic.size() || !startsLikeHeader(m_buf))
+        // Bytes after the announced size are the beginning of the next frame when they begin like
+        // a header, however few of them arrived: a request written right behind another may be cut
+        // anywhere, even inside its start magic. Anything else belongs to no frame.
+        if (!startsLikeHeader(m_buf))
             m_buf.clear();
     }
     return events;

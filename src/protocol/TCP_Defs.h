@@ -85,9 +85,9 @@ struct Frame {
 
 // Cuts a byte stream into frames. Fed with chunks as they arrive; a header split across chunks
 // is reassembled. A chunk that starts a header but fails the magic test, and a header announcing
-// more than maxPayload bytes, are dropped with an error event. Bytes after a frame are kept only
-// when they begin like a new header, so a notice that arrived in the same read as a reply is not
-// lost while stray bytes cannot poison the next header.
+// more than maxPayload bytes, are dropped with an error event. Bytes after a frame are kept when
+// they begin like a new header (also when only its first bytes have arrived), so valid frames come
+// out one for one however the stream is cut, while stray bytes cannot poison the next header.
 class FrameDecoder {
 public:
     struct Event {

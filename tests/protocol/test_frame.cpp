@@ -2,6 +2,8 @@
 #include "protocol/TCP_Defs.h"
 
 #include <gtest/gtest.h>
+#include <random>
+#include <string>
 
 TEST(WireHeaderTest, LayoutMatchesOffsets)
 {
@@ -137,7 +139,6 @@ TEST(FrameDecoderTest, TailAfterFrameNeverSpoilsTheNextReply)
         auto ev = dec.feed(first + c.tail);
         ASSERT_EQ(ev.size(), 1u) << c.what;
         EXPECT_EQ(ev[0].frame.payload, QByteArray("abc")) << c.what;
-        EXPECT_TRUE(dec.idle()) << c.what;
         std::vector<wire::FrameDecoder::Event> got;
         for (const QByteArray& part : c.nextCut ? QList<QByteArray>{next.left(c.nextCut), next.mid(c.nextCut)}
                                                 : QList<QByteArray>{next}) {
@@ -157,6 +158,78 @@ TEST(FrameDecoderTest, TailAfterFrameNeverSpoilsTheNextReply)
     auto ev = dec.feed(next);
     ASSERT_EQ(ev.size(), 1u);
     EXPECT_EQ(ev[0].frame.payload, QByteArray("0123456789"));
+}
+
+namespace {
+
+// Frames of the sizes a link carries: empty, short, a day, a month's worth.
+QList<QByteArray> someFrames()
+{
+    DayRecord d;
+    d.setDate(QDate(2024, 2, 29));
+    d.setParam(1, 2.0);
+    return {
+        wire::buildRequest(QStringLiteral("DI"), QStringLiteral("@_ANL1"), QDate(2024, 3, 1)),
+        wire::buildRequest(QStringLiteral("DR"), QStringLiteral("@_ANL1"), QDate(2024, 2, 29)),
+        wire::buildReply(QStringLiteral("DR"), QStringLiteral("@_ANL1"), true, d.toBytes(), QStringLiteral("5")),
+        wire::buildReply(QStringLiteral("XX"), QStringLiteral("@_ANL0"), true, "Hallo", QStringLiteral("TEXT")),
+        wire::buildReply(QStringLiteral("CN"), QStringLiteral("@_ANL1"), true),
+        wire::buildReply(QStringLiteral("RX"), QStringLiteral("@_ANL1"), true, QByteArray(31 * 2024, '\x04')),
+        wire::buildRequest(QStringLiteral("WX"), QStringLiteral("@_ANL1"), QDate(2024, 3, 1), QByteArray("\x04$US$", 5),
+                           QStringLiteral("A.CxP")),
+    };
+}
+
+// Feeds the pieces in order and checks that exactly the given frames come out, nothing else.
+void expectFramesBack(const QList<QByteArray>& frames, const QList<QByteArray>& pieces, const std::string& what)
+{
+    wire::FrameDecoder dec;
+    std::vector<wire::FrameDecoder::Event> got;
+    for (const QByteArray& p : pieces) {
+        auto e = dec.feed(p);
+        got.insert(got.end(), e.begin(), e.end());
+    }
+    ASSERT_EQ(got.size(), static_cast<size_t>(frames.size())) << what;
+    for (qsizetype i = 0; i < frames.size(); ++i) {
+        ASSERT_EQ(got[i].kind, wire::FrameDecoder::Event::FrameReady) << what << " frame " << i;
+        EXPECT_EQ(got[i].frame.header.encode() + got[i].frame.payload, frames[i]) << what << " frame " << i;
+    }
+    EXPECT_TRUE(dec.idle()) << what;
+}
+
+} // namespace
+
+// A request written right behind another, or a notice behind a reply, may be cut anywhere by the
+// network, also inside the next frame's start magic: every frame still comes out, one for one.
+TEST(FrameDecoderTest, ValidFramesComeOutOneForOneWhereverTheStreamIsCut)
+{
+    const QList<QByteArray> frames = someFrames();
+    QByteArray stream;
+    for (const QByteArray& f : frames)
+        stream += f;
+    for (qsizetype cut = 0; cut <= stream.size(); ++cut)
+        expectFramesBack(frames, {stream.left(cut), stream.mid(cut)}, "cut at " + std::to_string(cut));
+    // Two cuts close together around each frame boundary: pieces of one to a few bytes.
+    qsizetype boundary = 0;
+    for (const QByteArray& f : frames.mid(0, frames.size() - 1)) {
+        boundary += f.size();
+        for (qsizetype a = boundary - 6; a <= boundary + 6; ++a)
+            for (qsizetype b = a; b <= boundary + 8; ++b)
+                expectFramesBack(frames, {stream.left(a), stream.mid(a, b - a), stream.mid(b)},
+                                 "cuts at " + std::to_string(a) + " and " + std::to_string(b));
+    }
+    // Random pieces, the workstation's 8000-byte reads among them.
+    std::mt19937 rng(42);
+    for (int round = 0; round < 300; ++round) {
+        QList<QByteArray> pieces;
+        const int maxPiece = round % 3 == 0 ? wire::kChunk : round % 3 == 1 ? 100 : 7;
+        for (qsizetype at = 0; at < stream.size();) {
+            const qsizetype n = std::uniform_int_distribution<qsizetype>(1, maxPiece)(rng);
+            pieces << stream.mid(at, n);
+            at += n;
+        }
+        expectFramesBack(frames, pieces, "random round " + std::to_string(round));
+    }
 }
 
 TEST(DataInfoTest, RoundTripAndDayNumbers)
