@@ -19,7 +19,11 @@ enum Right {
     AqsWerteEingeben = 8,
     MitExternenServernVerbinden = 9,
     OnlineDatenAbrufen = 10,
+    // Not among the workstation's built-in names: deleting and renaming stored selections, which
+    // the data server checks. An installation's file without it leaves it to level 1.
+    AuswahlenVerwalten = 11,
 };
+inline constexpr char kAuswahlenVerwaltenName[] = "Auswahlen löschen/umbenennen";
 
 inline constexpr int kEntries = 20;
 inline constexpr int kRecordSize = 32;

@@ -34,6 +34,8 @@ constexpr std::array kCodes{
     Code{kSelectionDelete, Request, None, None, nullptr},
     Code{kSelectionRename, Request, Text, None, nullptr},
     Code{kLogon, Request, Logon, Level, nullptr},
+    Code{kLogonChallenge, Request, None, Challenge, nullptr},
+    Code{kSealedLogon, Request, SealedLogon, Level, nullptr},
     Code{kHistory, Request, None, History, nullptr},
     Code{kOnlineData, Request, None, None, nullptr},
     Code{kSewerData, Request, None, None, nullptr},

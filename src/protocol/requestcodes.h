@@ -21,6 +21,8 @@ enum class Payload {
     File,           // a file's bytes as stored
     Text,           // Windows-1252 text
     Logon,          // scrambled password, a new one after the separator
+    Challenge,      // a one-time value and the server's public key
+    SealedLogon,    // the one-time value, the user and a Logon payload, sealed for the server
     Level,          // one byte: the user's level 1 … 4
     History,        // lines of recorded changes
 };
@@ -56,6 +58,10 @@ inline constexpr char kSelectionDelete[] = "AL";
 inline constexpr char kSelectionRename[] = "AU";
 // Users
 inline constexpr char kLogon[] = "PP";
+// The log-on that cannot be replayed (protocol/anmeldung.h): a one-time value and the server's
+// key first, then the sealed log-on. Not among the original codes either.
+inline constexpr char kLogonChallenge[] = "AN";
+inline constexpr char kSealedLogon[] = "PV";
 // Change history of day values (read only). Not one of the original codes either.
 inline constexpr char kHistory[] = "AV";
 // Online data acquisition (ONDAX and sewer data): no such device is connected to this server.

@@ -107,10 +107,10 @@ QString readPassword(AdminIo& io, const QString& prompt)
 QByteArray newPasswordHash(AdminIo& io)
 {
     const QString pw = readPassword(io, QStringLiteral("Kennwort: "));
-    if (pw.size() < 2)
-        throw Failure{QStringLiteral("Das Kennwort muß mindestens zwei Zeichen lang sein !")};
-    if (cp1252::decode(cp1252::encode(pw)) != pw)
-        throw Failure{QStringLiteral("Das Kennwort enthält Zeichen, die die Arbeitsplätze nicht senden können.")};
+    // The rule a workstation's password change follows, so no account gets a password there
+    // that no workstation could set.
+    if (auto refused = passwords::newPasswordRefused(cp1252::encode(pw.toUpper())))
+        throw Failure{*refused};
     const QByteArray h = passwords::hash(passwords::normalize(pw));
     if (h.isEmpty())
         throw Failure{QStringLiteral("Kennwort konnte nicht verschlüsselt werden.")};
@@ -867,6 +867,8 @@ void initInstallation(Storage& db, const ServerSettings& settings, bool demo)
             t.entries[rechte::Schnelleingabe - 1].level = 3;
             t.entries[rechte::AqsWerteEingeben - 1].level = 3;
             t.entries[rechte::OnlineDatenAbrufen - 1].level = 3;
+            // Whoever enters values may tidy the plant's selections; a reader may not.
+            t.entries[rechte::AuswahlenVerwalten - 1] = {QString::fromUtf8(rechte::kAuswahlenVerwaltenName), 3};
             db.putFile(kInstallation, QStringLiteral("RECHTE.VMR"), t.toFile());
         }
         if (db.users().empty()) {

@@ -8,6 +8,8 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <algorithm>
+#include <chrono>
+#include <limits>
 
 namespace server {
 
@@ -18,8 +20,10 @@ constexpr qint64 kReadChunk = 65536;
 } // namespace
 
 DataServer::DataServer(Storage& storage, const ServerSettings& settings, QObject* parent)
-    : QObject(parent), m_db(storage), m_settings(settings), m_handler(storage, settings)
+    : QObject(parent), m_db(storage), m_settings(settings), m_handler(storage, settings),
+      m_throttle(settings.logonPauseMs, settings.logonPauseMaxMs)
 {
+    m_clock.start();
     m_server = new QTcpServer(this);
     connect(m_server, &QTcpServer::newConnection, this, &DataServer::onNewConnection);
     m_timer.setInterval(1000);
@@ -44,9 +48,28 @@ void DataServer::enqueueLogon(Connection* c, LogonJob job)
 {
     {
         std::lock_guard lock(m_logonMutex);
-        m_logons.push_back({c->id, c->session.peer, std::move(job)});
+        m_logons.push_back({c->id, c->session.peer, c->session.failedLogons, std::move(job)});
     }
     m_logonWake.notify_one();
+}
+
+std::deque<DataServer::PendingLogon>::iterator DataServer::nextLogon(qint64 now, qint64& wakeAt)
+{
+    auto next = m_logons.end();
+    wakeAt = std::numeric_limits<qint64>::max();
+    for (auto it = m_logons.begin(); it != m_logons.end(); ++it) {
+        const qint64 ready = m_throttle.readyAt(it->job.user, it->address);
+        if (ready > now) {
+            wakeAt = std::min(wakeAt, ready);
+            continue;
+        }
+        // A connection that has not failed yet before one that has (a guesser's), then the
+        // address served longest ago, then the oldest.
+        if (next == m_logons.end() || it->failedBefore < next->failedBefore ||
+            (it->failedBefore == next->failedBefore && m_logonServedAt[it->address] < m_logonServedAt[next->address]))
+            next = it;
+    }
+    return next;
 }
 
 void DataServer::logonWorker()
@@ -55,21 +78,60 @@ void DataServer::logonWorker()
         PendingLogon p;
         {
             std::unique_lock lock(m_logonMutex);
-            m_logonWake.wait(lock, [this] { return m_stopLogons || !m_logons.empty(); });
-            if (m_stopLogons)
-                return;
-            auto next = m_logons.begin();
-            for (auto it = m_logons.begin(); it != m_logons.end(); ++it)
-                if (m_logonServedAt[it->address] < m_logonServedAt[next->address])
-                    next = it;
-            m_logonServedAt[next->address] = ++m_logonTurn;
-            p = std::move(*next);
-            m_logons.erase(next);
+            for (;;) {
+                if (m_stopLogons)
+                    return;
+                qint64 wakeAt = 0;
+                const auto next = nextLogon(m_clock.elapsed(), wakeAt);
+                if (next != m_logons.end()) {
+                    m_logonServedAt[next->address] = ++m_logonTurn;
+                    p = std::move(*next);
+                    m_logons.erase(next);
+                    break;
+                }
+                if (m_logons.empty())
+                    m_logonWake.wait(lock);
+                else
+                    m_logonWake.wait_for(lock, std::chrono::milliseconds(wakeAt - m_clock.elapsed()));
+            }
         }
         p.job.hash();
+        std::optional<QString> report;
+        {
+            // Counted here, before the next job is chosen, so a second guess at the same account
+            // already waits for this failure.
+            std::lock_guard lock(m_logonMutex);
+            if (p.job.verified)
+                m_throttle.succeeded(p.job.user, p.address);
+            else
+                report = m_throttle.failed(p.job.user, p.address, m_clock.elapsed());
+        }
         QMetaObject::invokeMethod(
-            this, [this, id = p.connection, job = std::move(p.job)] { onLogonHashed(id, job); }, Qt::QueuedConnection);
+            this,
+            [this, id = p.connection, job = std::move(p.job), report] {
+                if (report)
+                    reportFailures(*report);
+                onLogonHashed(id, job);
+            },
+            Qt::QueuedConnection);
     }
+}
+
+void DataServer::reportFailures(const QString& text)
+{
+    log::line(text);
+    // The name came from outside: nothing in it may pass for a line break on the workstation.
+    QString shown = text;
+    for (QChar& ch : shown)
+        if (ch.unicode() < 32 || ch.unicode() == 127)
+            ch = QLatin1Char(' ');
+    const QByteArray frame = wire::buildReply(QLatin1String(req::kNotice), QStringLiteral("@_ANL0"), true,
+                                              cp1252::encode(shown), QStringLiteral("ANMELDUNG"));
+    for (auto& c : m_conns)
+        if (c->session.loggedOn && c->session.level == 1) {
+            c->pendingNotices.push_back(frame);
+            flushNotices(c.get());
+        }
 }
 
 void DataServer::onLogonHashed(quint64 connection, const LogonJob& job)
@@ -143,7 +205,13 @@ DataServer::Connection* DataServer::findId(quint64 id)
 void DataServer::onNewConnection()
 {
     while (QTcpSocket* s = m_server->nextPendingConnection()) {
-        // Places held by connections that never logged on and sit idle are given to newcomers.
+        // Places held by one address beyond its share without log-on, and then places held by
+        // connections that never logged on and sit idle, are given to newcomers: reading or
+        // holding connections from one address cannot keep a workstation from elsewhere out.
+        if (static_cast<int>(m_conns.size()) >= m_settings.maxConnections)
+            if (Connection* many = beyondShareAnonymous())
+                drop(many, QStringLiteral("mehr Verbindungen ohne Anmeldung als der Anteil der Adresse, "
+                                          "Platz für eine neue Verbindung"));
         if (static_cast<int>(m_conns.size()) >= m_settings.maxConnections)
             if (Connection* idle = idleAnonymous())
                 drop(idle, QStringLiteral("Leerlauf ohne Anmeldung, Platz für eine neue Verbindung"));
@@ -204,6 +272,29 @@ DataServer::Connection* DataServer::idleAnonymous()
             && (!best || c->lastActivity.elapsed() > best->lastActivity.elapsed()))
             best = c.get();
     return best;
+}
+
+DataServer::Connection* DataServer::beyondShareAnonymous()
+{
+    std::map<QString, int> perAddress;
+    for (const auto& c : m_conns)
+        if (!c->session.loggedOn)
+            ++perAddress[c->session.peer];
+    QString address;
+    int most = m_settings.addressShare();
+    for (const auto& [a, n] : perAddress)
+        if (n > most) {
+            most = n;
+            address = a;
+        }
+    if (address.isNull())
+        return nullptr;
+    Connection* oldest = nullptr;
+    for (auto& c : m_conns)
+        if (!c->session.loggedOn && c->session.peer == address &&
+            (!oldest || c->connectedAt.elapsed() > oldest->connectedAt.elapsed()))
+            oldest = c.get();
+    return oldest;
 }
 
 int DataServer::anonymousCount() const

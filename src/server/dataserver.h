@@ -4,6 +4,7 @@
 // the day changes. One thread answers the requests, a few frames of a connection per turn; only
 // the hashing of passwords runs on a worker thread of its own.
 #include "server/handler.h"
+#include "server/logonthrottle.h"
 #include "server/settings.h"
 
 #include <QElapsedTimer>
@@ -59,6 +60,9 @@ private:
     // A connection that has not logged on and has been idle for the configured short time,
     // the longest idle first; nullptr when there is none.
     Connection* idleAnonymous();
+    // The oldest connection without log-on of the address that holds the most of them beyond its
+    // share of the places; nullptr when no address is beyond its share.
+    Connection* beyondShareAnonymous();
     int anonymousCount() const;
 
     void onNewConnection();
@@ -90,8 +94,13 @@ private:
     struct PendingLogon {
         quint64 connection = 0;
         QString address;
+        int failedBefore = 0; // on this connection: a fresh one comes first
         LogonJob job;
     };
+    // The next log-on the worker may check now, or end(); sets wakeAt to when one may be.
+    std::deque<PendingLogon>::iterator nextLogon(qint64 now, qint64& wakeAt);
+    // Many failures: the log and every logged-on level-1 user hear of it.
+    void reportFailures(const QString& text);
     void enqueueLogon(Connection* c, LogonJob job);
     void logonWorker();
     void onLogonHashed(quint64 connection, const LogonJob& job);
@@ -117,6 +126,8 @@ private:
     std::condition_variable m_logonWake;
     std::deque<PendingLogon> m_logons;             // guarded by m_logonMutex
     std::map<QString, quint64> m_logonServedAt;    // address → turn it was last served
+    LogonThrottle m_throttle;                      // guarded by m_logonMutex
+    QElapsedTimer m_clock;                         // the throttle's time
     quint64 m_logonTurn = 0;
     bool m_stopLogons = false;
     std::thread m_logonThread;

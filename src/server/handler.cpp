@@ -8,6 +8,8 @@
 #include "server/serverlog.h"
 #include "server/settings.h"
 #include "server/storage.h"
+#include "protocol/anmeldung.h"
+#include "protocol/aqsdatei.h"
 #include "protocol/bemerkungsdatei.h"
 #include "protocol/requestcodes.h"
 
@@ -16,6 +18,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <utility>
 
 namespace server {
 
@@ -28,6 +31,8 @@ const QString kReportListFile = QStringLiteral("CxP.TXT");
 const QString kGraphicListFile = QStringLiteral("CxG.TXT");
 constexpr int kReportSelectionSize = 253;
 constexpr int kGraphicSelectionSize = 253 * 28;
+// A month's remarks as the editor writes them (RTF): several pages of text.
+constexpr int kMaxRemarksBytes = 48000;
 
 QString noPlantText(const QString& plantId) { return QStringLiteral("Die Anlage %1 existiert nicht.").arg(plantId); }
 
@@ -126,10 +131,25 @@ bool historyPage(const std::vector<HistoryEntry>& entries, bool cut, QByteArray&
 
 } // namespace
 
+RequestHandler::RequestHandler(Storage& storage, const ServerSettings& settings) : m_db(storage), m_settings(settings)
+{
+    if (!anmeldung::makeKeyPair(m_publicKey, m_secretKey))
+        throw StorageError("Schlüssel für die Anmeldung konnte nicht erzeugt werden.");
+}
+
 RequestHandler::SelectionKind RequestHandler::selectionKind(const QString& name)
 {
-    if (!isPlainFileName(name) || name.size() <= 4 || name.left(name.size() - 4).contains(QLatin1Char('.')))
+    if (!isPlainFileName(name) || name.size() <= 4)
         return SelectionKind::None;
+    // The name is shown in every workstation's list and becomes a file name there: no blank at
+    // either end (" " would look like no name at all), nothing a file name on the workstation's
+    // system may not hold (a drive "C:"), no ".".
+    const QString stem = name.left(name.size() - 4);
+    if (stem.trimmed() != stem || stem.isEmpty())
+        return SelectionKind::None;
+    for (QChar c : stem)
+        if (QStringLiteral(".<>:\"/\\|?*").contains(c))
+            return SelectionKind::None;
     if (endsWithNoCase(name, ".CxP"))
         return SelectionKind::Report;
     if (endsWithNoCase(name, ".CxG"))
@@ -143,8 +163,9 @@ bool RequestHandler::isPlainFileName(const QString& name)
         return false;
     if (name.contains(QLatin1Char('/')) || name.contains(QLatin1Char('\\')) || name.contains(QLatin1String("..")))
         return false;
+    // The bytes Windows-1252 leaves undefined (0x81, 0x8D …) arrive as the C1 control characters.
     for (QChar c : name)
-        if (c.unicode() < 32 || c.unicode() == 127)
+        if (c.unicode() < 32 || (c.unicode() >= 127 && c.unicode() < 160))
             return false;
     return name != QLatin1String(".");
 }
@@ -222,43 +243,52 @@ namespace {
 // How a row of the write rights recognises its file.
 enum class Match {
     Name,         // exactly this name
-    Prefix,       // any name beginning with it
-    Pattern,      // a regular expression
+    Pattern,      // a regular expression over the whole name
     SettingName,  // the name [Dateien] of SERVER.INI gives under this key (fallback: the row's)
     SettingYear,  // that name as a stem followed by a year and ".TXT"
     OwnRemarks,   // the pattern of a month's remarks, of the plant that writes them
 };
 
+
 struct FileRight {
     bool installation; // the row is for files of the installation (@_ANL0), else of a plant
     Match match;
-    const char* text;     // name, prefix, pattern or setting key
+    const char* text;     // name, pattern or setting key
     const char* fallback; // the setting's default name
     int right;
+    int maxBytes; // several times what the window writes; a record file exactly its record
+    bool namesMonth = false; // the pattern's groups 1 and 2 are a month and its year
 };
 
 // The files the workstation's windows write with "WX", each with the right of its window. The
 // first row that matches decides; a name no row matches is not taken at all.
 const FileRight kFileRights[] = {
-    {true, Match::SettingName, "InterneVariable", "TAROLOG_VARIABLE.VMR", rechte::ParameterIndizesEinstellen},
-    {false, Match::Name, "LIMITS.INI", nullptr, rechte::GrenzwerteAendern},
-    {false, Match::Name, "LEISTXT.VMR", nullptr, rechte::GrenzwerteAendern},
-    {false, Match::Name, "LEISTUNG32.VMR", nullptr, rechte::GrenzwerteAendern},
-    {false, Match::Prefix, "AQS", nullptr, rechte::AqsWerteEingeben},
-    {false, Match::Name, "EKVO_Hessen.VMR", nullptr, rechte::ParameterIndizesEinstellen},
-    {false, Match::Name, "Monat_Opt_1.vmr", nullptr, rechte::MonatsprotokollEinstellen},
-    {false, Match::Pattern, "^MOTXT_([1-9]|1[0-2])_[0-9]{4}\\.txt$", nullptr, rechte::MonatsprotokollSpeichern},
+    {true, Match::SettingName, "InterneVariable", "TAROLOG_VARIABLE.VMR", rechte::ParameterIndizesEinstellen, 16000},
+    {false, Match::Name, "LIMITS.INI", nullptr, rechte::GrenzwerteAendern, 32000},
+    {false, Match::Name, "LEISTXT.VMR", nullptr, rechte::GrenzwerteAendern, 16000},
+    {false, Match::Name, "LEISTUNG32.VMR", nullptr, rechte::GrenzwerteAendern, kMonthResultSize},
+    // The AQS window: the year record, the year as a grid, a remark per comparison (1 … 6).
+    {false, Match::Pattern, "^AQS32_[0-9]{4}\\.VMR$", nullptr, rechte::AqsWerteEingeben, aqs::kRecordSize},
+    {false, Match::Pattern, "^AQS32_[0-9]{4}\\.TXT$", nullptr, rechte::AqsWerteEingeben, 16000},
+    {false, Match::Pattern, "^AQS[0-9]{4}_[1-6]\\.TXT$", nullptr, rechte::AqsWerteEingeben, 16000},
+    {false, Match::Name, "EKVO_Hessen.VMR", nullptr, rechte::ParameterIndizesEinstellen, 32000},
+    {false, Match::Name, "Monat_Opt_1.vmr", nullptr, rechte::MonatsprotokollEinstellen, 16000},
+    // Stored beside a month's result: for the same months.
+    {false, Match::Pattern, "^MOTXT_([1-9]|1[0-2])_([0-9]{4})\\.txt$", nullptr, rechte::MonatsprotokollSpeichern, 32000,
+     true},
     // The online self-monitoring table of a year and its binding: values taken from the stored
     // monthly results, so they need the right that stores those.
-    {false, Match::SettingName, "Eigenbindung", "EIGENUEB_BINDUNG.VMR", rechte::MonatsprotokollSpeichern},
-    {false, Match::SettingYear, "Eigenüberwachung", "EigUebOnline", rechte::MonatsprotokollSpeichern},
+    {false, Match::SettingName, "Eigenbindung", "EIGENUEB_BINDUNG.VMR", rechte::MonatsprotokollSpeichern, 16000},
+    {false, Match::SettingYear, "Eigenüberwachung", "EigUebOnline", rechte::MonatsprotokollSpeichern, 48000},
     // The remarks of a month of this plant, as "WB" stores them.
-    {false, Match::OwnRemarks, "^B_(0[1-9]|1[0-2])[0-9]{4}(@_ANL[0-9]{1,2})\\.VMR$", nullptr, rechte::MesswerteEingeben},
+    {false, Match::OwnRemarks, "^B_(0[1-9]|1[0-2])([0-9]{4})(@_ANL[0-9]{1,2})\\.VMR$", nullptr,
+     rechte::MesswerteEingeben, kMaxRemarksBytes, true},
 };
 
 } // namespace
 
-int RequestHandler::fileWriteRight(int plantNo, const QString& name, const QString& plantId)
+std::optional<RequestHandler::FileKind> RequestHandler::fileKind(int plantNo, const QString& name,
+                                                                 const QString& plantId)
 {
     auto pattern = [](const char* text) {
         return QRegularExpression(QString::fromUtf8(text), QRegularExpression::CaseInsensitiveOption);
@@ -267,11 +297,14 @@ int RequestHandler::fileWriteRight(int plantNo, const QString& name, const QStri
         if (row.installation != (plantNo == kInstallation))
             continue;
         const QString text = QString::fromUtf8(row.text);
+        QRegularExpressionMatch m;
         bool matches = false;
         switch (row.match) {
         case Match::Name: matches = name.compare(text, Qt::CaseInsensitive) == 0; break;
-        case Match::Prefix: matches = name.startsWith(text, Qt::CaseInsensitive); break;
-        case Match::Pattern: matches = pattern(row.text).match(name).hasMatch(); break;
+        case Match::Pattern:
+            m = pattern(row.text).match(name);
+            matches = m.hasMatch();
+            break;
         case Match::SettingName:
             matches = name.compare(fileSetting(text, QString::fromUtf8(row.fallback)), Qt::CaseInsensitive) == 0;
             break;
@@ -282,16 +315,19 @@ int RequestHandler::fileWriteRight(int plantNo, const QString& name, const QStri
             matches = name.startsWith(stem, Qt::CaseInsensitive) && year.match(name.mid(stem.size())).hasMatch();
             break;
         }
-        case Match::OwnRemarks: {
-            const auto m = pattern(row.text).match(name);
-            matches = m.hasMatch() && m.captured(2).compare(plantId, Qt::CaseInsensitive) == 0;
+        case Match::OwnRemarks:
+            m = pattern(row.text).match(name);
+            matches = m.hasMatch() && m.captured(3).compare(plantId, Qt::CaseInsensitive) == 0;
             break;
         }
-        }
-        if (matches)
-            return row.right;
+        if (!matches)
+            continue;
+        FileKind kind{row.right, row.maxBytes, QDate()};
+        if (row.namesMonth)
+            kind.month = QDate(m.captured(2).toInt(), m.captured(1).toInt(), 1);
+        return kind;
     }
-    return 0;
+    return std::nullopt;
 }
 
 std::optional<QString> RequestHandler::selectionListTooLong(int plantNo, const QString& name, bool report)
@@ -316,7 +352,7 @@ void LogonJob::hash()
 {
     verified = passwords::verify(storedHash, oldPassword) && info.has_value();
     if (verified && hasNew) {
-        newAcceptable = passwords::acceptableNew(newPassword);
+        newAcceptable = !passwords::newPasswordRefused(newPassword);
         if (newAcceptable)
             newHash = passwords::hash(newPassword);
     }
@@ -391,6 +427,35 @@ struct RequestHandler::Call {
     }
 };
 
+bool RequestHandler::monthInSpan(const Call& call, const QDate& month) const
+{
+    if (!call.plant || !month.isValid())
+        return false;
+    const QDate first(call.plant->firstDay.year(), call.plant->firstDay.month(), 1);
+    const QDate last = std::max(call.plant->lastDay, today());
+    return month >= first && month <= QDate(last.year(), last.month(), 1);
+}
+
+bool RequestHandler::yearInSpan(const Call& call, int year) const
+{
+    return call.plant && year >= call.plant->firstDay.year() &&
+           year <= std::max(call.plant->lastDay, today()).year();
+}
+
+std::optional<QString> RequestHandler::storageFull(const Call& call, const QString& name, qsizetype bytes)
+{
+    const Storage::FileUsage u = m_db.fileUsage(call.plantNo, name);
+    if (u.count + 1 <= m_settings.maxFilesPerPlant && u.bytes + bytes <= m_settings.maxFileBytesPerPlant)
+        return std::nullopt;
+    log::line(QStringLiteral("%1 %2: Dateiablage voll (%3 Dateien, %4 Bytes; höchstens %5 Dateien, %6 Bytes).")
+                  .arg(call.plantId, name)
+                  .arg(u.count + 1)
+                  .arg(u.bytes + bytes)
+                  .arg(m_settings.maxFilesPerPlant)
+                  .arg(m_settings.maxFileBytesPerPlant));
+    return QStringLiteral("Dateiablage der Anlage voll.");
+}
+
 namespace {
 
 // Which plant a request must name: none checked, an existing plant, or an existing plant or
@@ -434,13 +499,16 @@ const std::vector<RequestHandler::Route>& RequestHandler::routes()
         {req::kYearStatisticsWrite,      true,  Plant,          true,  rechte::JahresberichtSpeichern, &R::writeResult},
         {req::kMonthResultRead,          false, Plant,          true,  0, &R::readResult},
         {req::kYearStatisticsRead,       false, Plant,          true,  0, &R::readResult},
-        // The right depends on the file: fileRights().
+        // The right depends on the file: fileKind().
         {req::kFileWrite,                false, PlantOrInstallation, false, 0, &R::writeFile},
         {req::kRemarksWrite,             true,  Plant,          true,  rechte::MesswerteEingeben, &R::writeRemarks},
-        // Taking a selection away from every workstation of the plant is for someone known.
-        {req::kSelectionDelete,          true,  Plant,          false, 0, &R::changeSelection},
-        {req::kSelectionRename,          true,  Plant,          false, 0, &R::changeSelection},
+        // Taking a selection away from every workstation of the plant needs a right of its own,
+        // which a reader does not have.
+        {req::kSelectionDelete,          true,  Plant,          false, rechte::AuswahlenVerwalten, &R::changeSelection},
+        {req::kSelectionRename,          true,  Plant,          false, rechte::AuswahlenVerwalten, &R::changeSelection},
         {req::kLogon,                    false, None,           false, 0, &R::logon},
+        {req::kLogonChallenge,           false, None,           false, 0, &R::logonChallenge},
+        {req::kSealedLogon,              false, None,           false, 0, &R::logon},
         // It names users and their addresses: not for a connection that has not shown who it is.
         {req::kHistory,                  true,  Plant,          true,  0, &R::readHistory},
         {req::kOnlineData,               false, None,           false, 0, &R::onlineData},
@@ -658,6 +726,11 @@ HandlerResult RequestHandler::writeResult(Call& call)
     if (!finite)
         return call.refuse(QStringLiteral("Ungültiger Wert im Datensatz."));
     const QDate& date = call.date;
+    // Results of months and years no logbook day belongs to only take room.
+    if (month && !monthInSpan(call, QDate(date.year(), date.month(), 1)))
+        return call.refuse(QStringLiteral("Monat liegt außerhalb des Tagebuchs."));
+    if (!month && !yearInSpan(call, date.year()))
+        return call.refuse(QStringLiteral("Jahr liegt außerhalb des Tagebuchs."));
     if (month)
         m_db.putMonthResult(call.plantNo, date.year(), date.month(), payload);
     else
@@ -697,16 +770,22 @@ HandlerResult RequestHandler::writeFile(Call& call)
     if (reportSel || graphicSel) {
         if (auto e = selectionWriteRefused(call, reportSel))
             return call.refuse(*e);
-    } else if (const int right = fileWriteRight(call.plantNo, name, call.plantId)) {
+    } else if (const auto kind = fileKind(call.plantNo, name, call.plantId)) {
         if (!stillLoggedOn(call.session))
             return call.refuse(QStringLiteral("Nicht angemeldet."));
-        if (!currentRights().allows(right, call.session.level))
+        if (!currentRights().allows(kind->right, call.session.level))
             return call.refuse(QStringLiteral("Sie haben keine ausreichenden Rechte !"));
+        if (payload.size() > kind->maxBytes)
+            return call.refuse(QStringLiteral("Datei zu groß: höchstens %1 Bytes.").arg(kind->maxBytes));
+        if (kind->month.isValid() && !monthInSpan(call, kind->month))
+            return call.refuse(QStringLiteral("Monat liegt außerhalb des Tagebuchs."));
     } else {
         // Only what a workstation's own windows write: anything else could be used to fill
         // the database, or to plant a file a later version would trust.
         return call.refuse(QStringLiteral("Unbekannte Datei: nicht gespeichert."));
     }
+    if (auto full = storageFull(call, name, payload.size()))
+        return call.refuse(*full);
     m_db.transaction([&] {
         m_db.putFile(call.plantNo, name, payload);
         if (reportSel || graphicSel)
@@ -722,7 +801,7 @@ HandlerResult RequestHandler::writeFile(Call& call)
 std::optional<QString> RequestHandler::selectionWriteRefused(Call& call, bool report)
 {
     const QString& name = call.h.name;
-    if (call.plantNo == kInstallation || name.size() <= 4 || name.left(name.size() - 4).contains(QLatin1Char('.')))
+    if (call.plantNo == kInstallation || selectionKind(name) == SelectionKind::None)
         return QStringLiteral("Unzulässiger Auswahlname.");
     if (call.payload.size() != (report ? kReportSelectionSize : kGraphicSelectionSize))
         return QStringLiteral("Falsche Größe der Auswahldatei.");
@@ -742,6 +821,12 @@ HandlerResult RequestHandler::writeRemarks(Call& call)
         return call.refuse(QStringLiteral("Unzulässiger Dateiname."));
     // Stored under the name "RB" looks for, whatever the workstation called its copy.
     const QString name = remarksFileName(call.date, call.plantId);
+    if (!monthInSpan(call, QDate(call.date.year(), call.date.month(), 1)))
+        return call.refuse(QStringLiteral("Monat liegt außerhalb des Tagebuchs."));
+    if (call.payload.size() > kMaxRemarksBytes)
+        return call.refuse(QStringLiteral("Datei zu groß: höchstens %1 Bytes.").arg(kMaxRemarksBytes));
+    if (auto full = storageFull(call, name, call.payload.size()))
+        return call.refuse(*full);
     m_db.putFile(call.plantNo, name, call.payload);
     log::line(QStringLiteral("WB %1 %2 gespeichert (%3 Bytes, %4, %5)")
                   .arg(call.plantId, name)
@@ -790,14 +875,39 @@ HandlerResult RequestHandler::changeSelection(Call& call)
 // ---------------------------------------------------------------------------------------------
 // Users, history, online data
 
+HandlerResult RequestHandler::logonChallenge(Call& call)
+{
+    call.session.nonce = anmeldung::randomNonce();
+    return call.reply(true, anmeldung::Challenge{call.session.nonce, m_publicKey}.encode());
+}
+
+// "PP" as workstations before the one-time value send it, where the administrator allows it,
+// and "PV", the sealed log-on.
 HandlerResult RequestHandler::logon(Call& call)
 {
     call.session.loggedOn = false;
     LogonJob job;
     job.command = call.cmd;
     job.plant = call.plantId;
-    job.user = call.h.name.trimmed().toUpper();
-    passwords::splitLogon(call.payload, job.oldPassword, job.newPassword, job.hasNew);
+    QByteArray payload = call.payload;
+    if (call.cmd == QLatin1String(req::kSealedLogon)) {
+        // The value is used up whatever follows: the same sealed bytes never count twice.
+        const QByteArray expected = std::exchange(call.session.nonce, QByteArray());
+        const auto opened = anmeldung::open(call.payload, m_publicKey, m_secretKey);
+        if (!opened || !anmeldung::sameNonce(opened->nonce, expected)) {
+            ++call.session.failedLogons;
+            HandlerResult r = call.refuse(QStringLiteral("Anmeldung ungültig oder wiederholt."));
+            r.close = call.session.failedLogons >= kMaxFailedLogons;
+            return r;
+        }
+        job.user = opened->user.trimmed().toUpper();
+        payload = opened->logonPayload;
+    } else {
+        if (!m_settings.legacyLogon)
+            return call.refuse(QStringLiteral("Anmeldung ohne Einmalwert abgeschaltet."));
+        job.user = call.h.name.trimmed().toUpper();
+    }
+    passwords::splitLogon(payload, job.oldPassword, job.newPassword, job.hasNew);
     job.info = m_db.user(job.user);
     // An unknown user costs as much time as a known one, so the answer time does not tell
     // which names exist.

@@ -25,6 +25,8 @@ struct Session {
     int level = 4;
     QString user;
     int failedLogons = 0;
+    // The one-time value the last "AN" gave this connection; a log-on takes it, once.
+    QByteArray nonce;
 };
 
 // A log-on in three steps, so that the password hashing (tens of milliseconds of Argon2id) can
@@ -58,7 +60,9 @@ struct HandlerResult {
 
 class RequestHandler {
 public:
-    RequestHandler(Storage& storage, const ServerSettings& settings) : m_db(storage), m_settings(settings) {}
+    RequestHandler(Storage& storage, const ServerSettings& settings);
+    // The key log-ons are sealed for; made anew at every start, never stored.
+    const QByteArray& publicKey() const { return m_publicKey; }
 
     HandlerResult handle(Session& session, const wire::Frame& frame);
     HandlerResult finishLogon(Session& session, const LogonJob& job);
@@ -67,6 +71,15 @@ public:
 
     // A file name a workstation may use: a plain name, at most 40 characters.
     static bool isPlainFileName(const QString& name);
+    // What a workstation may store with "WX" under that name: the right it needs, the most bytes
+    // the file may have, and the month the name names when it must lie within the logbook. Empty
+    // for a name no window writes.
+    struct FileKind {
+        int right = 0;
+        int maxBytes = 0;
+        QDate month; // first day of the named month, or invalid
+    };
+    std::optional<FileKind> fileKind(int plantNo, const QString& name, const QString& plantId);
     // Plant number of "@_ANL{n}", or −1.
     static int plantNumber(const QString& plantId);
     static QString remarksFileName(const QDate& date, const QString& plantId);
@@ -108,6 +121,13 @@ private:
     HandlerResult writeRemarks(Call& call);
     HandlerResult changeSelection(Call& call);
     HandlerResult logon(Call& call);
+    HandlerResult logonChallenge(Call& call);
+    // The months and years a plant's remarks and results may be stored for: those its logbook
+    // spans, and the running one.
+    bool monthInSpan(const Call& call, const QDate& month) const;
+    bool yearInSpan(const Call& call, int year) const;
+    // The German reason when storing these bytes would overfill the plant's share of the disk.
+    std::optional<QString> storageFull(const Call& call, const QString& name, qsizetype bytes);
     HandlerResult readHistory(Call& call);
     HandlerResult onlineData(Call& call);
 
@@ -126,14 +146,13 @@ private:
         QHash<QString, std::optional<int>> levels;
     };
     SettingsCache m_cache;
-    // The right a workstation needs to write that file with "WX"; 0: no workstation writes it.
-    int fileWriteRight(int plantNo, const QString& name, const QString& plantId);
     // The German reason when storing that selection would make the plant's list too long to send.
     std::optional<QString> selectionListTooLong(int plantNo, const QString& name, bool report);
 
     Storage& m_db;
     const ServerSettings& m_settings;
     bool m_deferLogons = false;
+    QByteArray m_publicKey, m_secretKey;
 };
 
 } // namespace server

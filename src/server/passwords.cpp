@@ -50,16 +50,14 @@ bool verify(const QByteArray& storedHash, const QByteArray& password)
                                     static_cast<unsigned long long>(password.size())) == 0;
 }
 
-bool acceptableNew(const QByteArray& password)
+std::optional<QString> newPasswordRefused(const QByteArray& password)
 {
-    if (password == cp1252::encode(kUnchanged))
-        return true;
-    if (password.size() < 2)
-        return false;
+    if (password.size() < kMinNewLength)
+        return QStringLiteral("Das Kennwort muß mindestens acht Zeichen lang sein !");
     for (char c : password)
         if (!((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')))
-            return false;
-    return true;
+            return QStringLiteral("Nur die Zeichen A..Z, 0..9 sind erlaubt !");
+    return std::nullopt;
 }
 
 void splitLogon(const QByteArray& payload, QByteArray& oldPassword, QByteArray& newPassword, bool& hasNew)

@@ -46,6 +46,11 @@ void ServerSettings::load()
     frameTimeoutSecs = std::max(1, num("Server", "Anfragezeit", frameTimeoutSecs));
     anonymousIdleSecs = std::max(1, num("Server", "LeerlaufOhneAnmeldung", anonymousIdleSecs));
     logonPauseMs = std::clamp(num("Server", "Anmeldepause", logonPauseMs), 0, 10000);
+    logonPauseMaxMs = std::clamp(num("Server", "AnmeldepauseHoechstens", logonPauseMaxMs), logonPauseMs, 60000);
+    perAddressShare = std::clamp(num("Server", "VerbindungenJeAdresse", perAddressShare), 0, maxConnections);
+    legacyLogon = num("Server", "AlteAnmeldung", legacyLogon ? 1 : 0) != 0;
+    maxFilesPerPlant = std::max(100, num("Server", "DateienJeAnlage", maxFilesPerPlant));
+    maxFileBytesPerPlant = qint64(std::max(1, num("Server", "MBJeAnlage", int(maxFileBytesPerPlant >> 20)))) << 20;
     defaultAdminName = ini.readString(QStringLiteral("Verwaltung"), QStringLiteral("Standardbenutzer"), defaultAdminName);
     defaultAdminPassword =
         ini.readString(QStringLiteral("Verwaltung"), QStringLiteral("Standardkennwort"), defaultAdminPassword);
@@ -65,6 +70,11 @@ void ServerSettings::writeDefaultsIfMissing() const
     ini.writeString(QStringLiteral("Server"), QStringLiteral("Anfragezeit"), QString::number(frameTimeoutSecs));
     ini.writeString(QStringLiteral("Server"), QStringLiteral("LeerlaufOhneAnmeldung"), QString::number(anonymousIdleSecs));
     ini.writeString(QStringLiteral("Server"), QStringLiteral("Anmeldepause"), QString::number(logonPauseMs));
+    ini.writeString(QStringLiteral("Server"), QStringLiteral("AnmeldepauseHoechstens"), QString::number(logonPauseMaxMs));
+    ini.writeString(QStringLiteral("Server"), QStringLiteral("VerbindungenJeAdresse"), QString::number(perAddressShare));
+    ini.writeString(QStringLiteral("Server"), QStringLiteral("AlteAnmeldung"), legacyLogon ? QStringLiteral("1") : QStringLiteral("0"));
+    ini.writeString(QStringLiteral("Server"), QStringLiteral("DateienJeAnlage"), QString::number(maxFilesPerPlant));
+    ini.writeString(QStringLiteral("Server"), QStringLiteral("MBJeAnlage"), QString::number(maxFileBytesPerPlant >> 20));
     ini.writeString(QStringLiteral("Verwaltung"), QStringLiteral("Standardbenutzer"), defaultAdminName);
     ini.writeString(QStringLiteral("Verwaltung"), QStringLiteral("Standardkennwort"), defaultAdminPassword);
     ensureDataDir(dataDir);

@@ -4,6 +4,7 @@
 
 #include <QDate>
 #include <QString>
+#include <algorithm>
 
 namespace server {
 
@@ -18,7 +19,20 @@ struct ServerSettings {
     // the places run short.
     int anonymousIdleSecs = 60;
     // The reply to a failed log-on is held back this long (milliseconds), on that connection only.
+    // It is also the first step of the delay before the next log-on of an account (or of an
+    // address) that failed is checked; each further failure doubles it, up to logonPauseMaxMs.
     int logonPauseMs = 1000;
+    int logonPauseMaxMs = 15000; // below the workstation's 20-second reply time-out
+    // Places one address may hold without logging on while others want in; 0: a quarter of
+    // maxConnections.
+    int perAddressShare = 0;
+    int addressShare() const { return perAddressShare > 0 ? perAddressShare : std::max(1, maxConnections / 4); }
+    // Log-ons without the server's one-time value ("PP"), as workstations before it send them:
+    // anyone who recorded one could send it again. Taken while this is on.
+    bool legacyLogon = true;
+    // Files a workstation may store per plant, all kinds together.
+    int maxFilesPerPlant = 2000;
+    qint64 maxFileBytesPerPlant = 32 * 1024 * 1024;
     // The installation's first administrator, created by "init". These are settings so that
     // an installation can choose its own; the workstation's log-on dialog names these defaults.
     QString defaultAdminName = QStringLiteral("agrclrv");

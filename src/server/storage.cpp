@@ -606,6 +606,20 @@ QStringList Storage::fileNames(int plant)
     return out;
 }
 
+qint64 Storage::totalChanges() const { return m_db ? sqlite3_total_changes64(m_db) : 0; }
+
+Storage::FileUsage Storage::fileUsage(int plant, const QString& except)
+{
+    Stmt s(*this, "SELECT count(*), coalesce(sum(length(content)), 0) FROM files WHERE plant = ? AND name <> ?");
+    s.bind(1, plant).bind(2, except);
+    FileUsage u;
+    if (s.step()) {
+        u.count = s.i64(0);
+        u.bytes = s.i64(1);
+    }
+    return u;
+}
+
 // ---- results -------------------------------------------------------------------------------
 
 std::optional<QByteArray> Storage::monthResult(int plant, int year, int month)

@@ -198,6 +198,13 @@ public:
     void putFile(int plant, const QString& name, const QByteArray& content);
     void deleteFile(int plant, const QString& name);
     QStringList fileNames(int plant);
+    // How many files a plant holds and their bytes together, the named file left out (a write
+    // that replaces it is measured against the rest).
+    struct FileUsage {
+        qint64 count = 0;
+        qint64 bytes = 0;
+    };
+    FileUsage fileUsage(int plant, const QString& except);
 
     // Results
     std::optional<QByteArray> monthResult(int plant, int year, int month);
@@ -225,6 +232,8 @@ public:
     // connection, or committed by any other one (an administrator's command). Whatever is
     // derived from them may be kept as long as this stays the same.
     quint64 settingsStamp();
+    // Rows inserted, changed or deleted through this connection so far (also those rolled back).
+    qint64 totalChanges() const;
 
 private:
     friend class Stmt;
