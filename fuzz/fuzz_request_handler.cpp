@@ -1,13 +1,16 @@
 // libFuzzer target: the data server's request handler as a whole. An input is what one
 // connection sends; it is cut into frames as the server cuts them and each frame is answered on
 // a scratch installation (the demonstration plants, laid out once per process). Every reply
-// must be one whole frame the workstation can take, and no write may succeed without the
-// log-on and level it needs. The writes of an input are rolled back
-// afterwards, so each input meets the same database and a finding reproduces on its own.
+// must be one whole frame the workstation can take; no write may succeed without the log-on and
+// the level the installation's rights table asks for it; a file is stored only under a name of
+// the table of allowed files and within its size; and a refused request changes nothing in the
+// database. The writes of an input are rolled back afterwards, so each input meets the same
+// database and a finding reproduces on its own.
 //
 // The first byte says who the connection is: not logged on, or logged on at level 1 … 4, so
 // writes are reached without a log-on in the input; a "PP" frame in the input goes through the
-// log-on itself (users below, hashed at the cheap cost of the fuzzing build).
+// log-on itself (users below, hashed at the cheap cost of the fuzzing build; the old log-on is
+// allowed here so the fuzzer can send one).
 #include "fuzz_scratch.h"
 #include "protocol/requestcodes.h"
 #include "server/admin.h"
@@ -16,6 +19,7 @@
 #include "server/settings.h"
 #include "server/storage.h"
 #include "protocol/TCP_Defs.h"
+#include "protocol/rechte.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -43,6 +47,7 @@ Scratch& scratch()
     static Scratch* s = [] {
         auto* p = new Scratch;
         p->settings.dataDir = fuzzscratch::makeDir("handler");
+        p->settings.legacyLogon = true;
         p->db.open(p->settings.dataDir);
         server::initInstallation(p->db, p->settings, /*demo=*/true);
         for (const User& u : kUsers)
@@ -54,14 +59,35 @@ Scratch& scratch()
 
 struct RollBack {};
 
-bool isSelection(const QString& name)
+// The right each write needs; WX: its file's, or 0 for a selection (any logged-on user).
+int neededRight(server::RequestHandler& handler, const wire::Frame& request)
 {
-    return name.endsWith(QLatin1String(".CxP"), Qt::CaseInsensitive) ||
-           name.endsWith(QLatin1String(".CxG"), Qt::CaseInsensitive);
+    const QString cmd = request.header.command;
+    if (cmd == QLatin1String(req::kDayWrite) || cmd == QLatin1String(req::kRemarksWrite))
+        return rechte::MesswerteEingeben;
+    if (cmd == QLatin1String(req::kQuickEntryWrite))
+        return rechte::Schnelleingabe;
+    if (cmd == QLatin1String(req::kMonthResultWrite))
+        return rechte::MonatsprotokollSpeichern;
+    if (cmd == QLatin1String(req::kYearStatisticsWrite))
+        return rechte::JahresberichtSpeichern;
+    if (cmd == QLatin1String(req::kSelectionDelete) || cmd == QLatin1String(req::kSelectionRename))
+        return rechte::AuswahlenVerwalten;
+    const QString& name = request.header.name;
+    if (server::RequestHandler::selectionKind(name) != server::RequestHandler::SelectionKind::None)
+        return 0;
+    const auto kind = handler.fileKind(server::RequestHandler::plantNumber(request.header.plant), name,
+                                       request.header.plant);
+    // Stored although no row of the allowed files names it, or beyond its kind's size.
+    if (!kind || request.payload.size() > kind->maxBytes)
+        std::abort();
+    return kind->right;
 }
 
-// `before`: the connection as it was when the request came in.
-void checkReply(const server::Session& before, const wire::Frame& request, const server::HandlerResult& r)
+// `before`: the connection as it was when the request came in; `changesBefore`: the database's
+// change count then.
+void checkReply(server::RequestHandler& handler, const server::Session& before, qint64 changesBefore,
+                const wire::Frame& request, const server::HandlerResult& r)
 {
     // One frame, as long as it announces, within what the workstation reads.
     wire::FrameDecoder decoder(wire::kMaxReplyPayload);
@@ -72,20 +98,27 @@ void checkReply(const server::Session& before, const wire::Frame& request, const
         std::abort();
     if (r.delayMs < 0 || r.logon)
         std::abort();
-    if (events[0].frame.header.status != QLatin1String("OK"))
+    if (events[0].frame.header.status != QLatin1String("OK")) {
+        // A refusal leaves the database as it was.
+        if (scratch().db.totalChanges() != changesBefore)
+            std::abort();
         return;
-    // No write without a log-on; a read-only user (level 4) keeps to the selections, which only
-    // ask who it is.
+    }
+    // No write without a log-on, and none below the level the rights table asks.
     const QString cmd = request.header.command;
-    static const char* const writes[] = {req::kDayWrite, req::kQuickEntryWrite, req::kMonthResultWrite, req::kYearStatisticsWrite, req::kFileWrite, req::kRemarksWrite, req::kSelectionDelete, req::kSelectionRename};
+    static const char* const writes[] = {req::kDayWrite,      req::kQuickEntryWrite, req::kMonthResultWrite,
+                                         req::kYearStatisticsWrite, req::kFileWrite, req::kRemarksWrite,
+                                         req::kSelectionDelete, req::kSelectionRename};
     for (const char* w : writes) {
         if (cmd != QLatin1String(w))
             continue;
         if (!before.loggedOn)
             std::abort();
-        const bool selection = cmd == QLatin1String(req::kSelectionDelete) || cmd == QLatin1String(req::kSelectionRename) ||
-                               (cmd == QLatin1String(req::kFileWrite) && isSelection(request.header.name));
-        if (before.level >= 4 && !selection)
+        rechte::RightsTable rights;
+        const auto table = scratch().db.file(server::kInstallation, QStringLiteral("RECHTE.VMR"));
+        if (!table || !rechte::readFile(*table, rights).ok)
+            rights.setAllLevels(1);
+        if (const int right = neededRight(handler, request); right && !rights.allows(right, before.level))
             std::abort();
     }
 }
@@ -117,8 +150,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                 if (ev.kind != wire::FrameDecoder::Event::FrameReady || ++frames > kMaxFrames)
                     break;
                 const server::Session before = session;
+                const qint64 changes = s.db.totalChanges();
                 const server::HandlerResult r = handler.handle(session, ev.frame);
-                checkReply(before, ev.frame, r);
+                checkReply(handler, before, changes, ev.frame, r);
                 if (r.close)
                     break;
             }

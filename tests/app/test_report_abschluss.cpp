@@ -23,7 +23,7 @@ protected:
     static void SetUpTestSuite()
     {
         ASSERT_NO_FATAL_FAILURE(ReportTest::SetUpTestSuite());
-        ASSERT_EQ(srv->runAdmin({"user", "add", "NIEDRIG", "4"}, "pw12\n").exitCode, 0);
+        ASSERT_EQ(srv->runAdmin({"user", "add", "NIEDRIG", "4"}, "pw123456\n").exitCode, 0);
     }
     static QStringList alsAgrclrv(QStringList args) { return at(QStringList{"--user", "agrclrv"} + args); }
     static QDate monat(int monthsBack)
@@ -271,7 +271,7 @@ TEST_F(ReportAbschluss, FailuresStopOnlyTheirPlantAndTheExitCodeSaysSo)
     };
     const QList<Case> cases = {
         {"no log-on", at({"abschluss", mmjjjj(n)}), {}, 1, QStringLiteral("keine ausreichenden Rechte")},
-        {"user below the right", at({"--user", "niedrig", "abschluss", mmjjjj(n)}), "pw12\n", 1,
+        {"user below the right", at({"--user", "niedrig", "abschluss", mmjjjj(n)}), "pw123456\n", 1,
          QStringLiteral("keine ausreichenden Rechte")},
         {"running month", at({"abschluss", mmjjjj(monat(0))}), {}, 2, QStringLiteral("läuft noch; abschließen lässt er sich ab dem")},
         {"junk month", at({"abschluss", "März"}), {}, 2, QStringLiteral("erwartet: MM.JJJJ")},

@@ -19,7 +19,7 @@ protected:
     static void SetUpTestSuite()
     {
         ASSERT_NO_FATAL_FAILURE(ReportTest::SetUpTestSuite());
-        ASSERT_EQ(srv->runAdmin({"user", "add", "NIEDRIG", "4"}, "pw12\n").exitCode, 0);
+        ASSERT_EQ(srv->runAdmin({"user", "add", "NIEDRIG", "4"}, "pw123456\n").exitCode, 0);
     }
     // A month well inside the demo logbook (which starts on 1 January of last year).
     static QDate monat(int monthsBack) { return QDate(QDate::currentDate().year(), QDate::currentDate().month(), 1).addMonths(-monthsBack); }
@@ -106,7 +106,7 @@ TEST_F(ReportMonat, RefusalsAndUsageErrors)
         {"store without log-on", at({"monat", mmjjjj(m), "--store", "--result", out}), {}, 1,
          QStringLiteral("Sie haben keine ausreichenden Rechte !")},
         {"store by a user below the right", at({"--user", "niedrig", "monat", mmjjjj(m), "--store", "--result", out}),
-         "pw12\n", 1, QStringLiteral("Sie haben keine ausreichenden Rechte !")},
+         "pw123456\n", 1, QStringLiteral("Sie haben keine ausreichenden Rechte !")},
         {"month 13", at({"monat", "13.2026"}), {}, 2, QStringLiteral("Ungültiger Monat")},
         {"no month", at({"monat"}), {}, 2, QStringLiteral("Monat fehlt")},
         {"junk month", at({"monat", "März"}), {}, 2, QStringLiteral("erwartet: MM.JJJJ")},

@@ -85,7 +85,7 @@ protected:
     {
         srv = demoServer();
         ASSERT_TRUE(srv) << demoServerLog().toStdString();
-        ASSERT_EQ(srv->runAdmin({"user", "add", "LESER", "4"}, "pw12\n").exitCode, 0);
+        ASSERT_EQ(srv->runAdmin({"user", "add", "LESER", "4"}, "pw123456\n").exitCode, 0);
     }
     void SetUp() override
     {
@@ -158,7 +158,7 @@ TEST_F(History, DayWritesRecordTheChangedElementsOnlyWithWhoWhenAndWhere)
 
 TEST_F(History, RefusedWritesLeaveNoHistory)
 {
-    ASSERT_EQ(c.logon("leser", "pw12"), 4); // to read the history
+    ASSERT_EQ(c.logon("leser", "pw123456"), 4); // to read the history
     const QDate day = freshDay();
     const QDate locked(QDate::currentDate().year() - 1, 1, 10);
     ASSERT_EQ(srv->runAdmin({"lock", "--plant", "1", "--until", wire::formatDate(locked)}).exitCode, 0);
@@ -186,7 +186,7 @@ TEST_F(History, RefusedWritesLeaveNoHistory)
         ServerClient w;
         ASSERT_TRUE(w.connectTo(srv->port()));
         if (cs.user)
-            ASSERT_GT(w.logon(cs.user, cs.user == std::string("LESER") ? "pw12" : "kiwam"), 0);
+            ASSERT_GT(w.logon(cs.user, cs.user == std::string("LESER") ? "pw123456" : "kiwam"), 0);
         const auto r = w.request("DW", P1, cs.date, cs.rec.toBytes());
         ASSERT_TRUE(r);
         EXPECT_EQ(r->header.status, "NO");
@@ -206,7 +206,7 @@ TEST_F(History, BadHistoryRequestsAreRefusedWithTheReason)
     EXPECT_EQ(anonymous->header.status, "NO");
     EXPECT_EQ(anonymous->header.name, "Nicht angemeldet.");
     EXPECT_TRUE(anonymous->payload.isEmpty());
-    ASSERT_EQ(c.logon("leser", "pw12"), 4);
+    ASSERT_EQ(c.logon("leser", "pw123456"), 4);
     struct Case {
         QString plant, date, name, reason;
     };
@@ -329,8 +329,8 @@ TEST_F(History, AdministratorListsFiltersAndWritesCsv)
     }
     ServerClient other;
     ASSERT_TRUE(other.connectTo(srv->port()));
-    ASSERT_EQ(srv->runAdmin({"user", "add", "MEIER", "3"}, "pw34\n").exitCode, 0);
-    ASSERT_EQ(other.logon("meier", "pw34"), 3);
+    ASSERT_EQ(srv->runAdmin({"user", "add", "MEIER", "3"}, "pw345678\n").exitCode, 0);
+    ASSERT_EQ(other.logon("meier", "pw345678"), 3);
     r.setParam(kBsbZulauf, 13);
     ASSERT_TRUE(ok(other.request("DW", P1, day, r.toBytes())));
 

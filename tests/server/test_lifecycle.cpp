@@ -339,8 +339,12 @@ TEST(ServerLifecycle, ImportExportLockAndBackupWorkBesideARunningServer)
 
     const auto users = srv.runAdmin({"user", "list"});
     EXPECT_EQ(users.out, "AGRCLRV\t1\n");
-    EXPECT_EQ(srv.runAdmin({"user", "add", "X", "5"}, "abc\n").exitCode, 1);
-    EXPECT_EQ(srv.runAdmin({"user", "add", "X", "2"}, "a\n").exitCode, 1) << "one-character password";
+    EXPECT_EQ(srv.runAdmin({"user", "add", "X", "5"}, "abc12345\n").exitCode, 1);
+    // The administrator sets no password that a workstation's change would refuse: eight
+    // characters at least, A … Z and 0 … 9 only, the unchanged-case text included.
+    for (const char* pw : {"a", "abc1234", "@pyxe", "abc-1234", "abc 1234"})
+        EXPECT_EQ(srv.runAdmin({"user", "add", "X", "2"}, QByteArray(pw) + "\n").exitCode, 1) << pw;
+    EXPECT_EQ(srv.runAdmin({"user", "add", "X", "2"}, "abc12345\n").exitCode, 0);
     EXPECT_EQ(srv.runAdmin({"bogus"}).exitCode, 2);
 
     // What a workstation cannot take in one reply never gets in: it would cost every connected
@@ -576,14 +580,14 @@ TEST(ServerLifecycle, NoPasswordInClearAndEveryFileIsPrivate)
         std::function<void(ServerProcess&)> change;
     };
     const Case cases[] = {
-        {"user passwd", [](ServerProcess& s) { ASSERT_EQ(s.runAdmin({"user", "passwd", "agrclrv"}, "neu12\n").exitCode, 0); }},
+        {"user passwd", [](ServerProcess& s) { ASSERT_EQ(s.runAdmin({"user", "passwd", "agrclrv"}, "neu12345\n").exitCode, 0); }},
         {"changed at log-on",
          [](ServerProcess& s) {
              ASSERT_TRUE(s.start());
              ServerClient c;
              ASSERT_TRUE(c.connectTo(s.port()));
-             const QByteArray change = rechte::scramble("KIWAM") + char(0xFF) + rechte::scramble("NEU12");
-             const auto r = c.request("PP", P1, QDate::currentDate(), change, "AGRCLRV", 20000);
+             const QByteArray change = rechte::scramble("KIWAM") + char(0xFF) + rechte::scramble("NEU12345");
+             const auto r = c.sealedLogon("AGRCLRV", change, P1);
              ASSERT_TRUE(ok(r));
          }},
     };

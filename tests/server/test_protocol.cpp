@@ -7,7 +7,6 @@
 #include "server/serverlog.h"
 #include "support/server_process.h"
 
-#include <QDeadlineTimer>
 #include <QFile>
 #include <QThread>
 #include <cmath>
@@ -32,18 +31,6 @@ QByteArray writeTemp(const QString& dir, const QString& name, const QByteArray& 
     return QFile::encodeName(f.fileName());
 }
 
-// The next notice of that name; notices left over from earlier admin commands are skipped.
-std::optional<wire::Frame> notice(ServerClient& c, const char* name, int timeoutMs = 5000)
-{
-    QDeadlineTimer deadline(timeoutMs);
-    while (!deadline.hasExpired()) {
-        auto f = c.nextFrame(static_cast<int>(deadline.remainingTime()));
-        if (f && f->header.command == QLatin1String("XX") && f->header.name == QLatin1String(name))
-            return f;
-    }
-    return std::nullopt;
-}
-
 DayRecord dayWith(const QDate& d, double v1)
 {
     DayRecord r;
@@ -60,23 +47,8 @@ protected:
     static void SetUpTestSuite()
     {
         srv = new ServerProcess;
-        ASSERT_EQ(srv->runAdmin({"init"}).exitCode, 0);
-        {
-            QFile ini(srv->dataDir() + "/vazaduvizozid.ini");
-            ASSERT_TRUE(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
-            ini.write("[Server]\r\nAnfragezeit=4\r\nMaxVerbindungen=12\r\nAnmeldepause=1500\r\n");
-        }
-        const QString d = srv->dataDir();
-        writeTemp(d, "cat.vmr", QByteArray(178, 'c'));
-        writeTemp(d, "grp.vmr", QByteArray(40, 'g'));
-        writeTemp(d, "lim.ini", "[Anlage]\r\nEinwohner=30000\r\n");
-        first = QDate::currentDate().addMonths(-2);
-        first = QDate(first.year(), first.month(), 20);
-        auto r = srv->runAdmin({"plant", "add", "Testwerk", "--catalogue", d + "/cat.vmr", "--groups", d + "/grp.vmr",
-                                "--limits", d + "/lim.ini", "--from", wire::formatDate(first)});
-        ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
-        for (const auto& [name, level] : {std::pair{"CHEF", "1"}, {"SCHICHT", "3"}, {"LESER", "4"}})
-            ASSERT_EQ(srv->runAdmin({"user", "add", name, level}, "pw12\n").exitCode, 0);
+        first = srv->installTestPlant("Anfragezeit=4\r\nMaxVerbindungen=12\r\nAnmeldepause=1500\r\n"
+                                      "AnmeldepauseHoechstens=3000\r\n");
         ASSERT_TRUE(srv->start());
     }
     static void TearDownTestSuite()
@@ -205,9 +177,9 @@ TEST_F(Protocol, DayWritesAreCheckedBeforeTheyChangeAnything)
     const QByteArray good = dayWith(d, 2.0).toBytes();
     // Not logged on, then logged on too low.
     EXPECT_EQ(c.request("DW", P1, d, good)->header.name, "Nicht angemeldet.");
-    ASSERT_EQ(c.logon("leser", "pw12"), 4);
+    ASSERT_EQ(c.logon("leser", "pw123456"), 4);
     EXPECT_EQ(c.request("DW", P1, d, good)->header.name, "Sie haben keine ausreichenden Rechte !");
-    ASSERT_EQ(c.logon("schicht", "pw12"), 3);
+    ASSERT_EQ(c.logon("schicht", "pw123456"), 3);
 
     DayRecord nan = dayWith(d, 2.0);
     nan.setParam(7, std::nan(""));
@@ -247,7 +219,7 @@ TEST_F(Protocol, LockedDaysCarryTheMarkerAndRefuseWrites)
 {
     const QDate d = first.addDays(10);
     ASSERT_EQ(srv->runAdmin({"lock", "--plant", "1", "--until", wire::formatDate(d)}).exitCode, 0);
-    ASSERT_EQ(c.logon("chef", "pw12"), 1);
+    ASSERT_EQ(c.logon("chef", "pw123456"), 1);
     DayRecord rec;
     ASSERT_TRUE(rec.fromBytes(c.request("DR", P1, d)->payload));
     EXPECT_TRUE(rec.isLocked());
@@ -269,6 +241,7 @@ TEST_F(Protocol, FileWritesNeedTheRightOfTheirKind)
 {
     const QDate d = QDate::currentDate();
     const QString remarks = QStringLiteral("B_%1%2@_ANL1.VMR").arg(d.month(), 2, 10, QLatin1Char('0')).arg(d.year());
+    const QString motxt = QStringLiteral("MOTXT_%1_%2.txt").arg(first.month()).arg(first.year());
     struct Case {
         const char* user; // nullptr: not logged on
         QString plant;
@@ -277,14 +250,15 @@ TEST_F(Protocol, FileWritesNeedTheRightOfTheirKind)
     };
     const Case cases[] = {
         {"schicht", P1, "LIMITS.INI", false},  {"chef", P1, "LIMITS.INI", true},
-        {"schicht", P1, "AQS_2024.VMR", true}, {"leser", P1, "AQS_2024.VMR", false},
+        {"schicht", P1, "AQS32_2024.VMR", true}, {"leser", P1, "AQS32_2024.VMR", false},
+        {"schicht", P1, "AQS2024_3.TXT", true}, {"schicht", P1, "AQS32_2024.TXT", true},
         {"schicht", P1, "Monat_Opt_1.vmr", false}, {"chef", P1, "Monat_Opt_1.vmr", true},
         {"schicht", P0, "TAROLOG_VARIABLE.VMR", false}, {"chef", P0, "TAROLOG_VARIABLE.VMR", true},
-        {nullptr, P1, "AQS_2024.VMR", false},
+        {nullptr, P1, "AQS32_2024.VMR", false},
         {"schicht", P1, remarks, true},        {"leser", P1, remarks, false},
         {"schicht", P1, "EigUebOnline2025.TXT", false}, {"chef", P1, "EigUebOnline2025.TXT", true},
         {"leser", P1, "EIGENUEB_BINDUNG.VMR", false},   {"chef", P1, "EIGENUEB_BINDUNG.VMR", true},
-        {"schicht", P1, "MOTXT_3_2025.txt", false},     {"chef", P1, "MOTXT_3_2025.txt", true},
+        {"schicht", P1, motxt, false},                  {"chef", P1, motxt, true},
         {"schicht", P1, "LEISTUNG32.VMR", false},       {"chef", P1, "leistxt.vmr", true},
         {"schicht", P1, "EKVO_Hessen.VMR", false},      {"chef", P1, "EKVO_Hessen.VMR", true},
         {"chef", P1, "MOTXT_13_2025.txt", false},
@@ -303,7 +277,7 @@ TEST_F(Protocol, FileWritesNeedTheRightOfTheirKind)
         ServerClient w;
         ASSERT_TRUE(w.connectTo(srv->port()));
         if (k.user) {
-            ASSERT_GT(w.logon(k.user, "pw12"), 0);
+            ASSERT_GT(w.logon(k.user, "pw123456"), 0);
         }
         const auto before = w.request("CX", k.plant, QDate::currentDate(), {}, k.name);
         const auto r = w.request("WX", k.plant, QDate::currentDate(), content, k.name);
@@ -321,7 +295,7 @@ TEST_F(Protocol, FileWritesNeedTheRightOfTheirKind)
 TEST_F(Protocol, ChangedRightsApplyToTheNextWriteAndAreAnnounced)
 {
     const QDate d = first.addDays(30);
-    ASSERT_EQ(c.logon("leser", "pw12"), 4);
+    ASSERT_EQ(c.logon("leser", "pw123456"), 4);
     ASSERT_FALSE(ok(c.request("DW", P1, d, dayWith(d, 1.0).toBytes())));
 
     rechte::RightsTable t;
@@ -330,7 +304,7 @@ TEST_F(Protocol, ChangedRightsApplyToTheNextWriteAndAreAnnounced)
     const QString file = srv->dataDir() + "/rechte_neu.vmr";
     writeTemp(srv->dataDir(), "rechte_neu.vmr", t.toFile());
     ASSERT_EQ(srv->runAdmin({"file", "put", "RECHTE.VMR", file}).exitCode, 0);
-    ASSERT_TRUE(notice(c, "USER"));
+    ASSERT_TRUE(c.nextNotice("USER"));
     EXPECT_TRUE(ok(c.request("DW", P1, d, dayWith(d, 1.0).toBytes())));
 
     t.entries[rechte::MesswerteEingeben - 1].level = 3;
@@ -339,10 +313,10 @@ TEST_F(Protocol, ChangedRightsApplyToTheNextWriteAndAreAnnounced)
     EXPECT_FALSE(ok(c.request("DW", P1, d, dayWith(d, 2.0).toBytes())));
 
     // A user removed by the administrator loses his rights on connections that are still open.
-    ASSERT_EQ(srv->runAdmin({"user", "add", "AUSHILFE", "1"}, "pw12\n").exitCode, 0);
+    ASSERT_EQ(srv->runAdmin({"user", "add", "AUSHILFE", "1"}, "pw123456\n").exitCode, 0);
     ServerClient w;
     ASSERT_TRUE(w.connectTo(srv->port()));
-    ASSERT_EQ(w.logon("aushilfe", "pw12"), 1);
+    ASSERT_EQ(w.logon("aushilfe", "pw123456"), 1);
     ASSERT_TRUE(ok(w.request("DW", P1, d, dayWith(d, 3.0).toBytes())));
     ASSERT_EQ(srv->runAdmin({"user", "del", "AUSHILFE"}).exitCode, 0);
     EXPECT_TRUE(refused(w.request("DW", P1, d, dayWith(d, 4.0).toBytes())));
@@ -353,14 +327,18 @@ TEST_F(Protocol, ChangedRightsApplyToTheNextWriteAndAreAnnounced)
 
 TEST_F(Protocol, FileNamesMustBePlain)
 {
-    ASSERT_EQ(c.logon("chef", "pw12"), 1);
+    ASSERT_EQ(c.logon("chef", "pw123456"), 1);
     // (The name field holds at most 40 characters, so a longer name cannot even be sent.)
-    const QString bad[] = {"../tarolog.db", "a/b.txt", "a\\b.txt", "..", "x\x01y", "x\x7fy", ""};
+    const QString bad[] = {"../tarolog.db", "a/b.txt", "a\\b.txt", "..", "x\x01y", "x\x7fy", "", "x" + QString(QChar(0x81)) + "y"};
     for (const QString& n : bad) {
         EXPECT_TRUE(refused(c.request("CX", P1, QDate::currentDate(), {}, n))) << n.toStdString();
         EXPECT_TRUE(refused(c.request("WX", P1, QDate::currentDate(), "x", n))) << n.toStdString();
     }
-    EXPECT_TRUE(ok(c.request("WX", P1, QDate::currentDate(), "x", "AQS" + QString(37, 'A'))));
+    // The longest name the field holds is taken (and taken away again: the plant's list is for
+    // the other cases).
+    const QString longest = QString(36, 'A') + ".CxP";
+    EXPECT_TRUE(ok(c.request("WX", P1, QDate::currentDate(), QByteArray(253, '\1'), longest)));
+    EXPECT_TRUE(ok(c.request("AL", P1, QDate::currentDate(), {}, longest)));
 }
 
 TEST_F(Protocol, SelectionsNeedALogOnAndKeepTheListsInStep)
@@ -369,7 +347,7 @@ TEST_F(Protocol, SelectionsNeedALogOnAndKeepTheListsInStep)
     const auto anonymous = c.request("WX", P1, QDate::currentDate(), marks, "Anonym.CxP");
     ASSERT_TRUE(refused(anonymous));
     EXPECT_EQ(anonymous->header.name, "Nicht angemeldet.");
-    ASSERT_EQ(c.logon("leser", "pw12"), 4);
+    ASSERT_EQ(c.logon("leser", "pw123456"), 4);
     ASSERT_TRUE(ok(c.request("WX", P1, QDate::currentDate(), marks, "Zulauf.CxP")));
     ASSERT_TRUE(ok(c.request("WX", P1, QDate::currentDate(), marks, "Ablauf.CxP")));
     ASSERT_TRUE(ok(c.request("WX", P1, QDate::currentDate(), QByteArray(253 * 28, '\0'), "Grafik1.CxG")));
@@ -396,7 +374,7 @@ TEST(SelectionList, AWriteThatWouldOverfillTheListIsRefused)
                             d + "/lim.ini"})
                   .exitCode,
               0);
-    ASSERT_EQ(srv.runAdmin({"user", "add", "CHEF", "1"}, "pw12\n").exitCode, 0);
+    ASSERT_EQ(srv.runAdmin({"user", "add", "CHEF", "1"}, "pw123456\n").exitCode, 0);
     // 1,684 stored selections of 36-character names: 1,684 × 38 = 63,992 bytes of list.
     {
         sqlite3* db = nullptr;
@@ -413,7 +391,7 @@ TEST(SelectionList, AWriteThatWouldOverfillTheListIsRefused)
     ASSERT_TRUE(srv.start());
     ServerClient c;
     ASSERT_TRUE(c.connectTo(srv.port()));
-    ASSERT_EQ(c.logon("chef", "pw12"), 1);
+    ASSERT_EQ(c.logon("chef", "pw123456"), 1);
     const QByteArray marks(253, '\1');
     const QString stored = QStringLiteral("S0001") + QString(31, 'x') + ".CxP";
     // Rewriting a selection that is in the list adds nothing to it.
@@ -435,7 +413,7 @@ TEST_F(Protocol, RemarksAreFiledByMonthAndPlant)
 {
     const QDate d = first.addMonths(1).addDays(3);
     EXPECT_TRUE(refused(c.request("WB", P1, d, "{\\rtf1 x}", "B_x.VMR")));
-    ASSERT_EQ(c.logon("schicht", "pw12"), 3);
+    ASSERT_EQ(c.logon("schicht", "pw123456"), 3);
     const QString name = QStringLiteral("B_%1%2@_ANL1.VMR").arg(d.month(), 2, 10, QLatin1Char('0')).arg(d.year());
     ASSERT_TRUE(ok(c.request("WB", P1, d, "{\\rtf1 Gebläse 2 ausgefallen}", name)));
     EXPECT_EQ(c.request("RB", P1, QDate(d.year(), d.month(), 1))->payload, "{\\rtf1 Gebläse 2 ausgefallen}");
@@ -460,9 +438,9 @@ TEST_F(Protocol, ResultsRoundTripAndAnswerAbsenceInTheName)
     for (int i = 0; i < year.size(); ++i)
         year[i] = static_cast<char>((i * 3) & 0x3f);
     EXPECT_TRUE(refused(c.request("WM", P1, m, month))) << "not logged on";
-    ASSERT_EQ(c.logon("schicht", "pw12"), 3);
+    ASSERT_EQ(c.logon("schicht", "pw123456"), 3);
     EXPECT_TRUE(refused(c.request("WM", P1, m, month))) << "level 3 may not store results";
-    ASSERT_EQ(c.logon("chef", "pw12"), 1);
+    ASSERT_EQ(c.logon("chef", "pw123456"), 1);
     EXPECT_TRUE(refused(c.request("WM", P1, m, month.left(11880))));
     ASSERT_TRUE(ok(c.request("WM", P1, m, month)));
     ASSERT_TRUE(ok(c.request("WJ", P1, QDate(m.year(), 6, 15), year)));
@@ -478,7 +456,7 @@ TEST_F(Protocol, ResultsRoundTripAndAnswerAbsenceInTheName)
 
 TEST_F(Protocol, ResultsAndPlantIdsThatCannotBeMeantAreRefused)
 {
-    ASSERT_EQ(c.logon("chef", "pw12"), 1);
+    ASSERT_EQ(c.logon("chef", "pw123456"), 1);
     const QDate m(first.year(), first.month(), 1);
     auto patched = [](int size, int offset, double v) {
         QByteArray b(size, '\0');
@@ -522,7 +500,7 @@ QString logFile(const QString& dir)
 
 TEST_F(Protocol, EveryChangeIsLoggedWithWhoAndUntrustedTextEscaped)
 {
-    ASSERT_EQ(c.logon("chef", "pw12"), 1);
+    ASSERT_EQ(c.logon("chef", "pw123456"), 1);
     const QDate m(first.year(), first.month(), 1);
     ASSERT_TRUE(ok(c.request("WM", P1, m, QByteArray(11881, '\0'))));
     ASSERT_TRUE(ok(c.request("WJ", P1, m, QByteArray(11132, '\0'))));
@@ -571,44 +549,49 @@ TEST(ServerLog, ControlCharactersAndTheBackslashAreEscaped)
 
 TEST_F(Protocol, LogOnChecksTheHashAndChangesThePassword)
 {
-    srv->runAdmin({"user", "add", "WECHSEL", "2"}, "alt1\n");
+    srv->runAdmin({"user", "add", "WECHSEL", "2"}, "alt12345\n");
     EXPECT_EQ(c.logon("wechsel", "falsch"), 0);
     EXPECT_EQ(c.logon("niemand", "alt1"), 0);
-    EXPECT_EQ(c.logon("wechsel", "alt1"), 2);
+    EXPECT_EQ(c.logon("wechsel", "alt12345"), 2);
     // Old and new password together, as the workstation sends a change.
-    const QByteArray change = rechte::scramble("ALT1") + char(0xFF) + rechte::scramble("NEU2");
-    const auto r = c.request("PP", P1, QDate::currentDate(), change, "WECHSEL", 20000);
+    const QByteArray change = rechte::scramble("ALT12345") + char(0xFF) + rechte::scramble("NEU23456");
+    const auto r = c.sealedLogon("WECHSEL", change);
     ASSERT_TRUE(ok(r));
     EXPECT_EQ(r->payload, QByteArray(1, '\2'));
-    EXPECT_EQ(c.logon("wechsel", "alt1"), 0);
-    EXPECT_EQ(c.logon("wechsel", "neu2"), 2);
-    // A new password against the workstation's rules changes nothing.
-    const QByteArray bad = rechte::scramble("NEU2") + char(0xFF) + rechte::scramble("A-B");
-    EXPECT_TRUE(refused(c.request("PP", P1, QDate::currentDate(), bad, "WECHSEL", 20000)));
-    EXPECT_EQ(c.logon("wechsel", "neu2"), 2);
-    EXPECT_FALSE(srv->log().contains("NEU2")) << "a password reached the log";
+    EXPECT_EQ(c.logon("wechsel", "alt12345"), 0);
+    EXPECT_EQ(c.logon("wechsel", "neu23456"), 2);
+    // A new password against the one rule changes nothing: too short, a character outside
+    // A … Z and 0 … 9, and the one text the workstation sends without upper-casing it.
+    for (const char* neu : {"NEU2", "A-B12345", "@pyxe", "NEU 2345"}) {
+        const QByteArray bad = rechte::scramble("NEU23456") + char(0xFF) + rechte::scramble(neu);
+        EXPECT_TRUE(refused(c.sealedLogon("WECHSEL", bad))) << neu;
+        EXPECT_EQ(c.logon("wechsel", "neu23456"), 2) << neu;
+    }
+    EXPECT_FALSE(srv->log().contains("NEU23456")) << "a password reached the log";
 }
 
 // Every workstation of a local server comes from 127.0.0.1: one operator's typo must not lock out
-// a colleague. The failed attempt's own connection waits, and so does what it sends next.
+// a colleague. The failed attempt's own connection waits, and so does what it sends next; the
+// colleague's right password is taken (after the account's first wait).
 TEST_F(Protocol, AFailedLogOnDelaysOnlyItsOwnConnection)
 {
-    c.sendRaw(wire::buildRequest("PP", P1, QDate::currentDate(), rechte::scramble("FALSCH"), "CHEF") +
-              wire::buildRequest("DI", P1, QDate::currentDate()));
+    const auto wrong = c.sealedLogonFrame("CHEF", rechte::scramble("FALSCH"));
+    ASSERT_TRUE(wrong);
+    c.sendRaw(*wrong + wire::buildRequest("DI", P1, QDate::currentDate()));
     QThread::msleep(100);
+    EXPECT_FALSE(c.nextFrame(50)) << "the failed log-on was answered without its pause";
     ServerClient colleague;
     ASSERT_TRUE(colleague.connectTo(srv->port()));
-    EXPECT_EQ(colleague.logon("chef", "pw12"), 1) << "a correct password was refused for a neighbour's typo";
+    EXPECT_EQ(colleague.logon("chef", "pw123456"), 1) << "a correct password was refused for a neighbour's typo";
     EXPECT_TRUE(ok(colleague.request("DI", P1, QDate::currentDate())));
-    EXPECT_FALSE(c.nextFrame(50)) << "the failed log-on was answered without its pause";
     const auto refusal = c.nextFrame(10000);
     ASSERT_TRUE(refused(refusal));
-    EXPECT_EQ(refusal->header.command, "PP");
+    EXPECT_EQ(refusal->header.command, "PV");
     EXPECT_EQ(refusal->header.name, "Falsches Kennwort !");
     const auto di = c.nextFrame(5000);
     ASSERT_TRUE(ok(di));
     EXPECT_EQ(di->header.command, "DI");
-    EXPECT_EQ(c.logon("chef", "pw12"), 1);
+    EXPECT_EQ(c.logon("chef", "pw123456"), 1);
 }
 
 TEST_F(Protocol, RepeatedFailedLogOnsCloseTheConnection)
@@ -727,15 +710,19 @@ TEST_F(Protocol, ConnectionsAreBounded)
     EXPECT_LE(served, 12);
     many.clear();
     QThread::msleep(300);
-    EXPECT_TRUE(ok(c.request("DI", P1, QDate::currentDate())));
+    // The crowd's newcomers took the places of the oldest connections without log-on, this
+    // test's own among them; once it has gone, a new one is served.
+    ServerClient later;
+    ASSERT_TRUE(later.connectTo(srv->port()));
+    EXPECT_TRUE(ok(later.request("DI", P1, QDate::currentDate())));
 }
 
 TEST_F(Protocol, TwoClientsWriteAndReadAtOnce)
 {
     ServerClient a, b;
     ASSERT_TRUE(a.connectTo(srv->port()) && b.connectTo(srv->port()));
-    ASSERT_EQ(a.logon("schicht", "pw12"), 3);
-    ASSERT_EQ(b.logon("chef", "pw12"), 1);
+    ASSERT_EQ(a.logon("schicht", "pw123456"), 3);
+    ASSERT_EQ(b.logon("chef", "pw123456"), 1);
     const QDate base = first.addDays(20);
     for (int i = 0; i < 10; ++i) {
         const QDate da = base.addDays(2 * i), db = base.addDays(2 * i + 1);
@@ -785,16 +772,16 @@ TEST_F(Protocol, AdminChangesReachConnectedWorkstationsAsNotices)
     const QString csv = srv->dataDir() + "/neu.csv";
     writeTemp(srv->dataDir(), "neu.csv", ("Datum;1;3\r\n" + wire::formatDate(first.addDays(40)) + ";1;12,5\r\n").toLatin1());
     const Case cases[] = {
-        {{"user", "add", "NEULING", "3"}, "abc1\n", "USER"},
-        {{"user", "passwd", "NEULING"}, "abc2\n", "USER"},
+        {{"user", "add", "NEULING", "3"}, "abc12345\n", "USER"},
+        {{"user", "passwd", "NEULING"}, "abc23456\n", "USER"},
         {{"user", "del", "NEULING"}, {}, "USER"},
         {{"import", "--plant", "1", csv}, {}, "AKTU"},
     };
     for (const Case& k : cases) {
         const auto r = srv->runAdmin(k.args, k.stdinText);
         ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
-        EXPECT_TRUE(notice(other, k.kind)) << k.kind;
-        EXPECT_TRUE(notice(c, k.kind)) << k.kind;
+        EXPECT_TRUE(other.nextNotice(k.kind)) << k.kind;
+        EXPECT_TRUE(c.nextNotice(k.kind)) << k.kind;
     }
     DayRecord r;
     ASSERT_TRUE(r.fromBytes(other.request("DR", P1, first.addDays(40))->payload));
@@ -900,7 +887,8 @@ TEST(Fairness, FailedLogOnsDoNotHoldUpOtherRequests)
     {
         QFile ini(srv.dataDir() + "/vazaduvizozid.ini");
         ASSERT_TRUE(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        ini.write("[Server]\r\nMaxVerbindungen=64\r\nAnmeldepause=0\r\n");
+        // Old-style log-ons can be sent back to back, a flood as it comes in.
+        ini.write("[Server]\r\nMaxVerbindungen=64\r\nAnmeldepause=0\r\nAlteAnmeldung=1\r\n");
     }
     ASSERT_TRUE(srv.start());
     constexpr int kAttackers = 12, kEach = 4; // four tries each, below the five that close

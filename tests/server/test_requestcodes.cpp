@@ -51,7 +51,8 @@ TEST(RequestCodes, TableIsConsistent)
     EXPECT_EQ(req::find(u"XX")->direction, req::Direction::Notice);
 }
 
-// What each code asks before its handler runs. "PP" is left out: it asks nothing and hashes.
+// What each code asks before its handler runs. The log-on codes are left out: they ask nothing
+// (and hash).
 struct Guards {
     const char* code;
     bool plant, logOn, right, date;
@@ -63,8 +64,8 @@ const Guards kGuards[] = {
     {"DI", true, false, false, false}, {"DR", true, false, false, true},  {"HR", true, false, false, true},
     {"DW", true, true, true, true},    {"DZ", true, true, true, true},    {"WM", true, true, true, true},
     {"WJ", true, true, true, true},    {"RM", true, false, false, true},  {"RJ", true, false, false, true},
-    {"WX", true, false, false, false}, {"WB", true, true, true, true},    {"AL", true, true, false, false},
-    {"AU", true, true, false, false},  {"AV", true, true, false, true},   {"DE", false, false, false, false},
+    {"WX", true, false, false, false}, {"WB", true, true, true, true},    {"AL", true, true, true, false},
+    {"AU", true, true, true, false},  {"AV", true, true, false, true},   {"DE", false, false, false, false},
     {"DK", false, false, false, false},
 };
 
@@ -110,7 +111,7 @@ protected:
 TEST_F(RequestGuards, AnswerInTheirOrderWithTheirReasons)
 {
     const QString p1 = QStringLiteral("@_ANL1"), p9 = QStringLiteral("@_ANL9");
-    QStringList covered{QStringLiteral("PP")};
+    QStringList covered{QStringLiteral("PP"), QStringLiteral("PV"), QStringLiteral("AN")};
     for (const Guards& g : kGuards) {
         SCOPED_TRACE(g.code);
         covered << QLatin1String(g.code);

@@ -1,4 +1,5 @@
 #include "support/server_process.h"
+#include "protocol/anmeldung.h"
 #include "protocol/rechte.h"
 #include "protocol/requestcodes.h"
 #include "model/cp1252.h"
@@ -10,6 +11,7 @@
 #include <QTcpServer>
 #include <QThread>
 #include <csignal>
+#include <gtest/gtest.h>
 
 #ifndef TAROLOG_SERVER_BIN
 #define TAROLOG_SERVER_BIN ""
@@ -202,8 +204,57 @@ void ServerProcess::setToday(const QDate& d)
 
 // ---- ServerClient ------------------------------------------------------------------------------
 
-bool ServerClient::connectTo(quint16 port, int timeoutMs)
+QDate ServerProcess::installTestPlant(const QByteArray& serverSettings)
 {
+    const QString d = dataDir();
+    auto put = [&](const char* name, const QByteArray& content) {
+        QFile f(d + QLatin1Char('/') + QLatin1String(name));
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate)) << name;
+        f.write(content);
+    };
+    EXPECT_EQ(runAdmin({QStringLiteral("init")}).exitCode, 0);
+    put("vazaduvizozid.ini", "[Server]\r\n" + serverSettings);
+    put("cat.vmr", QByteArray(178, 'c'));
+    put("grp.vmr", QByteArray(40, 'g'));
+    put("lim.ini", "[Anlage]\r\nEinwohner=30000\r\n");
+    QDate first = QDate::currentDate().addMonths(-2);
+    first = QDate(first.year(), first.month(), 20);
+    const auto r = runAdmin({QStringLiteral("plant"), QStringLiteral("add"), QStringLiteral("Testwerk"),
+                             QStringLiteral("--catalogue"), d + QStringLiteral("/cat.vmr"), QStringLiteral("--groups"),
+                             d + QStringLiteral("/grp.vmr"), QStringLiteral("--limits"), d + QStringLiteral("/lim.ini"),
+                             QStringLiteral("--from"), wire::formatDate(first)});
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    for (const auto& [name, level] : {std::pair{"CHEF", "1"}, {"SCHICHT", "3"}, {"LESER", "4"}})
+        EXPECT_EQ(runAdmin({QStringLiteral("user"), QStringLiteral("add"), QLatin1String(name), QLatin1String(level)},
+                           "pw123456\n")
+                      .exitCode,
+                  0);
+    return first;
+}
+
+std::optional<wire::Frame> ServerClient::nextNotice(const char* name, int timeoutMs)
+{
+    QDeadlineTimer deadline(timeoutMs);
+    for (auto it = m_notices.begin(); it != m_notices.end(); ++it)
+        if (it->header.name == QLatin1String(name)) {
+            wire::Frame f = std::move(*it);
+            m_notices.erase(it);
+            return f;
+        }
+    while (!deadline.hasExpired()) {
+        auto f = nextFrame(static_cast<int>(deadline.remainingTime()));
+        if (f && f->header.command == QLatin1String("XX") && f->header.name == QLatin1String(name))
+            return f;
+    }
+    return std::nullopt;
+}
+
+bool ServerClient::connectTo(quint16 port, int timeoutMs, const QString& from)
+{
+    // Any 127.x.y.z is this machine on Linux: a client bound to one looks to the server like a
+    // workstation of its own address.
+    if (!from.isEmpty() && !m_sock.bind(QHostAddress(from)))
+        return false;
     m_sock.connectToHost(QHostAddress::LocalHost, port);
     return m_sock.waitForConnected(timeoutMs);
 }
@@ -265,10 +316,40 @@ bool ServerClient::waitClosed(int timeoutMs)
     return m_sock.state() != QAbstractSocket::ConnectedState;
 }
 
+std::optional<QByteArray> ServerClient::sealedLogonFrame(const QString& user, const QByteArray& logonPayload,
+                                                         const QString& plant)
+{
+    const auto challenge = request(QLatin1String(req::kLogonChallenge), plant, QDate::currentDate());
+    if (!challenge || challenge->header.status != QLatin1String("OK"))
+        return std::nullopt;
+    const auto c = anmeldung::Challenge::decode(challenge->payload);
+    if (!c)
+        return std::nullopt;
+    return wire::buildRequest(QLatin1String(req::kSealedLogon), plant, QDate::currentDate(),
+                              anmeldung::seal(*c, user.toUpper(), logonPayload), user.toUpper());
+}
+
+std::optional<wire::Frame> ServerClient::sealedLogon(const QString& user, const QByteArray& logonPayload,
+                                                     const QString& plant, QByteArray* sent)
+{
+    const auto frame = sealedLogonFrame(user, logonPayload, plant);
+    if (!frame)
+        return std::nullopt;
+    if (sent)
+        *sent = *frame;
+    sendRaw(*frame);
+    for (;;) {
+        auto f = nextFrame(30000);
+        if (!f || f->header.command != QLatin1String("XX"))
+            return f;
+        m_notices.push_back(std::move(*f));
+    }
+}
+
 int ServerClient::logon(const QString& user, const QString& password, const QString& plant)
 {
     const QByteArray pw = rechte::scramble(cp1252::encode(password.toUpper()));
-    const auto r = request(QStringLiteral("PP"), plant, QDate::currentDate(), pw, user.toUpper(), 20000);
+    const auto r = sealedLogon(user, pw, plant);
     if (!r || r->header.status != QLatin1String("OK") || r->payload.size() != 1)
         return 0;
     return static_cast<unsigned char>(r->payload.at(0));

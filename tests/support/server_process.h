@@ -65,6 +65,11 @@ public:
     // The server's idea of today (takes effect within about a second while it runs).
     void setToday(const QDate& d);
 
+    // A bare installation before the first start: the given lines of [Server] settings, one plant
+    // whose logbook began on the 20th of the month before last (returned), and the users CHEF,
+    // SCHICHT and LESER of levels 1, 3 and 4 with the password "pw123456".
+    QDate installTestPlant(const QByteArray& serverSettings);
+
     static QString binary();
     static quint16 freePort();
     // The data directory of the demo installation made for this test run, or empty when there
@@ -82,7 +87,8 @@ private:
 // A blocking workstation stand-in speaking frames through the project's own codec.
 class ServerClient {
 public:
-    bool connectTo(quint16 port, int timeoutMs = 5000);
+    // from: the local address to connect from ("127.0.0.2" …), empty for the usual one.
+    bool connectTo(quint16 port, int timeoutMs = 5000, const QString& from = {});
     void close() { m_sock.abort(); }
     QTcpSocket& socket() { return m_sock; }
 
@@ -96,11 +102,21 @@ public:
     std::optional<wire::Frame> reply(int timeoutMs = 10000);
     // Next frame from the server, notices included, or nullopt after timeoutMs.
     std::optional<wire::Frame> nextFrame(int timeoutMs = 5000);
+    // The next notice ("XX") of that name; other frames and notices on the way are skipped.
+    std::optional<wire::Frame> nextNotice(const char* name, int timeoutMs = 5000);
     // True when the server closed the connection within timeoutMs.
     bool waitClosed(int timeoutMs = 5000);
-    // Logs on with the workstation's scrambling ("PP"); returns the level or 0.
     std::vector<wire::Frame>& notices() { return m_notices; }
+    // Logs on as the workstation does: a one-time value ("AN"), then the sealed log-on ("PV")
+    // with the scrambled password; returns the level or 0.
     int logon(const QString& user, const QString& password, const QString& plant = QStringLiteral("@_ANL1"));
+    // The sealed log-on with any "PP" payload (a password change: old, 0xFF, new); `sent`
+    // receives the frame as it went out, for a replay.
+    std::optional<wire::Frame> sealedLogon(const QString& user, const QByteArray& logonPayload,
+                                           const QString& plant = QStringLiteral("@_ANL1"), QByteArray* sent = nullptr);
+    // Fetches a one-time value and returns the sealed log-on frame without sending it.
+    std::optional<QByteArray> sealedLogonFrame(const QString& user, const QByteArray& logonPayload,
+                                               const QString& plant = QStringLiteral("@_ANL1"));
 
 private:
     QTcpSocket m_sock;

@@ -216,8 +216,8 @@ TEST_F(MoPrtTest, ButtonOpensPagesByKeysSavesPdfAndStoresOnEscape)
 
 TEST_F(MoPrtTest, StoreRefusedWithoutTheRightAndNoSelectionLeavesOnlyTheOverview)
 {
-    ASSERT_EQ(server->runAdmin({"user", "add", "NIEDRIG", "4"}, "pw12\n").exitCode, 0);
-    auto w = open(QStringLiteral("NIEDRIG"), QStringLiteral("pw12"));
+    ASSERT_EQ(server->runAdmin({"user", "add", "NIEDRIG", "4"}, "pw123456\n").exitCode, 0);
+    auto w = open(QStringLiteral("NIEDRIG"), QStringLiteral("pw123456"));
     ASSERT_TRUE(w->started()) << prompt.log.join('|').toStdString();
     const QDate m = monat(4);
     goTo(*w, m.addDays(3));
