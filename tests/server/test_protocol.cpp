@@ -49,6 +49,7 @@ protected:
         srv = new ServerProcess;
         first = srv->installTestPlant("Anfragezeit=4\r\nMaxVerbindungen=12\r\nAnmeldepause=1500\r\n"
                                       "AnmeldepauseHoechstens=3000\r\n");
+        ASSERT_TRUE(first.isValid());
         ASSERT_TRUE(srv->start());
     }
     static void TearDownTestSuite()

@@ -23,6 +23,7 @@ protected:
     {
         srv = new ServerProcess;
         first = srv->installTestPlant("Anfragezeit=4\r\nAlteAnmeldung=0\r\n");
+        ASSERT_TRUE(first.isValid());
         ASSERT_TRUE(srv->start());
     }
     static void TearDownTestSuite()
@@ -67,6 +68,7 @@ TEST(SecurityPlaces, ReadersFromOneAddressCannotKeepANewWorkstationOut)
 {
     ServerProcess srv;
     const QDate first = srv.installTestPlant("MaxVerbindungen=64\r\n");
+    ASSERT_TRUE(first.isValid());
     ASSERT_TRUE(srv.start());
     std::vector<std::unique_ptr<ServerClient>> readers;
     for (int i = 0; i < 64; ++i) {
@@ -163,7 +165,7 @@ TEST_F(Security, WritesBeyondWhatTheLogbookHoldsAreRefusedAndStoreNothing)
 TEST(SecurityQuota, APlantsFilesStopAtItsShareWithAGermanReason)
 {
     ServerProcess srv;
-    srv.installTestPlant("MBJeAnlage=1\r\n");
+    ASSERT_TRUE(srv.installTestPlant("MBJeAnlage=1\r\n").isValid());
     ASSERT_TRUE(srv.start());
     ServerClient c;
     ASSERT_TRUE(c.connectTo(srv.port()));
@@ -195,7 +197,7 @@ TEST(SecurityQuota, APlantsFilesStopAtItsShareWithAGermanReason)
 TEST(SecurityLogon, RepeatedWrongPasswordsSlowDownAndAreReportedWhileTheRightOneGetsIn)
 {
     ServerProcess srv;
-    srv.installTestPlant("Anmeldepause=200\r\nAnmeldepauseHoechstens=1600\r\n");
+    ASSERT_TRUE(srv.installTestPlant("Anmeldepause=200\r\nAnmeldepauseHoechstens=1600\r\n").isValid());
     ASSERT_EQ(srv.runAdmin({"user", "add", "MEIER", "3"}, "richtig123\n").exitCode, 0);
     ASSERT_TRUE(srv.start());
     ServerClient admin, shift;
@@ -285,7 +287,7 @@ TEST_F(Security, ARecordedLogOnCannotBeSentAgain)
 TEST(SecurityLogon, OldWorkstationsLogOnWhereTheAdministratorAllowsIt)
 {
     ServerProcess srv;
-    srv.installTestPlant("AlteAnmeldung=1\r\n");
+    ASSERT_TRUE(srv.installTestPlant("AlteAnmeldung=1\r\n").isValid());
     ASSERT_TRUE(srv.start());
     ServerClient c;
     ASSERT_TRUE(c.connectTo(srv.port()));

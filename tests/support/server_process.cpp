@@ -11,7 +11,6 @@
 #include <QTcpServer>
 #include <QThread>
 #include <csignal>
-#include <gtest/gtest.h>
 
 #ifndef TAROLOG_SERVER_BIN
 #define TAROLOG_SERVER_BIN ""
@@ -206,29 +205,34 @@ void ServerProcess::setToday(const QDate& d)
 
 QDate ServerProcess::installTestPlant(const QByteArray& serverSettings)
 {
+    // Also linked by the benchmarks, so no test assertions here: an invalid date says it failed.
     const QString d = dataDir();
     auto put = [&](const char* name, const QByteArray& content) {
         QFile f(d + QLatin1Char('/') + QLatin1String(name));
-        EXPECT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate)) << name;
-        f.write(content);
+        return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(content) == content.size();
     };
-    EXPECT_EQ(runAdmin({QStringLiteral("init")}).exitCode, 0);
-    put("vazaduvizozid.ini", "[Server]\r\n" + serverSettings);
-    put("cat.vmr", QByteArray(178, 'c'));
-    put("grp.vmr", QByteArray(40, 'g'));
-    put("lim.ini", "[Anlage]\r\nEinwohner=30000\r\n");
+    auto failed = [](const QString& what) {
+        qWarning("installTestPlant: %s", qPrintable(what));
+        return QDate();
+    };
+    if (runAdmin({QStringLiteral("init")}).exitCode != 0)
+        return failed(QStringLiteral("init"));
+    if (!put("vazaduvizozid.ini", "[Server]\r\n" + serverSettings) || !put("cat.vmr", QByteArray(178, 'c')) ||
+        !put("grp.vmr", QByteArray(40, 'g')) || !put("lim.ini", "[Anlage]\r\nEinwohner=30000\r\n"))
+        return failed(QStringLiteral("files"));
     QDate first = QDate::currentDate().addMonths(-2);
     first = QDate(first.year(), first.month(), 20);
     const auto r = runAdmin({QStringLiteral("plant"), QStringLiteral("add"), QStringLiteral("Testwerk"),
                              QStringLiteral("--catalogue"), d + QStringLiteral("/cat.vmr"), QStringLiteral("--groups"),
                              d + QStringLiteral("/grp.vmr"), QStringLiteral("--limits"), d + QStringLiteral("/lim.ini"),
                              QStringLiteral("--from"), wire::formatDate(first)});
-    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    if (r.exitCode != 0)
+        return failed(r.err);
     for (const auto& [name, level] : {std::pair{"CHEF", "1"}, {"SCHICHT", "3"}, {"LESER", "4"}})
-        EXPECT_EQ(runAdmin({QStringLiteral("user"), QStringLiteral("add"), QLatin1String(name), QLatin1String(level)},
-                           "pw123456\n")
-                      .exitCode,
-                  0);
+        if (runAdmin({QStringLiteral("user"), QStringLiteral("add"), QLatin1String(name), QLatin1String(level)},
+                     "pw123456\n")
+                .exitCode != 0)
+            return failed(QLatin1String(name));
     return first;
 }
 

@@ -66,8 +66,9 @@ public:
     void setToday(const QDate& d);
 
     // A bare installation before the first start: the given lines of [Server] settings, one plant
-    // whose logbook began on the 20th of the month before last (returned), and the users CHEF,
-    // SCHICHT and LESER of levels 1, 3 and 4 with the password "pw123456".
+    // whose logbook began on the 20th of the month before last (returned; invalid when a step
+    // failed), and the users CHEF, SCHICHT and LESER of levels 1, 3 and 4 with the password
+    // "pw123456".
     QDate installTestPlant(const QByteArray& serverSettings);
 
     static QString binary();
