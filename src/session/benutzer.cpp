@@ -5,6 +5,9 @@
 
 namespace {
 const QString kZuKurz = QStringLiteral("Das Kennwort muß mindestens zwei Zeichen lang sein !");
+// A new password: what the server sets only (every password set there follows the same rule).
+constexpr int kMinNeu = 8;
+const QString kNeuZuKurz = QStringLiteral("Das Kennwort muß mindestens acht Zeichen lang sein !");
 const QString kKeineRechte = QStringLiteral("Sie haben keine ausreichenden Rechte !");
 // Kept in its original case when typed exactly like this; the server decides what it means.
 const QString kUnveraendert = QStringLiteral("@pyxe");
@@ -41,11 +44,13 @@ AnmeldeErgebnis anmelden(Benutzer& user, const rechte::RightsTable& rights, cons
     if (user.changeRequested) {
         user.changeRequested = false;
         const QString neu = eingabe.newPassword;
-        if (neu.size() < 2) {
-            prompt.message(kZuKurz, QString(), Prompt::Icon::Warning);
+        if (neu.size() < kMinNeu) {
+            prompt.message(kNeuZuKurz, QString(), Prompt::Icon::Warning);
         } else {
-            const QString upper = neu == kUnveraendert ? neu : neu.toUpper();
-            if (upper != kUnveraendert && !neuesPasswortErlaubt(upper)) {
+            // The text kept in its original case still logs on where it is set, but is no new
+            // password: it would pass the A..Z, 0..9 rule only by that exception.
+            const QString upper = neu.toUpper();
+            if (!neuesPasswortErlaubt(upper)) {
                 prompt.message(QStringLiteral("Nur die Zeichen A..Z, 0..9 sind erlaubt !"), QString(),
                                Prompt::Icon::Warning);
             } else {

@@ -88,9 +88,12 @@ TEST(Anmelden, NewPasswordRules)
         QByteArray expectedField;
         QString message;
     } cases[] = {
-        {QStringLiteral("abc123"), rechte::scramble("KIWAM") + '\xFF' + rechte::scramble("ABC123"), QString()},
-        {QStringLiteral("ab-12"), rechte::scramble("KIWAM"), QStringLiteral("Nur die Zeichen A..Z, 0..9 sind erlaubt !")},
-        {QStringLiteral("a"), rechte::scramble("KIWAM"), QStringLiteral("Das Kennwort muß mindestens zwei Zeichen lang sein !")},
+        {QStringLiteral("abc12345"), rechte::scramble("KIWAM") + '\xFF' + rechte::scramble("ABC12345"), QString()},
+        {QStringLiteral("ab-12345"), rechte::scramble("KIWAM"), QStringLiteral("Nur die Zeichen A..Z, 0..9 sind erlaubt !")},
+        {QStringLiteral("abc1234"), rechte::scramble("KIWAM"), QStringLiteral("Das Kennwort muß mindestens acht Zeichen lang sein !")},
+        {QStringLiteral("a"), rechte::scramble("KIWAM"), QStringLiteral("Das Kennwort muß mindestens acht Zeichen lang sein !")},
+        // Kept in its case when it logs on, but no new password: not A..Z, 0..9 (and short).
+        {QStringLiteral("@pyxe123"), rechte::scramble("KIWAM"), QStringLiteral("Nur die Zeichen A..Z, 0..9 sind erlaubt !")},
     };
     for (const auto& c : cases) {
         BenutzerDaten user;
@@ -148,15 +151,15 @@ TEST(PasswordDialog, ShowLogsOffAndOkSendsTheFields)
         EXPECT_TRUE(dlg.edNeuPass->isEnabled());
         dlg.edUser->setText(QStringLiteral("meier"));
         dlg.Password->setText(QStringLiteral("alt1"));
-        dlg.edNeuPass->setText(QStringLiteral("neu2"));
-        dlg.edNeuPass2->setText(QStringLiteral("neu2"));
+        dlg.edNeuPass->setText(QStringLiteral("neu23456"));
+        dlg.edNeuPass2->setText(QStringLiteral("neu23456"));
         dlg.OKBtn->click();
     });
     EXPECT_EQ(dlg.exec(), QDialog::Accepted);
     EXPECT_TRUE(user.loggedOn);
     EXPECT_EQ(user.userName, QStringLiteral("meier"));
     EXPECT_EQ(server.lastUser, QStringLiteral("MEIER"));
-    EXPECT_EQ(server.lastField, rechte::scramble("ALT1") + '\xFF' + rechte::scramble("NEU2"));
+    EXPECT_EQ(server.lastField, rechte::scramble("ALT1") + '\xFF' + rechte::scramble("NEU23456"));
     EXPECT_TRUE(dlg.Password->text().isEmpty());
     EXPECT_FALSE(dlg.edNeuPass->isEnabled());
 }
@@ -197,9 +200,9 @@ TEST(PasswordDialog, NewPasswordTypedTwiceMustMatch)
         QTest::keyClick(dlg.edUser, Qt::Key_Tab);
         QTest::keyClicks(dlg.Password, QStringLiteral("alt1"));
         QTest::keyClick(dlg.Password, Qt::Key_Tab);
-        QTest::keyClicks(dlg.edNeuPass, QStringLiteral("neu2"));
+        QTest::keyClicks(dlg.edNeuPass, QStringLiteral("neu23456"));
         QTest::keyClick(dlg.edNeuPass, Qt::Key_Tab);
-        QTest::keyClicks(dlg.edNeuPass2, QStringLiteral("nue2"));
+        QTest::keyClicks(dlg.edNeuPass2, QStringLiteral("nue23456"));
         QTest::keyClick(dlg.edNeuPass2, Qt::Key_Return);
 
         EXPECT_EQ(prompt.messages, QStringList{"Die beiden neuen Kennwörter stimmen nicht überein !"});
@@ -210,14 +213,14 @@ TEST(PasswordDialog, NewPasswordTypedTwiceMustMatch)
         EXPECT_EQ(dlg.focusWidget(), dlg.edNeuPass);
         EXPECT_EQ(dlg.Password->text(), QStringLiteral("alt1"));
 
-        QTest::keyClicks(dlg.edNeuPass, QStringLiteral("neu2"));
+        QTest::keyClicks(dlg.edNeuPass, QStringLiteral("neu23456"));
         QTest::keyClick(dlg.edNeuPass, Qt::Key_Tab);
-        QTest::keyClicks(dlg.edNeuPass2, QStringLiteral("neu2"));
+        QTest::keyClicks(dlg.edNeuPass2, QStringLiteral("neu23456"));
         QTest::keyClick(dlg.edNeuPass2, Qt::Key_Return);
     });
     EXPECT_EQ(dlg.exec(), QDialog::Accepted);
     EXPECT_EQ(server.calls, 1);
-    EXPECT_EQ(server.lastField, rechte::scramble("ALT1") + '\xFF' + rechte::scramble("NEU2"));
+    EXPECT_EQ(server.lastField, rechte::scramble("ALT1") + '\xFF' + rechte::scramble("NEU23456"));
     EXPECT_FALSE(user.changeRequested);
 }
 
