@@ -12,6 +12,7 @@
 #include "model/dayrecord.h"
 #include "protocol/requestcodes.h"
 #include "protocol/TCP_Defs.h"
+#include "protocol/anmeldung.h"
 #include "protocol/rechte.h"
 #include "server/storage.h"
 #include "support/server_process.h"
@@ -149,23 +150,34 @@ public:
     }
     bool call(const QByteArray& request, int timeoutMs = 10000)
     {
+        const auto reply = exchange(request, timeoutMs);
+        return reply && reply->header.status == QLatin1String("OK");
+    }
+    std::optional<wire::Frame> exchange(const QByteArray& request, int timeoutMs = 10000)
+    {
         m_sock->write(request);
         if (!m_sock->waitForBytesWritten(timeoutMs))
-            return false;
+            return std::nullopt;
         for (;;) {
             for (auto& ev : m_decoder.feed(m_sock->readAll()))
                 if (ev.kind == wire::FrameDecoder::Event::FrameReady && ev.frame.header.command != QLatin1String(req::kNotice))
-                    return ev.frame.header.status == QLatin1String("OK");
+                    return std::move(ev.frame);
             if (!m_sock->waitForReadyRead(timeoutMs))
-                return false;
+                return std::nullopt;
         }
     }
-    // Twenty log-ons at once queue for the password hashing, one after the other.
+    // Twenty log-ons at once queue for the password hashing, one after the other. The sealed
+    // log-on, as a workstation sends it: a one-time value first.
     bool logon()
     {
-        return call(wire::buildRequest(QString::fromLatin1(req::kLogon), plantId(kLongPlant), QDate::currentDate(),
-                                       rechte::scramble("KIWAM"), QStringLiteral("AGRCLRV")),
-                    120000);
+        const QString plant = plantId(kLongPlant);
+        const auto challenge =
+            exchange(wire::buildRequest(QLatin1String(req::kLogonChallenge), plant, QDate::currentDate()));
+        const auto c = challenge ? anmeldung::Challenge::decode(challenge->payload) : std::nullopt;
+        return c && call(wire::buildRequest(QLatin1String(req::kSealedLogon), plant, QDate::currentDate(),
+                                            anmeldung::seal(*c, QStringLiteral("AGRCLRV"), rechte::scramble("KIWAM")),
+                                            QStringLiteral("AGRCLRV")),
+                         120000);
     }
     void close() { m_sock.reset(); }
 

@@ -113,6 +113,12 @@ class Server:
         run = lambda *a, inp=b"": subprocess.run([binary, *a, "--data", data], input=inp, check=True,
                                                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         run("init", "--demo")
+        # The load is measured with the old log-on, which a script can send without libsodium.
+        ini = os.path.join(data, "vazaduvizozid.ini")
+        with open(ini, "rb") as f:
+            text = f.read()
+        with open(ini, "wb") as f:
+            f.write(text.replace(b"AlteAnmeldung=0", b"AlteAnmeldung=1"))
         for n, content in (("c", b""), ("g", b"x"), ("l", b"x")):
             with open(os.path.join(self.tmp, n), "wb") as f:
                 f.write(content)

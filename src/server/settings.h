@@ -28,8 +28,8 @@ struct ServerSettings {
     int perAddressShare = 0;
     int addressShare() const { return perAddressShare > 0 ? perAddressShare : std::max(1, maxConnections / 4); }
     // Log-ons without the server's one-time value ("PP"), as workstations before it send them:
-    // anyone who recorded one could send it again. Taken while this is on.
-    bool legacyLogon = true;
+    // anyone who recorded one could send it again. Only where the administrator allows it.
+    bool legacyLogon = false;
     // Files a workstation may store per plant, all kinds together.
     int maxFilesPerPlant = 2000;
     qint64 maxFileBytesPerPlant = 32 * 1024 * 1024;

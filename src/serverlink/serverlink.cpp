@@ -1,4 +1,5 @@
 #include "serverlink/serverlink.h"
+#include "protocol/anmeldung.h"
 #include "model/cp1252.h"
 #include "model/helpers.h"
 #include "model/inifile.h"
@@ -120,12 +121,19 @@ const QString kAndereAnfrage = QStringLiteral("Eine andere Anfrage an den Server
 
 bool is(const QString& cmd, const char* code) { return cmd == QLatin1String(code); }
 
+// The log-on in either form and the one-time value that comes before the sealed one.
+bool isLogon(const QString& cmd)
+{
+    return is(cmd, req::kLogon) || is(cmd, req::kSealedLogon) || is(cmd, req::kLogonChallenge);
+}
+
 // Requests the logbook's date range does not restrict: the installation's files, the range itself,
 // the log-on, the annual statistics read and the named files and selections.
 bool ohneDatumspruefung(const QString& cmd)
 {
-    for (const char* c : {req::kSettingsRead, req::kDataInfo, req::kLogon, req::kYearStatisticsRead, req::kFileRead,
-                          req::kFileWrite, req::kSelectionDelete, req::kSelectionRename})
+    for (const char* c : {req::kSettingsRead, req::kDataInfo, req::kLogon, req::kLogonChallenge, req::kSealedLogon,
+                          req::kYearStatisticsRead, req::kFileRead, req::kFileWrite, req::kSelectionDelete,
+                          req::kSelectionRename})
         if (is(cmd, c))
             return true;
     return false;
@@ -174,7 +182,7 @@ ServerLink::Antwort ServerLink::anfrage(const char* code, const QString& plant, 
         }
         // The header's name field holds 40 characters: a longer name would reach the server cut
         // and a file be stored or read under another name than the one asked for.
-        if (nameTooLong(name) && !is(command, req::kLogon)) {
+        if (nameTooLong(name) && !isLogon(command)) {
             MeldungFehler(zuLang(name));
             a.fehlgeschlagen = true;
             a.grund = zuLang(name);
@@ -368,7 +376,7 @@ void ServerLink::SendMyData(const QByteArray& frame, const QString& command)
             return;
         if (!ensureConnected())
             return;
-        if (is(command, req::kLogon))
+        if (isLogon(command))
             m_relogonDue = false; // the operator logs on himself
         relogonIfNeeded();
         exchange(frame, command);
@@ -427,11 +435,16 @@ void ServerLink::relogonIfNeeded()
     m_relogonDue = false;
     m_relogging = true;
     Antwort* request = m_antwort;
+    // A fresh one-time value first: the log-on sent after the last reconnect is spent.
+    Antwort challenge;
+    m_antwort = &challenge;
+    exchange(wire::buildRequest(QLatin1String(req::kLogonChallenge), m_plant, QDate::currentDate()),
+             QLatin1String(req::kLogonChallenge));
     Antwort logon;
     m_antwort = &logon;
-    const QByteArray frame = wire::buildRequest(QString::fromLatin1(req::kLogon), m_plant, QDate::currentDate(),
-                                                m_relogonPassword, m_user.toUpper());
-    exchange(frame, QString::fromLatin1(req::kLogon));
+    if (const auto l = anmeldeRahmen(challenge, m_user, m_relogonPassword))
+        exchange(wire::buildRequest(QLatin1String(l->code), m_plant, QDate::currentDate(), l->payload, l->name),
+                 QLatin1String(l->code));
     // A refusal logs the user off; a lost reply leaves him logged on for the next connection.
     m_antwort = request;
     m_relogging = false;
@@ -767,9 +780,11 @@ const std::vector<ServerLink::Antwortzeile>& ServerLink::antworttabelle()
             case req::Payload::YearStatistics: d = &ServerLink::ergebnisDecodieren; break;
             case req::Payload::History: d = &ServerLink::verlaufDecodieren; break;
             case req::Payload::Level: d = &ServerLink::anmeldungDecodieren; break;
+            case req::Payload::Challenge: d = &ServerLink::einmalwertDecodieren; break;
             case req::Payload::None:
             case req::Payload::Text:
-            case req::Payload::Logon: break;
+            case req::Payload::Logon:
+            case req::Payload::SealedLogon: break;
             }
             rows.push_back({&c, d});
         }
@@ -927,6 +942,29 @@ bool ServerLink::verlaufDecodieren(const wire::Frame& f, Antwort& a)
     return true;
 }
 
+bool ServerLink::einmalwertDecodieren(const wire::Frame& f, Antwort& a)
+{
+    if (!anmeldung::Challenge::decode(f.payload) || !checksumMatches(wire::byteSum(f.payload), f.header.checksum)) {
+        MeldungFehler(QStringLiteral("%1 : Checksumme falsch !").arg(f.header.command));
+        return false;
+    }
+    a.daten = f.payload;
+    return true;
+}
+
+std::optional<ServerLink::Anmeldung> ServerLink::anmeldeRahmen(const Antwort& challenge, const QString& user,
+                                                                const QByteArray& scrambledField)
+{
+    // A server from before the one-time value does not know "AN": it gets the log-on it knows.
+    // Nothing else falls back, so a lost or faulty value is no reason to send the password open.
+    if (challenge.abgelehnt)
+        return Anmeldung{req::kLogon, scrambledField, user.toUpper()};
+    const auto c = anmeldung::Challenge::decode(challenge.daten);
+    if (!challenge.gesendet || challenge.fehlgeschlagen || !c)
+        return std::nullopt;
+    return Anmeldung{req::kSealedLogon, anmeldung::seal(*c, user.toUpper(), scrambledField), user.toUpper()};
+}
+
 bool ServerLink::anmeldungDecodieren(const wire::Frame& f, Antwort& a)
 {
     m_loggedIn = true;
@@ -952,16 +990,16 @@ bool ServerLink::handleRefusal(const wire::Frame& f, Antwort& a)
 {
     const QString cmd = f.header.command;
     if (!f.payload.isEmpty() && !checksumMatches(wire::byteSum(f.payload), f.header.checksum)
-        && !is(cmd, req::kLogon) && !is(cmd, req::kHistory)) {
+        && !isLogon(cmd) && !is(cmd, req::kHistory)) {
         MeldungFehler(QStringLiteral("%1 : Checksumme falsch !").arg(cmd));
         return false;
     }
     setGrund(f.header.name.trimmed().isEmpty() ? QStringLiteral("Der Server hat die Anfrage abgelehnt.") : f.header.name);
-    if (is(cmd, req::kLogon)) {
+    if (is(cmd, req::kLogon) || is(cmd, req::kSealedLogon)) {
         setLoggedIn(false);
-    } else if (is(cmd, req::kHistory)) {
-        // A server without history refuses the code it does not know; the caller says so in
-        // its own words, it is no network fault.
+    } else if (is(cmd, req::kHistory) || is(cmd, req::kLogonChallenge)) {
+        // A server without history (or one from before the one-time value) refuses the code it
+        // does not know; the caller says so in its own words, or logs on the old way.
         MeldungZeit(QStringLiteral("Änderungsverlauf: %1").arg(f.header.name));
     } else if (f.payload.isEmpty()) {
         MeldungFehler(f.header.name);
@@ -1003,7 +1041,10 @@ bool ServerLink::writeReceivedFile(const QString& name, const QByteArray& payloa
 Ergebnis<int> ServerLink::anmelden(const QString& user, const QByteArray& scrambledField)
 {
     m_loggedIn = false;
-    const Antwort a = anfrage(req::kLogon, m_plant, QDate::currentDate(), scrambledField, user.toUpper());
+    // The sealed log-on, for a one-time value of the server's (see protocol/anmeldung.h).
+    const Antwort challenge = anfrage(req::kLogonChallenge, m_plant, QDate::currentDate());
+    const auto l = anmeldeRahmen(challenge, user, scrambledField);
+    const Antwort a = l ? anfrage(l->code, m_plant, QDate::currentDate(), l->payload, l->name) : challenge;
     Ergebnis<int> e = ergebnis<int>(a, QDate::currentDate());
     if (!e.ok || !m_loggedIn) {
         e.ok = false;

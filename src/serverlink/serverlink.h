@@ -287,7 +287,7 @@ private:
         DayRecord satz;              // "DR" / "HR"
         qint64 nummer = 0;
         wire::DataInfo info;         // "DI"
-        int stufe = 0;               // "PP"
+        int stufe = 0;               // "PP", "PV"
     };
     // One row per reply code: how its "OK" payload is checked and taken.
     using Decoder = bool (ServerLink::*)(const wire::Frame&, Antwort&);
@@ -303,6 +303,16 @@ private:
     bool ergebnisDecodieren(const wire::Frame& f, Antwort& a);
     bool verlaufDecodieren(const wire::Frame& f, Antwort& a);
     bool anmeldungDecodieren(const wire::Frame& f, Antwort& a);
+    bool einmalwertDecodieren(const wire::Frame& f, Antwort& a);
+    // The log-on for the reply to "AN": sealed with its one-time value ("PV"), or the old "PP"
+    // when the server does not know "AN"; nothing when the value did not arrive.
+    struct Anmeldung {
+        const char* code;
+        QByteArray payload;
+        QString name;
+    };
+    static std::optional<Anmeldung> anmeldeRahmen(const Antwort& challenge, const QString& user,
+                                                  const QByteArray& scrambledField);
     bool ohneDatenDecodieren(const wire::Frame& f, Antwort& a);
 
     // Sends one request and returns when its reply has been handled, the time-out expired or

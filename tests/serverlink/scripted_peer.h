@@ -4,6 +4,7 @@
 #include "model/dayrecord.h"
 #include "model/meldungen.h"
 #include "protocol/TCP_Defs.h"
+#include "protocol/requestcodes.h"
 
 #include <QCoreApplication>
 #include <QPointer>
@@ -54,6 +55,8 @@ public:
     int gapMs = 15;
     QList<wire::Frame> requests;
     int connections = 0;
+    // False: "AN" is refused by the peer itself, as a server from before it does.
+    bool answersChallenge = false;
 
 private:
     void onData(QTcpSocket* s)
@@ -61,6 +64,14 @@ private:
         for (const auto& ev : m_decoder.feed(s->readAll())) {
             if (ev.kind != wire::FrameDecoder::Event::FrameReady)
                 continue;
+            // A server from before the one-time value: it refuses "AN", and the link logs on
+            // the old way. Not recorded, so the cases see the requests they script.
+            if (ev.frame.header.command == QLatin1String(req::kLogonChallenge) && !answersChallenge) {
+                s->write(wire::buildReply(ev.frame.header.command, ev.frame.header.plant, false, {},
+                                          QStringLiteral("Unbekannter Befehl AN.")));
+                s->flush();
+                continue;
+            }
             requests.append(ev.frame);
             if (!handler)
                 continue;

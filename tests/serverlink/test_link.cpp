@@ -2,7 +2,9 @@
 // what each reply does to the workstation's state and files.
 #include "serverlink/scripted_peer.h"
 
+#include "protocol/anmeldung.h"
 #include "protocol/rechte.h"
+#include "protocol/requestcodes.h"
 #include "model/cp1252.h"
 
 #include <QRandomGenerator>
@@ -899,6 +901,46 @@ TEST_F(LinkTest, LoggedOnUserIsLoggedOnAgainAfterReconnect)
     EXPECT_EQ(peer.requests[1].header.command, QStringLiteral("DW"));
     EXPECT_TRUE(link->loggedIn());
     EXPECT_EQ(link->rightsLevel(), 2);
+}
+
+// A server that gives one-time values gets the sealed log-on, with a fresh value each time (also
+// when the link logs on again after a reconnect), and never the password in the old form.
+TEST_F(LinkTest, LogsOnSealedWithAFreshOneTimeValue)
+{
+    QByteArray publicKey, secretKey;
+    ASSERT_TRUE(anmeldung::makeKeyPair(publicKey, secretKey));
+    QList<QByteArray> nonces;
+    peer.answersChallenge = true;
+    peer.handler = [&](const wire::Frame& r) {
+        if (r.header.command == QLatin1String(req::kLogonChallenge)) {
+            nonces << anmeldung::randomNonce();
+            return QList<QByteArray>{okReply(r.header.command, anmeldung::Challenge{nonces.back(), publicKey}.encode())};
+        }
+        if (r.header.command == QLatin1String(req::kSealedLogon))
+            return QList<QByteArray>{okReply(r.header.command, "\x03")};
+        return QList<QByteArray>{okReply(r.header.command)};
+    };
+    const Ergebnis<int> e = link->anmelden(QStringLiteral("Meier"), rechte::scramble("GEHEIM12"));
+    ASSERT_TRUE(e.ok);
+    EXPECT_EQ(e.wert, 3);
+    peer.dropConnection();
+    QTRY_VERIFY_WITH_TIMEOUT(!link->isConnected(), 2000);
+    EXPECT_TRUE(link->tagSchreiben(dayOf(kDay), kDay).ok);
+
+    QStringList codes;
+    for (const wire::Frame& f : peer.requests)
+        codes << f.header.command;
+    EXPECT_EQ(codes, (QStringList{"AN", "PV", "AN", "PV", "DW"}));
+    ASSERT_EQ(nonces.size(), 2);
+    for (int i : {1, 3}) {
+        const auto opened = anmeldung::open(peer.requests[i].payload, publicKey, secretKey);
+        ASSERT_TRUE(opened) << i;
+        EXPECT_EQ(opened->nonce, nonces[i / 2]) << i;
+        EXPECT_EQ(opened->user, QStringLiteral("MEIER"));
+        EXPECT_EQ(opened->logonPayload, rechte::scramble("GEHEIM12"));
+        EXPECT_FALSE(peer.requests[i].payload.contains(rechte::scramble("GEHEIM12")));
+    }
+    EXPECT_TRUE(link->loggedIn());
 }
 
 TEST_F(LinkTest, GarbageBeforeAReplyIsDroppedAndTheReplyStillTaken)
