@@ -51,7 +51,7 @@ protected:
         ASSERT_TRUE(server) << demoServerLog().toStdString();
         // A user whose level does not allow entering values in the demo rights.
         server->runAdmin({QStringLiteral("user"), QStringLiteral("add"), QStringLiteral("GAST4"), QStringLiteral("4")},
-                         "gast4\n");
+                         "gast4444\n");
     }
     void SetUp() override
     {
@@ -459,7 +459,7 @@ TEST_F(TForm1Test, ChangeModeNeedsAnAcceptedUserWithTheRight)
     const QString keine = QStringLiteral("Sie haben keine ausreichenden Rechte !");
     const Case refused[] = {
         {"agrclrv", "falsch", {QStringLiteral("Falsches Kennwort !"), keine}},
-        {"gast4", "gast4", {keine, keine}},
+        {"gast4", "gast4444", {keine, keine}},
     };
     for (const Case& c : refused) {
         prompt.messages.clear();
@@ -497,7 +497,7 @@ TEST_F(TForm1Test, ChangeModeNeedsAnAcceptedUserWithTheRight)
 TEST_F(TForm1Test, PasswordChangeReachesTheServer)
 {
     const auto added = server->runAdmin(
-        {QStringLiteral("user"), QStringLiteral("add"), QStringLiteral("KLAERWART"), QStringLiteral("3")}, "alt1\n");
+        {QStringLiteral("user"), QStringLiteral("add"), QStringLiteral("KLAERWART"), QStringLiteral("3")}, "alt12345\n");
     ASSERT_EQ(added.exitCode, 0) << added.err.toStdString();
     auto w = open();
     ASSERT_TRUE(w->started());
@@ -507,9 +507,9 @@ TEST_F(TForm1Test, PasswordChangeReachesTheServer)
         bool accepted;
     };
     const Case steps[] = {
-        {"alt1", "neu2", true},   // sent upper-cased and scrambled behind the old one
-        {"alt1", nullptr, false}, // the old password is gone
-        {"neu2", nullptr, true},
+        {"alt12345", "neu23456", true},   // sent upper-cased and scrambled behind the old one
+        {"alt12345", nullptr, false},     // the old password is gone
+        {"neu23456", nullptr, true},
     };
     for (const Case& c : steps) {
         logons.push_back({QStringLiteral("klaerwart"), QString::fromUtf8(c.password)});
