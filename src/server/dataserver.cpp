@@ -550,12 +550,14 @@ void DataServer::flushNotices(Connection* c)
     }
 }
 
-void DataServer::broadcast(const QString& kind, const QString& text)
+void DataServer::broadcast(const QString& kind, const QString& text, int plant)
 {
-    const QByteArray frame = wire::buildReply(QString::fromLatin1(req::kNotice), QStringLiteral("@_ANL0"), true,
+    const QByteArray frame = wire::buildReply(QString::fromLatin1(req::kNotice), QStringLiteral("@_ANL%1").arg(plant), true,
                                               cp1252::encode(text), kind);
-    log::line(QStringLiteral("Nachricht %1 an %2 Verbindungen: %3").arg(kind).arg(m_conns.size()).arg(text));
+    log::line(QStringLiteral("Nachricht %1 an %2 Verbindungen (Anlage %3): %4").arg(kind).arg(m_conns.size()).arg(plant).arg(text));
     for (auto& c : m_conns) {
+        if (plant != 0 && c->session.plant != plant)
+            continue;
         c->pendingNotices.push_back(frame);
         flushNotices(c.get());
     }
@@ -566,7 +568,7 @@ void DataServer::tick()
     try {
         for (const Notice& n : m_db.noticesAfter(m_lastNotice)) {
             m_lastNotice = n.id;
-            broadcast(n.kind, n.text);
+            broadcast(n.kind, n.text, n.plant);
         }
         const QDate t = today();
         if (t != m_today) {

@@ -107,7 +107,8 @@ private:
     void updatePartial(Connection* c);
     void drop(Connection* c, const QString& why);
     void flushNotices(Connection* c);
-    void broadcast(const QString& kind, const QString& text);
+    // plant 0: to every connection, else to those whose last request named that plant.
+    void broadcast(const QString& kind, const QString& text, int plant = 0);
     Connection* find(QTcpSocket* s);
     Connection* findId(quint64 id);
 

@@ -2,6 +2,7 @@
 // selections, the internal variables of the monthly tables, the Hessian report mapping, remarks
 // and AQS comparisons on past days. Every file is made by the writer the workstation uses for it.
 #include "server/demo.h"
+#include "calc/ueberwachung.h"
 
 #include "protocol/aqsdatei.h"
 #include "protocol/bemerkungsdatei.h"
@@ -13,6 +14,7 @@
 #include "server/storage.h"
 
 #include <array>
+#include <cmath>
 #include <initializer_list>
 
 namespace server {
@@ -230,8 +232,51 @@ void aqsAnlegen(Storage& db, int plant, const QDate& today, const QDate& first)
 
 } // namespace
 
+namespace {
+
+// Three years of the water authority's inspections, four a year, each with the TOC of its COD
+// sample. Last year holds one result of each kind the report tells apart: a BSB5 above its permit
+// value met by the 4-of-5 rule, a P-ges missed by more than the rule allows, an NH4-N in February
+// outside the months in which nitrogen counts.
+void inspektionenAnlegen(Storage& db, int plant, const QDate& today)
+{
+    using namespace ueberwachung;
+    const ChangeSource demo{QStringLiteral("demo"), QStringLiteral("Demo-Installation"), QStringLiteral("demo")};
+    const int vorjahr = today.year() - 1;
+    auto add = [&](const QDate& d, Parameter p, double v, Probenart k, double temp, const QString& bemerkung = {}) {
+        if (d < today)
+            db.putInspection(plant, Befund{0, d, p, v, k, temp, bemerkung}, demo);
+    };
+    struct Termin {
+        int month, day;
+        double temp;
+    };
+    const Termin termine[] = {{2, 10, 9.5}, {5, 12, 15.0}, {8, 11, 19.5}, {11, 10, 12.5}};
+    int n = 0;
+    for (int y = today.year() - 2; y <= today.year(); ++y)
+        for (const auto& [month, day, temp] : termine) {
+            const QDate d(y, month, day);
+            const double w = (n++ * 37 % 10) / 10.0; // 0 … 0,9, the same on every start
+            const double csb = 38.0 + 20.0 * w;
+            add(d, Parameter::BSB5, 7.0 + 6.0 * w, Probenart::QualifizierteStichprobe, temp);
+            add(d, Parameter::CSB, csb, Probenart::QualifizierteStichprobe, temp);
+            add(d, Parameter::TOC, std::round(csb / 3.3 * 10.0) / 10.0, Probenart::QualifizierteStichprobe, temp);
+            const bool ausserhalb = y == vorjahr && month == 2;
+            add(d, Parameter::NH4N, ausserhalb ? 14.0 : 0.8 + 2.0 * w, Probenart::QualifizierteStichprobe, temp,
+                ausserhalb ? QStringLiteral("Frost, Nitrifikation eingeschränkt") : QString());
+            add(d, Parameter::NGes, 8.0 + 5.0 * w, Probenart::QualifizierteStichprobe, temp);
+            add(d, Parameter::PGes, 0.5 + 0.6 * w, Probenart::QualifizierteStichprobe, temp);
+        }
+    add(QDate(vorjahr, 9, 15), Parameter::BSB5, 23.0, Probenart::QualifizierteStichprobe, 17.0,
+        QStringLiteral("Schlammabtrieb nach Starkregen"));
+    add(QDate(vorjahr, 6, 20), Parameter::PGes, 4.3, Probenart::Mischprobe2h, 18.0, QStringLiteral("Fällmittelpumpe ausgefallen"));
+}
+
+} // namespace
+
 void installDemoSettings(Storage& db, int musterstadt, const QDate& today, const QDate& first)
 {
+    inspektionenAnlegen(db, musterstadt, today);
     db.putFile(kInstallation, QStringLiteral("TAROLOG_VARIABLE.VMR"), variablenDatei());
     auswahlenAnlegen(db, musterstadt);
     db.putFile(musterstadt, QString::fromLatin1(ekvo::kDatei), ekvoZuordnung());

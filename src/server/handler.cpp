@@ -549,6 +549,8 @@ HandlerResult RequestHandler::handle(Session& session, const wire::Frame& frame)
         return call.refuse(QStringLiteral("Ungültige Anlagenkennung."));
     if (call.plantNo > 0 && call.plantNo <= kMaxPlants)
         call.plant = m_db.plant(call.plantNo);
+    if (call.plant)
+        session.plant = call.plantNo;
     call.date = wire::parseDate(h.date);
 
     const auto& table = routes();
@@ -702,7 +704,15 @@ HandlerResult RequestHandler::writeDay(Call& call)
     // The lock marker is the server's: a workstation cannot set or clear it.
     rec.v[DayRecord::kLockElement] = kMissing;
     const Session& s = call.session;
+    DayRecord before;
+    try {
+        before = m_db.day(call.plantNo, date).value_or(DayRecord());
+    } catch (const DamagedRecord&) {
+        // Replaced like any other day; every value of it counts as newly written.
+    }
     const int changed = m_db.putDayRecorded(call.plantNo, date, rec, ChangeSource{s.user, s.peer, call.cmd});
+    if (changed > 0)
+        noticeExceedances(call.plantNo, before, rec);
     log::line(QStringLiteral("%1 %2 %3 gespeichert (%4, %5, %6 Werte geändert)")
                   .arg(call.cmd, call.plantId, wire::formatDate(date), s.user, s.peer)
                   .arg(changed));

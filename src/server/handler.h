@@ -27,6 +27,7 @@ struct Session {
     int failedLogons = 0;
     // The one-time value the last "AN" gave this connection; a log-on takes it, once.
     QByteArray nonce;
+    int plant = 0; // the existing plant its last request named: notices for a plant go there
 };
 
 // A log-on in three steps, so that the password hashing (tens of milliseconds of Argon2id) can
@@ -130,6 +131,9 @@ private:
     std::optional<QString> storageFull(const Call& call, const QString& name, qsizetype bytes);
     HandlerResult readHistory(Call& call);
     HandlerResult onlineData(Call& call);
+    // Names effluent values of a written day above their permit value to the plant's workstations
+    // (src/server/ueberschreitungen.cpp).
+    void noticeExceedances(int plantNo, const DayRecord& before, const DayRecord& after);
 
     // [Dateien] of the stored SERVER.INI.
     QString fileSetting(const QString& key, const QString& fallback);

@@ -143,6 +143,38 @@ UPDATE annual_records SET sum = tarolog_pruefsumme(record);
     execAll(db, "DROP TABLE days_v1");
 }
 
+// The water authority's inspection results of each plant, and what was changed in them: a write
+// row of the history (day = the inspection's date) with the result's line before and after.
+// Notices may now be meant for the workstations of one plant (0: every workstation).
+void inspections(sqlite3* db)
+{
+    execAll(db, R"SQL(
+CREATE TABLE inspections(
+  id INTEGER PRIMARY KEY,
+  plant INTEGER NOT NULL REFERENCES plants(id) ON DELETE CASCADE,
+  day INTEGER NOT NULL,
+  parameter INTEGER NOT NULL CHECK(parameter BETWEEN 0 AND 5),
+  value REAL NOT NULL,
+  sample INTEGER NOT NULL CHECK(sample BETWEEN 0 AND 2),
+  temperature REAL,
+  remark TEXT NOT NULL DEFAULT '');
+CREATE INDEX inspections_plant ON inspections(plant, day);
+ALTER TABLE notices ADD COLUMN plant INTEGER NOT NULL DEFAULT 0;
+CREATE TABLE history_inspections(
+  write INTEGER PRIMARY KEY REFERENCES history_writes(id),
+  inspection INTEGER NOT NULL,
+  old TEXT,
+  new TEXT);
+CREATE TRIGGER history_inspections_no_update BEFORE UPDATE ON history_inspections
+  BEGIN SELECT RAISE(ABORT, 'Der Änderungsverlauf kann nicht geändert werden.'); END;
+CREATE TRIGGER history_inspections_no_delete BEFORE DELETE ON history_inspections
+  BEGIN SELECT RAISE(ABORT, 'Der Änderungsverlauf kann nicht gelöscht werden.'); END;
+CREATE TRIGGER history_inspections_no_replace BEFORE INSERT ON history_inspections
+  WHEN EXISTS (SELECT 1 FROM history_inspections WHERE write = NEW.write)
+  BEGIN SELECT RAISE(ABORT, 'Der Änderungsverlauf kann nicht überschrieben werden.'); END;
+)SQL");
+}
+
 // What a database file holds before anything is written to it.
 struct Probe {
     qint64 applicationId = 0;
@@ -170,6 +202,7 @@ const std::vector<Migration>& migrations()
     static const std::vector<Migration> list = {
         {1, "Grundschema", baseLayout},
         {2, "Tage mit Schlüssel als Zeilennummer, Prüfsummen", rowidDaysAndChecksums},
+        {3, "Behördliche Überwachung", inspections},
     };
     return list;
 }

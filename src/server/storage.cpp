@@ -733,12 +733,12 @@ bool Storage::deleteUser(const QString& name)
 
 // ---- notices -------------------------------------------------------------------------------
 
-qint64 Storage::addNotice(const QString& kind, const QString& text)
+qint64 Storage::addNotice(const QString& kind, const QString& text, int plant)
 {
     qint64 id = 0;
     transaction([&] {
-        Stmt s(*this, "INSERT INTO notices(kind, text, created) VALUES(?, ?, ?)");
-        s.bind(1, kind).bind(2, text).bind(3, QDateTime::currentSecsSinceEpoch());
+        Stmt s(*this, "INSERT INTO notices(kind, text, created, plant) VALUES(?, ?, ?, ?)");
+        s.bind(1, kind).bind(2, text).bind(3, QDateTime::currentSecsSinceEpoch()).bind(4, plant);
         s.run();
         id = sqlite3_last_insert_rowid(m_db);
         // Notices are only of use to a server that runs now; keep a day's worth.
@@ -752,10 +752,10 @@ qint64 Storage::addNotice(const QString& kind, const QString& text)
 std::vector<Notice> Storage::noticesAfter(qint64 id)
 {
     std::vector<Notice> out;
-    Stmt s(*this, "SELECT id, kind, text FROM notices WHERE id > ? ORDER BY id");
+    Stmt s(*this, "SELECT id, kind, text, plant FROM notices WHERE id > ? ORDER BY id");
     s.bind(1, id);
     while (s.step())
-        out.push_back({s.i64(0), s.text(1), s.text(2)});
+        out.push_back({s.i64(0), s.text(1), s.text(2), static_cast<int>(s.i64(3))});
     return out;
 }
 

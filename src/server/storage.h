@@ -6,6 +6,7 @@
 #include "model/dayrecord.h"
 #include "model/monthresult.h"
 #include "model/yearstatistics.h"
+#include "calc/ueberwachung.h"
 
 #include <QByteArray>
 #include <QDate>
@@ -79,6 +80,7 @@ struct Notice {
     qint64 id = 0;
     QString kind; // wire name of the "XX" frame
     QString text;
+    int plant = 0; // 0: for every workstation, else for those working on this plant
 };
 
 class StorageError : public std::runtime_error {
@@ -206,6 +208,17 @@ public:
     };
     FileUsage fileUsage(int plant, const QString& except);
 
+    // Official inspection results (src/server/inspections.cpp), by date. A write records the
+    // result's line before and after in the history, in the transaction that stores it.
+    std::vector<ueberwachung::Befund> inspections(int plant);
+    // Stores a new result (id 0) or replaces the one with its id; returns the id, or 0 when the
+    // plant has no result with that id.
+    qint64 putInspection(int plant, const ueberwachung::Befund& e, const ChangeSource& who);
+    bool deleteInspection(int plant, qint64 id, const ChangeSource& who);
+    // Lines "Nr;Zeit;TT.MM.JJJJ;Benutzer;Adresse;Befehl;alt;neu" (the result lines with ',' for
+    // their ';'), oldest first.
+    QStringList inspectionHistory(int plant);
+
     // Results
     std::optional<QByteArray> monthResult(int plant, int year, int month);
     void putMonthResult(int plant, int year, int month, const QByteArray& record);
@@ -221,7 +234,7 @@ public:
     bool deleteUser(const QString& name);
 
     // Notices for connected workstations
-    qint64 addNotice(const QString& kind, const QString& text);
+    qint64 addNotice(const QString& kind, const QString& text, int plant = 0);
     std::vector<Notice> noticesAfter(qint64 id);
     qint64 lastNoticeId();
 

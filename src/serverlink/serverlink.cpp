@@ -853,7 +853,11 @@ void ServerLink::handleNotice(const wire::Frame& f)
         m_rightsChanged = true;
     else if (kind == QLatin1String("DATE"))
         m_dateRangeChanged = true;
-    else
+    else if (kind == QLatin1String("WERT")) {
+        // A permit value crossed at another workstation: named, not a box in the way of the entry.
+        MeldungInfo(m_serverText);
+        emit statusText(m_serverText);
+    } else
         m_messageWaiting = true;
     emit noticeReceived(kind);
     emit frameHandled(f.header.command);

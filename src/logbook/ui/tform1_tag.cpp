@@ -2,6 +2,7 @@
 #include "logbook/eingabe.h"
 #include "model/numtext.h"
 #include "logbook/ui/tform1.h"
+#include "calc/ueberwachung.h"
 #include "model/meldungen.h"
 #include "model/prompt.h"
 
@@ -15,6 +16,7 @@
 #include <QLocale>
 #include <QMenu>
 #include <QScrollBar>
+#include <QStatusBar>
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolButton>
@@ -714,6 +716,11 @@ void TForm1::wertUebernehmen(bool beimVerlassen)
                               QString(), Prompt::Icon::Warning);
         m_changed = true;
         m_tag.setParam(index, value);
+        // Stored all the same: the measurement is what it is; the operator learns of it at once.
+        for (const QString& hinweis : ueberwachung::hinweiseBeiEingabe(m_tag, index, *m_limitsIni, m_roles)) {
+            MeldungInfo(hinweis);
+            statusBar()->showMessage(hinweis);
+        }
         T_Messwert->setModified(false);
         Display_New();
         if (beimVerlassen) {
