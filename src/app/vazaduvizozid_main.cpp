@@ -1,6 +1,7 @@
 // vazaduvizozid: the TAROLOG data server, and its administration commands.
 #include "server/admin.h"
 #include "server/dataserver.h"
+#include "server/onlinewatcher.h"
 #include "server/serverlog.h"
 #include "server/settings.h"
 #include "server/storage.h"
@@ -259,6 +260,9 @@ int serve(server::ServerSettings& settings)
                   .arg(settings.dataDir));
     if (demoAngelegt)
         demoAbschlussStarten(settings, srv.port());
+    // New files of the plants' online sources reach the workstations at once, not at the next tick.
+    OnlineWatcher online(db, settings.dataDir, [&srv] { srv.deliverNotices(); });
+    online.start();
 
     quitOnSignals();
     const int rc = QCoreApplication::exec();

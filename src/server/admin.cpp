@@ -2,9 +2,11 @@
 #include "protocol/rechte.h"
 #include "model/catalogue.h"
 #include "model/cp1252.h"
+#include "server/csvimport.h"
 #include "server/demo.h"
 #include "server/handler.h"
 #include "model/inifile.h"
+#include "server/onlineimport.h"
 #include "server/passwords.h"
 #include "server/recompute.h"
 #include "server/serverlog.h"
@@ -12,6 +14,8 @@
 #include "server/storage.h"
 #include "protocol/TCP_Defs.h"
 
+#include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
@@ -19,6 +23,7 @@
 #include <QDateTime>
 #include <cmath>
 #include <map>
+#include <memory>
 #include <set>
 #include <termios.h>
 #include <unistd.h>
@@ -137,151 +142,7 @@ QString formatValue(double v)
     return s.replace(QLatin1Char('.'), QLatin1Char(','));
 }
 
-// ---- import / export ------------------------------------------------------------------------
-
-// Days further before the logbook's first day than this are taken for a typo unless the
-// administrator asks for the extension: each adds a stored day that cannot be taken back.
-constexpr int kMaxSilentExtensionDays = 366;
-
-// The import file, line by line: a file of millions of blank lines must not be held in memory
-// at once.
-struct ImportFile {
-    QFile file;
-    qsizetype line = 0; // number of the line read last
-
-    // The next line that is not blank, without its line end; false at the end of the file.
-    bool next(QString& text)
-    {
-        while (!file.atEnd()) {
-            QByteArray raw = file.readLine(1 << 20);
-            ++line;
-            if (!raw.endsWith('\n') && !file.atEnd())
-                throw Failure{QStringLiteral("Zeile %1 ist zu lang.").arg(line)};
-            text = cp1252::decode(raw);
-            while (text.endsWith(QLatin1Char('\n')) || text.endsWith(QLatin1Char('\r')))
-                text.chop(1);
-            if (!text.trimmed().isEmpty())
-                return true;
-        }
-        return false;
-    }
-};
-
-// The parameter indices of the heading "Datum;idx;idx…", in their columns' order.
-std::vector<int> importColumns(const QString& headLine)
-{
-    const QStringList head = headLine.split(QLatin1Char(';'));
-    std::vector<int> columns;
-    std::set<int> seenColumns;
-    for (qsizetype i = 1; i < head.size(); ++i) {
-        bool ok = false;
-        const int n = head[i].trimmed().toInt(&ok);
-        if (!ok || n < 1 || n > DayRecord::kParameters)
-            throw Failure{QStringLiteral("Kopfzeile, Spalte %1: \"%2\" ist kein Parameterindex (1..249).")
-                              .arg(i + 1)
-                              .arg(head[i])};
-        if (!seenColumns.insert(n).second)
-            throw Failure{QStringLiteral("Kopfzeile, Spalte %1: Parameter %2 steht doppelt in der Kopfzeile.").arg(i + 1).arg(n)};
-        columns.push_back(n);
-    }
-    return columns;
-}
-
-// The days of an import file, each with its values in the heading's columns and its line.
-struct ImportRows {
-    std::map<QDate, std::vector<double>> values;
-    std::map<QDate, qsizetype> lineOf;
-};
-
-ImportRows importRows(ImportFile& in, size_t columns, const QDate& t)
-{
-    ImportRows rows;
-    QString text;
-    while (in.next(text)) {
-        const qsizetype li = in.line;
-        const QStringList cells = text.split(QLatin1Char(';'));
-        const QDate d = QDate::fromString(cells[0].trimmed(), QStringLiteral("dd.MM.yyyy"));
-        if (!d.isValid())
-            throw Failure{QStringLiteral("Zeile %1: ungültiges Datum \"%2\".").arg(li).arg(cells[0])};
-        if (d > t)
-            throw Failure{QStringLiteral("Zeile %1: %2 liegt in der Zukunft.").arg(li).arg(cells[0])};
-        if (cells.size() - 1 > static_cast<qsizetype>(columns))
-            throw Failure{QStringLiteral("Zeile %1: mehr Spalten als in der Kopfzeile.").arg(li)};
-        if (rows.values.count(d))
-            throw Failure{QStringLiteral("Zeile %1: Datum %2 kommt doppelt vor.").arg(li).arg(cells[0])};
-        std::vector<double> vals(columns, kMissing);
-        for (qsizetype c = 1; c < cells.size(); ++c) {
-            QString cell = cells[c].trimmed();
-            if (cell.isEmpty())
-                continue;
-            cell.replace(QLatin1Char(','), QLatin1Char('.'));
-            bool ok = false;
-            const double v = cell.toDouble(&ok);
-            if (!ok || !std::isfinite(v))
-                throw Failure{QStringLiteral("Zeile %1, Spalte %2: \"%3\" ist keine Zahl.").arg(li).arg(c + 1).arg(cells[c])};
-            vals[c - 1] = v;
-        }
-        rows.values.emplace(d, std::move(vals));
-        rows.lineOf.emplace(d, li);
-    }
-    if (rows.values.empty())
-        throw Failure{QStringLiteral("Die Datei enthält keine Tage.")};
-    return rows;
-}
-
-// All days in one transaction: a locked day refuses the whole file.
-void storeImport(Storage& db, int plantNo, const std::vector<int>& columns, const ImportRows& rows,
-                 const PlantInfo& before, const QDate& t)
-{
-    const ChangeSource who = adminSource(QStringLiteral("import"));
-    db.transaction([&] {
-        db.extendTo(t);
-        db.extendBack(plantNo, rows.values.begin()->first);
-        const PlantInfo p = *db.plant(plantNo);
-        for (const auto& [d, vals] : rows.values) {
-            if (p.lockedUntil.isValid() && d <= p.lockedUntil)
-                throw Failure{QStringLiteral("Der Tag %1 ist gesperrt; nichts wurde eingelesen.").arg(wire::formatDate(d))};
-            DayRecord rec = db.day(plantNo, d).value_or(DayRecord());
-            rec.setDate(d);
-            for (size_t i = 0; i < columns.size(); ++i)
-                rec.setParam(columns[i], vals[i]);
-            db.putDayRecorded(plantNo, d, rec, who);
-        }
-        const PlantInfo after = *db.plant(plantNo);
-        if (after.firstDay != before.firstDay || after.lastDay != before.lastDay)
-            db.addNotice(QStringLiteral("DATE"), QStringLiteral("Der Zeitraum des Tagebuchs hat sich geändert."));
-        db.addNotice(QStringLiteral("AKTU"), QStringLiteral("Neue Daten wurden eingelesen."));
-    });
-}
-
-int importCsv(Storage& db, int plantNo, const QString& path, bool extend, AdminIo& io)
-{
-    ImportFile in;
-    in.file.setFileName(path);
-    if (!in.file.open(QIODevice::ReadOnly))
-        throw Failure{QStringLiteral("Datei %1 kann nicht gelesen werden.").arg(path)};
-    QString headLine;
-    if (!in.next(headLine))
-        throw Failure{QStringLiteral("Die Datei ist leer.")};
-    const std::vector<int> columns = importColumns(headLine);
-    const QDate t = today();
-    const ImportRows rows = importRows(in, columns.size(), t);
-
-    const PlantInfo before = *db.plant(plantNo);
-    const QDate earliest = rows.values.begin()->first;
-    const qint64 added = earliest.daysTo(before.firstDay);
-    if (added > kMaxSilentExtensionDays && !extend)
-        throw Failure{QStringLiteral("Zeile %1: der %2 liegt vor dem ersten Tag des Tagebuchs (%3); es würde um %4 Tage "
-                                     "verlängert. Nichts wurde eingelesen. Ist das gewollt, \"import --erweitern\" "
-                                     "verwenden.")
-                          .arg(rows.lineOf.at(earliest))
-                          .arg(wire::formatDate(earliest), wire::formatDate(before.firstDay))
-                          .arg(added)};
-    storeImport(db, plantNo, columns, rows, before, t);
-    io.out << rows.values.size() << " Tage eingelesen.\n";
-    log::line(QStringLiteral("import: %1 Tage aus %2 in Anlage %3").arg(rows.values.size()).arg(path).arg(plantNo));
-    return 0;
-}
+// ---- export ------------------------------------------------------------------------------
 
 int exportCsv(Storage& db, int plantNo, const QDate& from, const QDate& to, const QString& path, AdminIo& io)
 {
@@ -544,10 +405,93 @@ int plantAdd(AdminCall& c)
 int importCommand(AdminCall& c)
 {
     const int n = plantOption(c.args, c.db);
-    const bool extend = c.args.removeAll(QStringLiteral("--erweitern")) > 0;
+    csvimport::Optionen o;
+    o.erweitern = c.args.removeAll(QStringLiteral("--erweitern")) > 0;
+    o.ohnePruefung = c.args.removeAll(QStringLiteral("--ohne-pruefung")) > 0;
+    o.leereLoeschen = c.args.removeAll(QStringLiteral("--leere-loeschen")) > 0;
     if (c.args.size() != 1)
-        throw Failure{QStringLiteral("import --plant N [--erweitern] DATEI.csv")};
-    return importCsv(c.db, n, c.args.first(), extend, c.io);
+        throw Failure{QStringLiteral("import --plant N [--erweitern] [--ohne-pruefung] [--leere-loeschen] DATEI.csv")};
+    const QString path = c.args.first();
+    csvimport::Ergebnis e;
+    try {
+        e = csvimport::einlesen(c.db, n, path, o);
+    } catch (const online::Fehler& f) {
+        throw Failure{f.text};
+    }
+    for (const QString& m : e.meldungen)
+        c.io.out << m << "\n";
+    c.io.out << e.tage << " Tage eingelesen";
+    if (e.abgelehnt > 0)
+        c.io.out << ", " << e.abgelehnt << " Werte außerhalb der Grenzen nicht übernommen";
+    c.io.out << ".\n";
+    if (o.ohnePruefung)
+        c.io.out << "Ohne Prüfung eingelesen: Grenzen nicht geprüft, berechnete Werte nicht neu berechnet "
+                    "(\"recompute --plant " << n << "\" nachholen).\n";
+    else if (e.neuBerechnet > 0)
+        c.io.out << "Berechnete Werte an " << e.neuBerechnet << " Tagen neu berechnet.\n";
+    log::line(QStringLiteral("import: %1 Tage aus %2 in Anlage %3%4, %5 Werte abgelehnt")
+                  .arg(e.tage)
+                  .arg(path)
+                  .arg(n)
+                  .arg(o.ohnePruefung ? QStringLiteral(" ohne Prüfung") : QString())
+                  .arg(e.abgelehnt));
+    return 0;
+}
+
+// A line of progress on a terminal, at most a few times a second.
+online::Fortschritt fortschrittsZeile(AdminIo& io)
+{
+    if (!::isatty(STDERR_FILENO))
+        return {};
+    auto takt = std::make_shared<QElapsedTimer>();
+    takt->start();
+    return [&io, takt](const QString& datei, qint64 gelesen, qint64 gesamt) {
+        if (gelesen < gesamt && takt->elapsed() < 250)
+            return;
+        takt->restart();
+        io.err << "\r" << datei << ": " << (gesamt > 0 ? gelesen * 100 / gesamt : 100) << " %   "
+               << (gelesen >= gesamt ? "\n" : "") << Qt::flush;
+    };
+}
+
+int onlineCommand(AdminCall& c)
+{
+    const int n = plantOption(c.args, c.db);
+    const QDate from = dateArg(takeOption(c.args, QStringLiteral("--from")));
+    const QString name = takeOption(c.args, QStringLiteral("--quelle"));
+    if (!c.args.isEmpty())
+        throw Failure{QStringLiteral("online --plant N --from TT.MM.JJJJ [--quelle ONDAX|Kanal]")};
+    std::vector<online::Quelle> quellen;
+    for (const online::Quelle& q : online::ladeQuellen(c.settings.dataDir))
+        if (q.plant == n && (name.isEmpty() || q.name.compare(name, Qt::CaseInsensitive) == 0))
+            quellen.push_back(q);
+    if (quellen.empty())
+        throw Failure{QStringLiteral("Für Anlage %1 ist %2 eingerichtet ([Online Anlage%1 ONDAX] oder [Online Anlage%1 "
+                                     "Kanal] in %3).")
+                          .arg(n)
+                          .arg(name.isEmpty() ? QStringLiteral("keine Online-Datenerfassung")
+                                              : QStringLiteral("keine Quelle \"%1\"").arg(name))
+                          .arg(ServerSettings::iniFile(c.settings.dataDir))};
+    const online::Fortschritt zeile = fortschrittsZeile(c.io);
+    const ChangeSource who = adminSource(QStringLiteral("online"));
+    for (const online::Quelle& q : quellen) {
+        try {
+            // What waits in the folder first, as the server would take it; then the re-fetch.
+            const online::Ergebnis neu = online::importiereDateien(c.db, q, online::wartendeDateien(q), who, zeile);
+            if (neu.dateien + neu.fehlerhaft.size() > 0)
+                c.io.out << online::protokolliere(c.settings.dataDir, q, QStringLiteral("wartende Dateien"), neu) << "\n";
+            const online::Ergebnis e = online::neuAbrufen(c.db, q, from, who, zeile);
+            c.io.out << online::protokolliere(c.settings.dataDir, q,
+                                              QStringLiteral("neu abgerufen ab %1").arg(wire::formatDate(from)), e)
+                     << "\n";
+            for (const QString& f : neu.fehlerhaft)
+                c.io.out << "fehlerhaft: " << f << "\n";
+        } catch (const online::Fehler& f) {
+            throw Failure{QStringLiteral("Online Anlage%1 %2: %3").arg(q.plant).arg(q.name, f.text)};
+        }
+    }
+    c.io.out << "Einzelheiten in " << QDir(c.settings.dataDir).filePath(QStringLiteral("online-import.log")) << "\n";
+    return 0;
 }
 
 int exportCommand(AdminCall& c)
@@ -804,7 +748,9 @@ const AdminCommand kCommands[] = {
     {"plant", "del", nullptr, plantDel},
     {"plant", "add", "plant add NAME --catalogue XNAM32.VMR --groups XGRUP.VMR --limits LIMITS.INI [--from TT.MM.JJJJ]",
      plantAdd},
-    {"import", nullptr, "import --plant N [--erweitern] DATEI.csv", importCommand},
+    {"import", nullptr, "import --plant N [--erweitern] [--ohne-pruefung] [--leere-loeschen] DATEI.csv", importCommand},
+    {"online", nullptr, "online --plant N --from TT.MM.JJJJ [--quelle ONDAX|Kanal]   (Online-Daten neu abrufen)",
+     onlineCommand},
     {"export", nullptr, "export --plant N --from TT.MM.JJJJ --to TT.MM.JJJJ DATEI.csv", exportCommand},
     {"lock", nullptr, "lock --plant N --until TT.MM.JJJJ", lockCommand},
     {"shrink", nullptr, "shrink --plant N --from TT.MM.JJJJ   (Tage davor entfernen)", shrinkCommand},

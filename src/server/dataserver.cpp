@@ -416,11 +416,22 @@ void DataServer::servePass(quint64 only)
     if (!committed)
         refuseUncommitted(served, answers);
 
-    for (Answer& a : answers)
+    bool refetched = false;
+    for (Answer& a : answers) {
+        refetched = refetched || a.command == QLatin1String(req::kOnlineData) || a.command == QLatin1String(req::kSewerData);
         if (Connection* c = findId(a.conn)) {
             c->held = false; // deliver holds it again for a paused reply
             deliver(c, std::move(a.result));
         }
+    }
+    // A re-fetch is answered first, then its "AKTU" follows at once.
+    if (refetched) {
+        try {
+            deliverNotices();
+        } catch (const std::exception& e) {
+            log::line(QStringLiteral("Fehler ! Hinweise: %1").arg(QString::fromUtf8(e.what())));
+        }
+    }
     endPass(served);
 }
 
@@ -563,13 +574,18 @@ void DataServer::broadcast(const QString& kind, const QString& text, int plant)
     }
 }
 
+void DataServer::deliverNotices()
+{
+    for (const Notice& n : m_db.noticesAfter(m_lastNotice)) {
+        m_lastNotice = n.id;
+        broadcast(n.kind, n.text, n.plant);
+    }
+}
+
 void DataServer::tick()
 {
     try {
-        for (const Notice& n : m_db.noticesAfter(m_lastNotice)) {
-            m_lastNotice = n.id;
-            broadcast(n.kind, n.text, n.plant);
-        }
+        deliverNotices();
         const QDate t = today();
         if (t != m_today) {
             m_today = t;

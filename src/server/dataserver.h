@@ -35,6 +35,9 @@ public:
     int connectionCount() const { return static_cast<int>(m_conns.size()); }
     // One pass of the once-a-second housekeeping (notices, day change, time-outs).
     void tick();
+    // Sends the notices written since the last look now, instead of at the next tick (new
+    // online data must reach the workstations within a second).
+    void deliverNotices();
 
 private:
     struct Connection {

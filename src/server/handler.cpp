@@ -4,6 +4,7 @@
 #include "protocol/rechte.h"
 #include "model/cp1252.h"
 #include "model/inifile.h"
+#include "server/onlineimport.h"
 #include "server/passwords.h"
 #include "server/serverlog.h"
 #include "server/settings.h"
@@ -511,8 +512,9 @@ const std::vector<RequestHandler::Route>& RequestHandler::routes()
         {req::kSealedLogon,              false, None,           false, 0, &R::logon},
         // It names users and their addresses: not for a connection that has not shown who it is.
         {req::kHistory,                  true,  Plant,          true,  0, &R::readHistory},
-        {req::kOnlineData,               false, None,           false, 0, &R::onlineData},
-        {req::kSewerData,                false, None,           false, 0, &R::onlineData},
+        // Re-fetching replaces imported values of many days: the right the workstation asks for.
+        {req::kOnlineData,               true,  Plant,          true,  rechte::OnlineDatenAbrufen, &R::onlineData},
+        {req::kSewerData,                true,  Plant,          true,  rechte::OnlineDatenAbrufen, &R::onlineData},
     };
     return table;
 }
@@ -952,10 +954,29 @@ HandlerResult RequestHandler::readHistory(Call& call)
     return call.reply(true, out, more ? QStringLiteral("MEHR") : QStringLiteral("ENDE"));
 }
 
-// "DE" and "DK".
+// "DE" and "DK": the source's readings from the given day formed anew; the reply goes when that is
+// committed, the "AKTU" notice right after it.
 HandlerResult RequestHandler::onlineData(Call& call)
 {
-    return call.refuse(QStringLiteral("Keine Online-Datenerfassung angeschlossen."));
+    const bool ondax = call.cmd == QLatin1String(req::kOnlineData);
+    const auto quelle = online::findeQuelle(m_settings.dataDir, call.plantNo,
+                                            QLatin1String(ondax ? online::kOndax : online::kKanal));
+    if (!quelle)
+        return call.refuse(QStringLiteral("Keine Online-Datenerfassung angeschlossen."));
+    if (call.date > call.plant->lastDay)
+        return call.refuse(QStringLiteral("Tag liegt außerhalb des Tagebuchs."));
+    const Session& s = call.session;
+    try {
+        const online::Ergebnis e = online::neuAbrufen(m_db, *quelle, call.date, ChangeSource{s.user, s.peer, call.cmd});
+        online::protokolliere(m_settings.dataDir, *quelle,
+                              QStringLiteral("neu abgerufen ab %1 von %2 (%3)").arg(wire::formatDate(call.date), s.user, s.peer),
+                              e);
+    } catch (const online::Fehler& f) {
+        log::line(QStringLiteral("%1 %2 ab %3: %4").arg(call.cmd, call.plantId, wire::formatDate(call.date), f.text));
+        // The reason field holds 40 characters; the whole reason is in the server's log.
+        return call.refuse(QStringLiteral("Online-Abruf gescheitert (Serverlog)."));
+    }
+    return call.reply(true);
 }
 
 } // namespace server

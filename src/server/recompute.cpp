@@ -92,7 +92,7 @@ PlantFormulas plantFormulas(Storage& db, int plant)
                          db.file(plant, QStringLiteral("LIMITS.INI")).value_or(QByteArray()));
 }
 
-static RecomputeReport recomputeInTransaction(Storage& db, int plant, const QDate& fromIn)
+static RecomputeReport recomputeInTransaction(Storage& db, int plant, const QDate& fromIn, const ChangeSource& who)
 {
     const PlantInfo p = plantOrFail(db, plant);
     const PlantFormulas pf = plantFormulas(db, plant);
@@ -140,9 +140,6 @@ static RecomputeReport recomputeInTransaction(Storage& db, int plant, const QDat
         }
     }
 
-    if (changed.empty())
-        return rep;
-    const ChangeSource who = adminSource(QStringLiteral("recompute"));
     for (size_t k : changed) {
         const auto d = days[k].date();
         if (!d)
@@ -150,9 +147,6 @@ static RecomputeReport recomputeInTransaction(Storage& db, int plant, const QDat
         db.putDayRecorded(plant, *d, days[k], who);
         ++rep.written;
     }
-    if (rep.written > 0)
-        db.addNotice(QStringLiteral("AKTU"),
-                     QStringLiteral("Die berechneten Werte wurden neu berechnet (%1 Tage).").arg(rep.written));
     return rep;
 }
 
@@ -161,7 +155,19 @@ RecomputeReport recompute(Storage& db, int plant, const QDate& fromIn)
     RecomputeReport rep;
     // Reading, recomputing and writing are one write transaction: a day a workstation saves
     // meanwhile waits for it instead of being overwritten with the values read before.
-    db.transaction([&] { rep = recomputeInTransaction(db, plant, fromIn); });
+    db.transaction([&] {
+        rep = recomputeInTransaction(db, plant, fromIn, adminSource(QStringLiteral("recompute")));
+        if (rep.written > 0)
+            db.addNotice(QStringLiteral("AKTU"),
+                         QStringLiteral("Die berechneten Werte wurden neu berechnet (%1 Tage).").arg(rep.written));
+    });
+    return rep;
+}
+
+RecomputeReport recomputeFor(Storage& db, int plant, const QDate& from, const ChangeSource& who)
+{
+    RecomputeReport rep;
+    db.transaction([&] { rep = recomputeInTransaction(db, plant, from, who); });
     return rep;
 }
 

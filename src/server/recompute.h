@@ -12,6 +12,7 @@
 namespace server {
 
 class Storage;
+struct ChangeSource;
 
 // A plant's catalogue or logbook that cannot be worked on; the text is German, for the operator.
 class RecomputeError : public std::runtime_error {
@@ -54,6 +55,9 @@ struct RecomputeReport {
 // saved yet and stays empty. Changed days are written in one transaction, followed by an "AKTU"
 // notice for connected workstations. Throws RecomputeError or StorageError.
 RecomputeReport recompute(Storage& db, int plant, const QDate& from = {});
+// The same for a change that brought new values (an import): recorded in the history as `who`'s,
+// and without a notice, which the caller sends once for its whole change.
+RecomputeReport recomputeFor(Storage& db, int plant, const QDate& from, const ChangeSource& who);
 
 struct CheckReport {
     QDate from, to;
