@@ -823,8 +823,10 @@ void initInstallation(Storage& db, const ServerSettings& settings, bool demo)
                 throw StorageError("Kennwort konnte nicht verschlüsselt werden.");
             db.putUser(settings.defaultAdminName.trimmed().toUpper(), 1, h);
         }
-        if (demo && db.plants().empty())
+        if (demo && db.plants().empty()) {
             installDemo(db, today());
+            installDemoOnline(settings.dataDir, today());
+        }
         if (!db.file(kInstallation, kServerIni)) {
             IniFile ini{QString()};
             ini.setAutoSave(false);
