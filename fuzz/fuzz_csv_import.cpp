@@ -1,11 +1,13 @@
 // libFuzzer target: the administrator's CSV import ("vazaduvizozid import --plant N DATEI.csv"),
 // run through the command as the administrator runs it, on a scratch installation with two
-// small plants: the first open, the second locked over its first days (a lock covers every day
-// before it, so an import into days before the first one is refused there). Inputs of odd length
-// go to the second. The database file is put back before every input, so each input meets the
+// small plants: the first open, with a catalogue of limits and a computed load (the import checks
+// and recomputes), the second without one, locked over its first days (a lock covers every day
+// before it, so an import into days before the first one is refused there), imported into
+// without checks. Inputs of odd length go to the second. The database file is put back before every input, so each input meets the
 // same logbooks. An import either refuses with a message and changes nothing, or stores its days
 // without moving the logbook's first day back by more than a year (that needs "--erweitern").
 #include "fuzz_scratch.h"
+#include "model/catalogue.h"
 #include "server/admin.h"
 #include "server/settings.h"
 #include "server/storage.h"
@@ -36,7 +38,23 @@ Scratch& scratch()
             server::Storage db;
             db.open(p->settings.dataDir);
             server::initInstallation(db, p->settings, /*demo=*/false);
-            db.addPlant(QStringLiteral("Offen"), kFirstDay, server::today());
+            const int open = db.addPlant(QStringLiteral("Offen"), kFirstDay, server::today());
+            QList<ParameterDef> defs;
+            for (int i = 1; i <= 4; ++i) {
+                ParameterDef d;
+                d.index = static_cast<uint16_t>(i);
+                d.group = 1;
+                d.name = QStringLiteral("P%1").arg(i);
+                d.lowerLimit = 0;
+                d.upperLimit = 1000;
+                d.upperWarn = 500;
+                d.precision = 10;
+                if (i == 4)
+                    d.formula = QStringLiteral("W00001*W00002/1000");
+                defs << d;
+            }
+            db.putFile(open, QStringLiteral("XNAM32.VMR"), xnam::encodeFile(defs));
+            db.putFile(open, QStringLiteral("XGRUP.VMR"), xgrup::encodeFile({GroupDef{1, QStringLiteral("G"), {}}}));
             const int locked = db.addPlant(QStringLiteral("Gesperrt"), kFirstDay, server::today());
             // An import touching a locked day is refused as a whole.
             db.setLockedUntil(locked, kFirstDay.addDays(4));
@@ -71,12 +89,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     QTextStream inStream(&in), outStream(&out), errStream(&err);
     server::AdminIo io{inStream, outStream, errStream, false};
     const int plant = size % 2 == 0 ? 1 : 2;
-    const int rc = server::runAdmin(
-        {QStringLiteral("import"), QStringLiteral("--plant"), QString::number(plant), s.csvFile}, s.settings, io);
+    QStringList args{QStringLiteral("import"), QStringLiteral("--plant"), QString::number(plant), s.csvFile};
+    if (plant == 2)
+        args.insert(1, QStringLiteral("--ohne-pruefung"));
+    const int rc = server::runAdmin(args, s.settings, io);
     errStream.flush();
     outStream.flush();
     // 0 with a count of days, or 1 with a German reason: never the usage text, never silence.
-    if (rc == 0 ? !out.endsWith(QStringLiteral(" Tage eingelesen.\n")) : rc != 1 || !err.startsWith(QStringLiteral("Fehler: ")))
+    if (rc == 0 ? !out.contains(QStringLiteral(" Tage eingelesen")) : rc != 1 || !err.startsWith(QStringLiteral("Fehler: ")))
         std::abort();
     if (rc == 1) {
         // A refused import leaves the database as it was, to the byte.

@@ -203,16 +203,7 @@ void storeImport(Storage& db, int plantNo, const std::vector<int>& columns, cons
 Ergebnis einlesen(Storage& db, int plantNo, const QString& path, const Optionen& optionen)
 {
     Ergebnis erg;
-    // The checks need the plant's catalogue (limits, formulas); without them only a restore runs.
-    std::optional<PlantFormulas> pruefung;
     std::map<QString, int> namen;
-    if (!optionen.ohnePruefung) {
-        try {
-            pruefung = plantFormulas(db, plantNo);
-        } catch (const RecomputeError& e) {
-            throw Fehler{QStringLiteral("%1 Ohne Prüfung einlesen: \"import --ohne-pruefung\".").arg(e.text())};
-        }
-    }
     try {
         namen = online::katalog(db, plantNo).namen;
     } catch (const Fehler&) {
@@ -239,6 +230,15 @@ Ergebnis einlesen(Storage& db, int plantNo, const QString& path, const Optionen&
                          .arg(rows.lineOf.at(earliest))
                          .arg(wire::formatDate(earliest), wire::formatDate(before.firstDay))
                          .arg(added)};
+    // The checks need the plant's catalogue (limits, formulas); without them only a restore runs.
+    std::optional<PlantFormulas> pruefung;
+    if (!optionen.ohnePruefung) {
+        try {
+            pruefung = plantFormulas(db, plantNo);
+        } catch (const RecomputeError& e) {
+            throw Fehler{QStringLiteral("%1 Ohne Prüfung einlesen: \"import --ohne-pruefung\".").arg(e.text())};
+        }
+    }
     storeImport(db, plantNo, columns, rows, before, t, pruefung ? &*pruefung : nullptr, erg);
     erg.tage = static_cast<int>(rows.values.size());
     return erg;

@@ -962,7 +962,7 @@ HandlerResult RequestHandler::onlineData(Call& call)
     const auto quelle = online::findeQuelle(m_settings.dataDir, call.plantNo,
                                             QLatin1String(ondax ? online::kOndax : online::kKanal));
     if (!quelle)
-        return call.refuse(QStringLiteral("Keine Online-Datenerfassung angeschlossen."));
+        return call.refuse(QStringLiteral("Keine Online-Datenerfassung vorhanden."));
     if (call.date > call.plant->lastDay)
         return call.refuse(QStringLiteral("Tag liegt außerhalb des Tagebuchs."));
     const Session& s = call.session;

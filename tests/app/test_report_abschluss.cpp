@@ -70,7 +70,8 @@ protected:
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(csv.toLatin1());
         f.close();
-        const auto r = srv->runAdmin({"import", "--plant", QString::number(plant), path});
+        // The gaps as the test makes them: an empty cell deletes, and nothing is recomputed.
+        const auto r = srv->runAdmin({"import", "--ohne-pruefung", "--leere-loeschen", "--plant", QString::number(plant), path});
         ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
     }
     // The archived spreadsheet as LibreOffice reads it, converted to CSV; nullopt with the

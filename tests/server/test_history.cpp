@@ -254,7 +254,7 @@ TEST_F(History, ImportAndRecomputeRecordUnderTheirCommand)
     }
     ASSERT_EQ(srv->runAdmin({"import", "--plant", "1", csv}).exitCode, 0);
     ASSERT_EQ(srv->runAdmin({"import", "--plant", "1", csv}).exitCode, 0); // the same again: no change
-    auto h = history(c, day);
+    auto h = history(c, day, kBsbZulauf);
     ASSERT_EQ(h.size(), 1u);
     EXPECT_EQ(h[0].index, kBsbZulauf);
     EXPECT_EQ(h[0].oldValue.toDouble(), oldBsb);
@@ -262,20 +262,31 @@ TEST_F(History, ImportAndRecomputeRecordUnderTheirCommand)
     EXPECT_EQ(h[0].user, "import");
     EXPECT_EQ(h[0].command, "import");
     EXPECT_TRUE(h[0].address.startsWith(QStringLiteral("Verwaltung "))) << h[0].address.toStdString();
+    // The load computed from it follows at once, recorded as the import's.
+    h = history(c, day, kBsbFrachtZul);
+    ASSERT_EQ(h.size(), 1u);
+    EXPECT_EQ(h[0].newValue.toDouble(), readDay(c, day).param(kBsbFrachtZul));
+    EXPECT_EQ(h[0].user, "import");
 
-    // The import stores the concentration as given; the load computed from it is now stale.
-    DayRecord r = readDay(c, day);
-    const double staleLoad = r.param(kBsbFrachtZul);
+    // Imported without checks (an old logbook restored), the load stays stale until a recompute,
+    // which records under its own name.
+    {
+        QFile f(csv);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(QStringLiteral("Datum;%1\r\n%2;%3\r\n").arg(kBsbZulauf).arg(wire::formatDate(day)).arg("400").toLatin1());
+    }
+    ASSERT_EQ(srv->runAdmin({"import", "--ohne-pruefung", "--plant", "1", csv}).exitCode, 0);
+    const double staleLoad = readDay(c, day).param(kBsbFrachtZul);
     const auto out = srv->runAdmin({"recompute", "--plant", "1", "--from", wire::formatDate(day)});
     ASSERT_EQ(out.exitCode, 0) << out.err.toStdString();
     const double load = readDay(c, day).param(kBsbFrachtZul);
     ASSERT_NE(load, staleLoad);
     h = history(c, day, kBsbFrachtZul);
-    ASSERT_EQ(h.size(), 1u);
-    EXPECT_EQ(h[0].oldValue.toDouble(), staleLoad);
-    EXPECT_EQ(h[0].newValue.toDouble(), load);
-    EXPECT_EQ(h[0].user, "recompute");
-    EXPECT_EQ(h[0].command, "recompute");
+    ASSERT_EQ(h.size(), 2u);
+    EXPECT_EQ(h[1].oldValue.toDouble(), staleLoad);
+    EXPECT_EQ(h[1].newValue.toDouble(), load);
+    EXPECT_EQ(h[1].user, "recompute");
+    EXPECT_EQ(h[1].command, "recompute");
     // A second recompute finds nothing to change and records nothing.
     const size_t recorded = history(c, day, day.addDays(30)).size();
     ASSERT_EQ(srv->runAdmin({"recompute", "--plant", "1", "--from", wire::formatDate(day)}).exitCode, 0);

@@ -253,7 +253,7 @@ TEST(ServerLifecycle, ImportExportLockAndBackupWorkBesideARunningServer)
     ServerClient c;
     ASSERT_TRUE(c.connectTo(srv.port()));
     ASSERT_TRUE(ok(c.request("DI", P1, QDate::currentDate())));
-    auto r = srv.runAdmin({"import", "--plant", "1", dir + "/in.csv"});
+    auto r = srv.runAdmin({"import", "--ohne-pruefung", "--plant", "1", dir + "/in.csv"});
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
     // The range grew and the values changed: both reach the workstation.
     QStringList names;
@@ -283,7 +283,7 @@ TEST(ServerLifecycle, ImportExportLockAndBackupWorkBesideARunningServer)
         ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
         f.write(b.csv);
         f.close();
-        r = srv.runAdmin({"import", "--plant", "1", dir + "/bad.csv"});
+        r = srv.runAdmin({"import", "--ohne-pruefung", "--plant", "1", dir + "/bad.csv"});
         EXPECT_EQ(r.exitCode, 1) << b.what;
         EXPECT_TRUE(r.err.startsWith("Fehler")) << b.what;
     }
@@ -308,18 +308,18 @@ TEST(ServerLifecycle, ImportExportLockAndBackupWorkBesideARunningServer)
         EXPECT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
         f.write(text);
         f.close();
-        return srv.runAdmin({"import", "--plant", "1", f.fileName()}).exitCode;
+        return srv.runAdmin({"import", "--ohne-pruefung", "--plant", "1", f.fileName()}).exitCode;
     };
     ASSERT_EQ(importText("Datum;3\r\n12.01.2030;0,30000000000000004\r\n"), 0);
     ASSERT_EQ(srv.runAdmin({"export", "--plant", "1", "--from", "12.01.2030", "--to", "12.01.2030", dir + "/rt.csv"}).exitCode, 0);
     ASSERT_EQ(importText("Datum;3\r\n12.01.2030;0\r\n"), 0);
-    ASSERT_EQ(srv.runAdmin({"import", "--plant", "1", dir + "/rt.csv"}).exitCode, 0);
+    ASSERT_EQ(srv.runAdmin({"import", "--ohne-pruefung", "--plant", "1", dir + "/rt.csv"}).exitCode, 0);
     ASSERT_TRUE(d.fromBytes(c.request("DR", P1, QDate(2030, 1, 12))->payload));
     EXPECT_EQ(d.param(3), computed);
 
     // A locked day refuses the import as a whole.
     ASSERT_EQ(srv.runAdmin({"lock", "--plant", "1", "--until", "11.01.2030"}).exitCode, 0);
-    r = srv.runAdmin({"import", "--plant", "1", dir + "/in.csv"});
+    r = srv.runAdmin({"import", "--ohne-pruefung", "--plant", "1", dir + "/in.csv"});
     EXPECT_EQ(r.exitCode, 1);
 
     // A backup onto the live database would destroy it.
@@ -661,7 +661,7 @@ TEST(ServerLifecycle, ImportRefusesTyposAndTheLogbookCanBeShrunkOrRemoved)
         {"two years early", "Datum;1\r\n10.01.2028;1\r\n", {}, "um 731 Tage verlängert"},
     };
     for (const Case& k : refused) {
-        const auto r = srv.runAdmin(QStringList{"import", "--plant", "1"} + k.extra + QStringList{csv(k.text)});
+        const auto r = srv.runAdmin(QStringList{"import", "--ohne-pruefung", "--plant", "1"} + k.extra + QStringList{csv(k.text)});
         EXPECT_EQ(r.exitCode, 1) << k.what;
         EXPECT_TRUE(r.err.contains(QString::fromUtf8(k.message))) << k.what << ": " << r.err.toStdString();
         EXPECT_EQ(range(), before) << k.what;
@@ -669,8 +669,8 @@ TEST(ServerLifecycle, ImportRefusesTyposAndTheLogbookCanBeShrunkOrRemoved)
     // Within a year, or when asked for, the logbook grows backwards; blank lines do not count.
     QByteArray blanks = "Datum;1\r\n";
     blanks += QByteArray(20000, '\n') + "12.01.2029;4\r\n" + QByteArray(20000, '\n');
-    ASSERT_EQ(srv.runAdmin({"import", "--plant", "1", csv(blanks)}).exitCode, 0);
-    auto r = srv.runAdmin({"import", "--plant", "1", "--erweitern", csv("Datum;1\r\n10.01.2028;1\r\n")});
+    ASSERT_EQ(srv.runAdmin({"import", "--ohne-pruefung", "--plant", "1", csv(blanks)}).exitCode, 0);
+    auto r = srv.runAdmin({"import", "--ohne-pruefung", "--plant", "1", "--erweitern", csv("Datum;1\r\n10.01.2028;1\r\n")});
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
     EXPECT_TRUE(range().contains("10.01.2028 - 28.02.2030")) << range().toStdString();
 

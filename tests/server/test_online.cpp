@@ -309,7 +309,7 @@ TEST_F(Online, TypedValueKeptByImportAndReFetchImportedValuesReplaced)
     ASSERT_TRUE(leser.connectTo(srv.port()));
     ASSERT_EQ(leser.logon("LESER", "pw12"), 4);
     EXPECT_EQ(leser.request("DE", P1, kTag)->header.name, "Sie haben keine ausreichenden Rechte !");
-    EXPECT_EQ(ws.request("DK", P1, kTag)->header.name, "Keine Online-Datenerfassung angeschlossen.");
+    EXPECT_EQ(ws.request("DK", P1, kTag)->header.name, "Keine Online-Datenerfassung vorhanden.");
 
     const auto de = ws.request("DE", P1, kTag, {}, {}, 20000);
     ASSERT_TRUE(de);
@@ -432,7 +432,7 @@ TEST_F(Online, AdministratorsImportChecksLimitsRecomputesAndReadsNumbersSafely)
             if (isMissing(wert))
                 EXPECT_TRUE(cell.isEmpty()) << f.name << ": Wert " << index << " = " << cell.toStdString();
             else
-                EXPECT_NEAR(cell.replace(',', '.').toDouble(), wert, 1e-9) << f.name << ": Wert " << index;
+                EXPECT_NEAR(QString(cell).replace(',', '.').toDouble(), wert, 1e-9) << f.name << ": Wert " << index;
         }
     }
 }

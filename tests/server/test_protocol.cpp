@@ -776,7 +776,7 @@ TEST_F(Protocol, AdminChangesReachConnectedWorkstationsAsNotices)
         {{"user", "add", "NEULING", "3"}, "abc12345\n", "USER"},
         {{"user", "passwd", "NEULING"}, "abc23456\n", "USER"},
         {{"user", "del", "NEULING"}, {}, "USER"},
-        {{"import", "--plant", "1", csv}, {}, "AKTU"},
+        {{"import", "--ohne-pruefung", "--plant", "1", csv}, {}, "AKTU"}, // the plant has no real catalogue
     };
     for (const Case& k : cases) {
         const auto r = srv->runAdmin(k.args, k.stdinText);

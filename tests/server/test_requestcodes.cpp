@@ -65,8 +65,8 @@ const Guards kGuards[] = {
     {"DW", true, true, true, true},    {"DZ", true, true, true, true},    {"WM", true, true, true, true},
     {"WJ", true, true, true, true},    {"RM", true, false, false, true},  {"RJ", true, false, false, true},
     {"WX", true, false, false, false}, {"WB", true, true, true, true},    {"AL", true, true, true, false},
-    {"AU", true, true, true, false},  {"AV", true, true, false, true},   {"DE", false, false, false, false},
-    {"DK", false, false, false, false},
+    {"AU", true, true, true, false},  {"AV", true, true, false, true},   {"DE", true, true, true, true},
+    {"DK", true, true, true, true},
 };
 
 class RequestGuards : public ::testing::Test {
