@@ -218,7 +218,8 @@ TEST(RecomputeCommand, ExitStatusAndNoticeToConnectedWorkstations)
     ASSERT_TRUE(csv.open(QIODevice::WriteOnly));
     csv.write("Datum;1;5\r\n01.03.2025;1000;40\r\n02.03.2025;1010;30\r\n");
     csv.close();
-    ASSERT_EQ(srv.runAdmin({"import", "--plant", "1", d + "/w.csv"}).exitCode, 0);
+    // Restored as an old logbook: nothing recomputed yet.
+    ASSERT_EQ(srv.runAdmin({"import", "--ohne-pruefung", "--plant", "1", d + "/w.csv"}).exitCode, 0);
 
     ASSERT_TRUE(srv.start());
     ServerClient ws;
