@@ -53,7 +53,7 @@ void installiere(ServerProcess& proc, const QString& tmp)
     for (int i = 1; i <= kPunkte + 5; ++i) {
         ParameterDef d;
         d.index = static_cast<uint16_t>(i);
-        d.group = 1;
+        d.group = static_cast<uint16_t>((i - 1) / 40 + 1); // a group holds at most 50
         d.name = QStringLiteral("Messung %1").arg(i);
         d.unit = QStringLiteral("-");
         d.lowerLimit = -1e6;
@@ -66,7 +66,10 @@ void installiere(ServerProcess& proc, const QString& tmp)
         defs << d;
     }
     schreibe(tmp + "/c", xnam::encodeFile(defs));
-    schreibe(tmp + "/g", xgrup::encodeFile({GroupDef{1, QStringLiteral("Werte"), {}}}));
+    QList<GroupDef> gruppen;
+    for (int g = 1; g <= 6; ++g)
+        gruppen << GroupDef{static_cast<uint16_t>(g), QStringLiteral("Werte %1").arg(g), {}};
+    schreibe(tmp + "/g", xgrup::encodeFile(gruppen));
     schreibe(tmp + "/l", "[Anlage]\r\n");
     proc.runAdmin({"plant", "add", "Bench", "--catalogue", tmp + "/c", "--groups", tmp + "/g", "--limits", tmp + "/l",
                    "--from", wire::formatDate(kErster)});
@@ -78,7 +81,7 @@ void installiere(ServerProcess& proc, const QString& tmp)
     QFile ini(proc.dataDir() + "/vazaduvizozid.ini");
     if (!ini.open(QIODevice::Append))
         std::abort();
-    ini.write("\r\n[Online Anlage1 ONDAX]\r\nOrdner=ablage\r\nZuordnung=zuordnung.csv\r\nRuhezeit=200\r\n");
+    ini.write("\r\n[Online Anlage1 ONDAX]\r\nOrdner=ablage\r\nZuordnung=zuordnung.csv\r\n");
 }
 
 QString zeit(const QDate& d, int viertel)
@@ -159,6 +162,7 @@ void DayFileToAktu(benchmark::State& state)
         }
         const double s = t.nsecsElapsed() / 1e9;
         if (!f) {
+            std::fprintf(stderr, "%s\n", qPrintable(proc.log().right(3000)));
             state.SkipWithError("no AKTU");
             return;
         }
@@ -191,7 +195,7 @@ std::pair<double, double> importiere(int tage)
     QElapsedTimer t;
     t.start();
     // After the data's last day: the command takes the waiting file, and its re-fetch reads nothing.
-    const auto r = proc.runAdmin({"online", "--plant", "1", "--from", wire::formatDate(kHeute)}, {}, 600000);
+    const auto r = proc.runAdmin({"online", "--plant", "1", "--from", wire::formatDate(kErster.addDays(tage))}, {}, 600000);
     const double s = t.nsecsElapsed() / 1e9;
     if (r.exitCode != 0) {
         std::fprintf(stderr, "%s\n", qPrintable(r.err));

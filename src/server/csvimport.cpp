@@ -29,18 +29,24 @@ const double kLassen = std::nan("");
 // The import file, line by line: a file of millions of blank lines must not be held in memory
 // at once.
 struct ImportFile {
+    static constexpr qint64 kMaxLine = 1 << 20;
     QFile file;
     qsizetype line = 0; // number of the line read last
+    // One buffer for every line: readLine(maxSize) would allocate the whole maximum per line.
+    QByteArray buffer{kMaxLine + 1, Qt::Uninitialized};
 
     // The next line that is not blank, without its line end; false at the end of the file.
     bool next(QString& text)
     {
         while (!file.atEnd()) {
-            QByteArray raw = file.readLine(1 << 20);
+            const qint64 n = file.readLine(buffer.data(), kMaxLine + 1);
+            if (n < 0)
+                throw Fehler{QStringLiteral("Die Datei kann nicht gelesen werden.")};
             ++line;
+            const QByteArrayView raw(buffer.constData(), n);
             if (!raw.endsWith('\n') && !file.atEnd())
                 throw Fehler{QStringLiteral("Zeile %1 ist zu lang.").arg(line)};
-            text = cp1252::decode(raw);
+            text = cp1252::decode(raw.data(), raw.size());
             while (text.endsWith(QLatin1Char('\n')) || text.endsWith(QLatin1Char('\r')))
                 text.chop(1);
             if (!text.trimmed().isEmpty())

@@ -466,17 +466,22 @@ void leseDatei(const QString& path, const Quelle& quelle, const std::vector<Zuor
         return {};
     };
 
-    QByteArray line;
-    line.reserve(1 << 16);
+    // One buffer for every line: readLine(maxSize) would allocate the whole maximum per line.
+    constexpr qint64 kMaxZeile = 1 << 20;
+    QByteArray puffer(kMaxZeile + 1, Qt::Uninitialized);
+    QByteArrayView line;
     qint64 zeile = 0;
     auto naechste = [&]() -> bool {
         while (!f.atEnd()) {
-            line = f.readLine(1 << 20);
+            const qint64 n = f.readLine(puffer.data(), kMaxZeile + 1);
+            if (n < 0)
+                throw Fehler{QStringLiteral("Die Datei kann nicht gelesen werden (%1).").arg(f.errorString())};
             ++zeile;
+            line = QByteArrayView(puffer.constData(), n);
             if (!line.endsWith('\n') && !f.atEnd())
                 throw Fehler{QStringLiteral("Zeile %1 ist zu lang.").arg(zeile)};
             if (zeile == 1 && line.startsWith("\xEF\xBB\xBF"))
-                line.remove(0, 3);
+                line = line.sliced(3);
             if (!trimmed(line).isEmpty())
                 return true;
         }

@@ -3,6 +3,7 @@
 #include "server/serverlog.h"
 #include "server/storage.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -13,6 +14,8 @@ namespace server {
 namespace {
 
 constexpr int kScanMs = 2000;
+// The second look at a file whose time stamp is already older than the quiet time.
+constexpr qint64 kZweiterBlickMs = 100;
 // A file that does not end with a line end is taken after this long without a change.
 constexpr qint64 kOhneZeilenendeMs = 30000;
 // A source whose mapping cannot be used is tried again after this long, not at every scan.
@@ -68,12 +71,17 @@ bool OnlineWatcher::fertig(const QString& pfad, const online::Quelle& q, qint64&
         b.groesse = fi.size();
         b.geaendert = fi.lastModified();
         b.ruhig.start();
-        naechsterBlick = std::min<qint64>(naechsterBlick, q.ruhezeitMs);
+        // A file renamed into the folder keeps the time it was written: when that is longer ago
+        // than the quiet time, one more look shortly after is enough to see it does not grow.
+        const qint64 alt = fi.lastModified().msecsTo(QDateTime::currentDateTime());
+        b.schonRuhig = alt >= q.ruhezeitMs;
+        naechsterBlick = std::min<qint64>(naechsterBlick, b.schonRuhig ? kZweiterBlickMs : q.ruhezeitMs);
         return false;
     }
     const qint64 ruhig = b.ruhig.elapsed();
-    if (ruhig < q.ruhezeitMs) {
-        naechsterBlick = std::min<qint64>(naechsterBlick, q.ruhezeitMs - ruhig);
+    const qint64 noetig = b.schonRuhig ? kZweiterBlickMs : q.ruhezeitMs;
+    if (ruhig < noetig) {
+        naechsterBlick = std::min<qint64>(naechsterBlick, noetig - ruhig);
         return false;
     }
     return b.groesse > 0 && (endetMitZeilenende(pfad) || ruhig >= kOhneZeilenendeMs);

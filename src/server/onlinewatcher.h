@@ -1,9 +1,10 @@
 #pragma once
 // Watches the drop folders of the configured online sources while the server runs. A new file
 // is taken once it is complete: its size and time stamp have not changed for the source's
-// Ruhezeit and it ends with a line end (a file without one is taken after 30 s of quiet). A
-// writer that writes under a hidden or ".tmp"/".part" name and renames the file into the folder
-// when done is never read half. The folders are watched through the file system's change
+// Ruhezeit (or, when its time stamp was already that old when it was first seen — a file renamed
+// into the folder — for a second look 100 ms later) and it ends with a line end (a file without
+// one is taken after 30 s of quiet). A writer that writes under a hidden or ".tmp"/".part" name
+// and renames the file into the folder when done is never read half. The folders are watched through the file system's change
 // notices, with a scan every two seconds behind them for file systems that give none.
 #include "server/online.h"
 
@@ -32,6 +33,7 @@ private:
         qint64 groesse = -1;
         QDateTime geaendert;
         QElapsedTimer ruhig; // since size or time stamp last changed
+        bool schonRuhig = false; // its time stamp was older than the quiet time when first seen
     };
     void scan();
     void scanQuelle(const online::Quelle& q, qint64& naechsterBlick);

@@ -7,6 +7,7 @@
 #include "model/dayrecord.h"
 #include "protocol/TCP_Defs.h"
 #include "server/online.h"
+#include "support/parameter.h"
 #include "support/server_process.h"
 
 #include <QDir>
@@ -130,18 +131,7 @@ TEST(OnlineZuordnung, RefusesWhatCannotFeedAParameter)
 
 ParameterDef param(int index, const char* name, const char* formula, double lo, double hi, double wlo, double whi)
 {
-    ParameterDef d;
-    d.index = static_cast<uint16_t>(index);
-    d.group = 1;
-    d.name = QString::fromUtf8(name);
-    d.unit = QStringLiteral("-");
-    d.formula = QString::fromLatin1(formula);
-    d.lowerLimit = lo;
-    d.upperLimit = hi;
-    d.lowerWarn = wlo;
-    d.upperWarn = whi;
-    d.precision = 10;
-    return d;
+    return testParameter(index, 1, name, formula, lo, hi, wlo, whi);
 }
 
 void schreibe(const QString& path, const QByteArray& content)

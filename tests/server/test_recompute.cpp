@@ -6,6 +6,7 @@
 #include "model/inifile.h"
 #include "server/recompute.h"
 #include "server/storage.h"
+#include "support/parameter.h"
 #include "support/server_process.h"
 
 #include <QDir>
@@ -22,18 +23,7 @@ const QDate kFirst(2025, 3, 1); // five days, the last one nobody has entered ye
 ParameterDef param(int index, int group, const char* name, const char* formula, double lo = 0, double hi = 1e7,
                    double wlo = 0, double whi = 1e7)
 {
-    ParameterDef d;
-    d.index = static_cast<uint16_t>(index);
-    d.group = static_cast<uint16_t>(group);
-    d.name = QString::fromUtf8(name);
-    d.unit = QStringLiteral("-");
-    d.formula = QString::fromLatin1(formula);
-    d.lowerLimit = lo;
-    d.upperLimit = hi;
-    d.lowerWarn = wlo;
-    d.upperWarn = whi;
-    d.precision = 10;
-    return d;
+    return testParameter(index, group, name, formula, lo, hi, wlo, whi);
 }
 
 QByteArray catalogueFile()
