@@ -19,31 +19,6 @@ namespace server::online {
 
 namespace {
 
-// One statement each: Stmt prepares a single statement.
-const char* const kSchema[] = {
-    "CREATE TABLE IF NOT EXISTS online_files("
-    "  plant INTEGER NOT NULL REFERENCES plants(id) ON DELETE CASCADE,"
-    "  source TEXT NOT NULL, hash BLOB NOT NULL, name TEXT NOT NULL, archived TEXT NOT NULL,"
-    "  first_day INTEGER NOT NULL, last_day INTEGER NOT NULL, imported INTEGER NOT NULL,"
-    "  PRIMARY KEY(plant, source, hash))",
-    "CREATE TABLE IF NOT EXISTS online_readings("
-    "  plant INTEGER NOT NULL REFERENCES plants(id) ON DELETE CASCADE,"
-    "  source TEXT NOT NULL, day INTEGER NOT NULL, param INTEGER NOT NULL,"
-    "  n INTEGER NOT NULL, sum REAL NOT NULL, min REAL NOT NULL, max REAL NOT NULL,"
-    "  last_time INTEGER NOT NULL, last REAL NOT NULL, over INTEGER NOT NULL,"
-    "  PRIMARY KEY(plant, source, day, param)) WITHOUT ROWID",
-    "CREATE TABLE IF NOT EXISTS online_values("
-    "  plant INTEGER NOT NULL REFERENCES plants(id) ON DELETE CASCADE,"
-    "  day INTEGER NOT NULL, param INTEGER NOT NULL, value REAL NOT NULL, source TEXT NOT NULL,"
-    "  PRIMARY KEY(plant, day, param)) WITHOUT ROWID",
-};
-
-void schema(Storage& db)
-{
-    for (const char* sql : kSchema)
-        Stmt(db, sql).run();
-}
-
 QString zahlText(double v) { return formel::kurzeZahl(v); }
 
 QString tagText(qint64 jd) { return wire::formatDate(QDate::fromJulianDay(jd)); }
@@ -325,7 +300,6 @@ Ergebnis importiereDateien(Storage& db, const Quelle& q, const QStringList& pfad
     Ergebnis erg;
     if (pfade.isEmpty())
         return erg;
-    schema(db);
     const std::vector<Zuordnung> z = ladeZuordnung(db, q);
 
     struct Gelesen {
@@ -404,7 +378,6 @@ Ergebnis importiereDateien(Storage& db, const Quelle& q, const QStringList& pfad
 
 Ergebnis neuAbrufen(Storage& db, const Quelle& q, const QDate& ab, const ChangeSource& who, const Fortschritt& fortschritt)
 {
-    schema(db);
     const std::vector<Zuordnung> z = ladeZuordnung(db, q);
     Ergebnis erg;
     QStringList archiv;

@@ -7,7 +7,7 @@
 //
 // A value an operator typed is never replaced: the server keeps every value an import stored
 // (table online_values) and takes a stored value for imported only while it still equals that
-// value. The readings of each plant day are kept per mapping line (online_readings), so that a
+// value. The readings of each plant day are kept per parameter (online_readings), so that a
 // day spread over several files is formed from all of them; each file's content is recorded
 // (online_files), so the same file imported again changes nothing.
 #include "server/online.h"

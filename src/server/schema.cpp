@@ -172,6 +172,28 @@ CREATE TRIGGER history_inspections_no_delete BEFORE DELETE ON history_inspection
 CREATE TRIGGER history_inspections_no_replace BEFORE INSERT ON history_inspections
   WHEN EXISTS (SELECT 1 FROM history_inspections WHERE write = NEW.write)
   BEGIN SELECT RAISE(ABORT, 'Der Änderungsverlauf kann nicht überschrieben werden.'); END;
+// Online data acquisition (src/server/onlineimport.h): the files each source imported, the
+// readings of each plant day per parameter (so that a day spread over several files is formed
+// from all of them), and the value an import stored last for each element (a stored value is the
+// import's only while it still equals it; otherwise an operator typed it).
+void onlineTables(sqlite3* db)
+{
+    execAll(db, R"SQL(
+CREATE TABLE online_files(
+  plant INTEGER NOT NULL REFERENCES plants(id) ON DELETE CASCADE,
+  source TEXT NOT NULL, hash BLOB NOT NULL, name TEXT NOT NULL, archived TEXT NOT NULL,
+  first_day INTEGER NOT NULL, last_day INTEGER NOT NULL, imported INTEGER NOT NULL,
+  PRIMARY KEY(plant, source, hash));
+CREATE TABLE online_readings(
+  plant INTEGER NOT NULL REFERENCES plants(id) ON DELETE CASCADE,
+  source TEXT NOT NULL, day INTEGER NOT NULL, param INTEGER NOT NULL,
+  n INTEGER NOT NULL, sum REAL NOT NULL, min REAL NOT NULL, max REAL NOT NULL,
+  last_time INTEGER NOT NULL, last REAL NOT NULL, over INTEGER NOT NULL,
+  PRIMARY KEY(plant, source, day, param)) WITHOUT ROWID;
+CREATE TABLE online_values(
+  plant INTEGER NOT NULL REFERENCES plants(id) ON DELETE CASCADE,
+  day INTEGER NOT NULL, param INTEGER NOT NULL, value REAL NOT NULL, source TEXT NOT NULL,
+  PRIMARY KEY(plant, day, param)) WITHOUT ROWID;
 )SQL");
 }
 
@@ -203,6 +225,7 @@ const std::vector<Migration>& migrations()
         {1, "Grundschema", baseLayout},
         {2, "Tage mit Schlüssel als Zeilennummer, Prüfsummen", rowidDaysAndChecksums},
         {3, "Behördliche Überwachung", inspections},
+        {4, "Online-Datenerfassung", onlineTables},
     };
     return list;
 }
