@@ -17,8 +17,9 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
+#include <atomic>
+#include <chrono>
+#include <thread>
 
 namespace {
 
@@ -182,7 +183,29 @@ void DayFileToAktu(benchmark::State& state)
 }
 BENCHMARK(DayFileToAktu)->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);
 
-// Runs "vazaduvizozid online" on the file; wall seconds and the child's peak RSS in MB.
+// The peak memory (VmHWM, MB) of the process whose command line holds `merkmal`, sampled
+// while `fertig` is false.
+double spitzenspeicher(const QByteArray& merkmal, const std::atomic<bool>& fertig)
+{
+    double mb = 0;
+    while (!fertig) {
+        for (const QString& pid : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+            QFile cmd(QStringLiteral("/proc/%1/cmdline").arg(pid));
+            if (!cmd.open(QIODevice::ReadOnly) || !cmd.readAll().contains(merkmal))
+                continue;
+            QFile st(QStringLiteral("/proc/%1/status").arg(pid));
+            if (!st.open(QIODevice::ReadOnly))
+                continue;
+            for (const QByteArray& l : st.readAll().split('\n'))
+                if (l.startsWith("VmHWM:"))
+                    mb = std::max(mb, l.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return mb;
+}
+
+// Runs "vazaduvizozid online" on the file; wall seconds and the command's peak memory in MB.
 std::pair<double, double> importiere(int tage)
 {
     app();
@@ -192,18 +215,21 @@ std::pair<double, double> importiere(int tage)
     const QString ordner = proc.dataDir() + "/ablage";
     QDir().mkpath(ordner);
     langeDatei(ordner + "/daten.csv", kErster, tage);
+    std::atomic<bool> fertig{false};
+    double mb = 0;
+    std::thread messer([&] { mb = spitzenspeicher(proc.dataDir().toLocal8Bit(), fertig); });
     QElapsedTimer t;
     t.start();
     // After the data's last day: the command takes the waiting file, and its re-fetch reads nothing.
     const auto r = proc.runAdmin({"online", "--plant", "1", "--from", wire::formatDate(kErster.addDays(tage))}, {}, 600000);
     const double s = t.nsecsElapsed() / 1e9;
+    fertig = true;
+    messer.join();
     if (r.exitCode != 0) {
         std::fprintf(stderr, "%s\n", qPrintable(r.err));
         return {-1, -1};
     }
-    rusage ru{};
-    getrusage(RUSAGE_CHILDREN, &ru); // the largest of the children so far: run the small file first
-    return {s, ru.ru_maxrss / 1024.0};
+    return {s, mb};
 }
 
 void YearImport(benchmark::State& state)

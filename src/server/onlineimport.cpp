@@ -284,7 +284,9 @@ QStringList wartendeDateien(const Quelle& q)
 {
     QStringList out;
     const QDir dir(q.ordner);
-    for (const QFileInfo& fi : dir.entryInfoList(QDir::Files | QDir::NoDotAndDotDot, QDir::Name)) {
+    // No links: whoever may write into the folder could otherwise have the server read (and quote
+    // in a refusal's reason) a file only the server may read.
+    for (const QFileInfo& fi : dir.entryInfoList(QDir::Files | QDir::NoDotAndDotDot | QDir::NoSymLinks, QDir::Name)) {
         const QString n = fi.fileName();
         if (n.startsWith(QLatin1Char('.')) || n.endsWith(QLatin1String(".tmp"), Qt::CaseInsensitive) ||
             n.endsWith(QLatin1String(".part"), Qt::CaseInsensitive) || n.endsWith(QLatin1Char('~')))

@@ -36,7 +36,7 @@ Katalog katalog(Storage& db, int plant);
 std::vector<Zuordnung> ladeZuordnung(Storage& db, const Quelle& q);
 
 // The files waiting in the drop folder, by name: hidden files (".name") and names ending in
-// ".tmp", ".part" or "~" are still being written.
+// ".tmp", ".part" or "~" are still being written; symbolic links are never taken.
 QStringList wartendeDateien(const Quelle& q);
 
 // Imports files of the drop folder: each is read whole first; one that cannot be read is moved
