@@ -12,6 +12,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QThread>
 #include <gtest/gtest.h>
@@ -355,6 +356,13 @@ TEST_F(Online, DamagedFileMovedAsideWithItsReasonNothingStored)
     ASSERT_TRUE(ws.connectTo(srv.port()));
     EXPECT_TRUE(isMissing(tag(ws, kTag).param(1)));
     EXPECT_TRUE(srv.log().contains("1 Dateien fehlerhaft")) << srv.log().toStdString();
+
+    // A link is never followed: its target could be a file only the server may read.
+    schreibe(srv.dataDir() + "/geheim.txt", "nur für den Server\r\n");
+    ASSERT_TRUE(QFile::link(srv.dataDir() + "/geheim.txt", ordner + "/geheim.csv"));
+    QThread::msleep(2500);
+    EXPECT_TRUE(QFileInfo(ordner + "/geheim.csv").isSymLink());
+    EXPECT_FALSE(QFileInfo::exists(ordner + "/fehlerhaft/geheim.csv.grund.txt"));
 }
 
 TEST_F(Online, CommandLineReFetchFromADay)
