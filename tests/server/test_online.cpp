@@ -162,7 +162,7 @@ protected:
         const auto r = srv.runAdmin({"plant", "add", "Testwerk", "--catalogue", d + "/c", "--groups", d + "/g", "--limits",
                                      d + "/l", "--from", wire::formatDate(kTag.addDays(-3))});
         ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
-        ASSERT_EQ(srv.runAdmin({"user", "add", "LESER", "4"}, "pw12\n").exitCode, 0);
+        ASSERT_EQ(srv.runAdmin({"user", "add", "LESER", "4"}, "pw123456\n").exitCode, 0);
         schreibe(d + "/zuordnung.csv", "Messstelle;Parameter;Bildung;Faktor;Schwelle\r\nQ;Zulaufmenge;Summe\r\nPH;2;Mittel\r\n"
                                        "O2;5;Minimum\r\nO2;6;Maximum\r\nGEB;7;Anzahl über Schwelle;0,25;5\r\nT;8;Mittel\r\n"
                                        "CSB;3;letzter Wert\r\n");
@@ -298,7 +298,7 @@ TEST_F(Online, TypedValueKeptByImportAndReFetchImportedValuesReplaced)
     EXPECT_EQ(anonym.request("DE", P1, kTag)->header.name, "Nicht angemeldet.");
     ServerClient leser;
     ASSERT_TRUE(leser.connectTo(srv.port()));
-    ASSERT_EQ(leser.logon("LESER", "pw12"), 4);
+    ASSERT_EQ(leser.logon("LESER", "pw123456"), 4);
     EXPECT_EQ(leser.request("DE", P1, kTag)->header.name, "Sie haben keine ausreichenden Rechte !");
     EXPECT_EQ(ws.request("DK", P1, kTag)->header.name, "Keine Online-Datenerfassung vorhanden.");
 
