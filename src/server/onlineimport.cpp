@@ -243,7 +243,7 @@ void uebernehmen(Storage& db, const Quelle& q, const std::vector<Zuordnung>& z, 
     const RecomputeReport r = recomputeFor(db, q.plant, erster, von);
     for (const QString& m : r.messages)
         erg.protokoll << QStringLiteral("Formel: %1").arg(m);
-    db.addNotice(QStringLiteral("AKTU"), von.command.left(200));
+    db.addNotice(QStringLiteral("AKTU"), von.command.left(200), q.plant);
 }
 
 void fortschrittFuer(const Fortschritt& f, const QString& name, std::function<void(qint64, qint64)>& out)

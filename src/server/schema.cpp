@@ -172,6 +172,9 @@ CREATE TRIGGER history_inspections_no_delete BEFORE DELETE ON history_inspection
 CREATE TRIGGER history_inspections_no_replace BEFORE INSERT ON history_inspections
   WHEN EXISTS (SELECT 1 FROM history_inspections WHERE write = NEW.write)
   BEGIN SELECT RAISE(ABORT, 'Der Änderungsverlauf kann nicht überschrieben werden.'); END;
+)SQL");
+}
+
 // Online data acquisition (src/server/onlineimport.h): the files each source imported, the
 // readings of each plant day per parameter (so that a day spread over several files is formed
 // from all of them), and the value an import stored last for each element (a stored value is the
