@@ -3,11 +3,13 @@
 #include "server/dataserver.h"
 #include "server/onlinewatcher.h"
 #include "server/serverlog.h"
+#include "server/servicenotify.h"
 #include "server/settings.h"
 #include "server/storage.h"
 #include "protocol/serverlock.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QDir>
 #include <QFileInfo>
 #include <QLockFile>
@@ -19,6 +21,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <sched.h>
 #include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -57,10 +60,15 @@ bool dirIsEmpty(const QString& dir)
 
 // A new demo should look like a plant that has worked with the logbook for a while: its complete
 // months closed and its complete years stored. That is the month-end closing of the report
-// program, run once beside this binary as an ordinary client after the days are laid out. It
-// starts a little later and at low priority, so the workstation that started this server gets
-// its first window first.
-void demoAbschlussStarten(const server::ServerSettings& settings, quint16 port)
+// program, run beside this binary as an ordinary client after the days are laid out. It waits
+// until no client has sent anything for a while (the workstation that started this server has
+// painted its first window), and runs at idle priority, so a first start is not slowed.
+// "demo-abschluss.offen" in the data directory (laid by "init --demo" and by a fresh demo) says
+// that it has not run to its end yet; a server stopped meanwhile runs it at its next start.
+constexpr qint64 kDemoRuheMs = 1500;  // no request for this long: the workstation is up
+constexpr qint64 kDemoSpaetestensMs = 30000;
+
+void demoAbschlussStarten(const server::ServerSettings& settings, const server::DataServer& srv)
 {
     using namespace server;
     if (qEnvironmentVariable("VAZADUVIZOZID_DEMO_ABSCHLUSS") == QLatin1String("0"))
@@ -75,27 +83,45 @@ void demoAbschlussStarten(const server::ServerSettings& settings, quint16 port)
                              : settings.listenAddress;
     auto* p = new QProcess(qApp);
     p->setProgram(program);
-    p->setArguments({QStringLiteral("--server"), host, QStringLiteral("--port"), QString::number(port), QStringLiteral("--user"),
-                     settings.defaultAdminName, QStringLiteral("abschluss"), QStringLiteral("--seit"),
+    p->setArguments({QStringLiteral("--server"), host, QStringLiteral("--port"), QString::number(srv.port()),
+                     QStringLiteral("--user"), settings.defaultAdminName, QStringLiteral("abschluss"), QStringLiteral("--seit"),
                      QStringLiteral("01.%1").arg(today().year() - 1), QStringLiteral("--alle-anlagen")});
-    p->setStandardOutputFile(QDir(settings.dataDir).filePath(QStringLiteral("demo-abschluss.log")));
-    p->setStandardErrorFile(QDir(settings.dataDir).filePath(QStringLiteral("demo-abschluss.log")), QIODevice::Append);
-    p->setChildProcessModifier([] { [[maybe_unused]] const int n = ::nice(10); });
-    QObject::connect(p, &QProcess::finished, p, [p](int code, QProcess::ExitStatus status) {
+    // Both streams into one file, appended, through one descriptor: each line whole and in the
+    // order it was written.
+    const QString logFile = QDir(settings.dataDir).filePath(QStringLiteral("demo-abschluss.log"));
+    p->setProcessChannelMode(QProcess::MergedChannels);
+    p->setStandardOutputFile(logFile, QIODevice::Append);
+    p->setChildProcessModifier([] {
+        sched_param param{};
+        if (::sched_setscheduler(0, SCHED_IDLE, &param) != 0)
+            [[maybe_unused]] const int n = ::nice(19);
+    });
+    const QString marke = server::demoClosingMarker(settings.dataDir);
+    QObject::connect(p, &QProcess::finished, p, [p, marke](int code, QProcess::ExitStatus status) {
         log::line(status == QProcess::NormalExit && code == 0
                       ? QStringLiteral("Demo: Monatsabschluss beendet.")
                       : QStringLiteral("Demo: Monatsabschluss mit Fehlern beendet (Status %1), siehe demo-abschluss.log.").arg(code));
+        if (status == QProcess::NormalExit)
+            QFile::remove(marke);
         p->deleteLater();
     });
     // The demo account's password, which this server has just set, goes through a pipe, never
     // onto a command line.
     const QByteArray password = settings.defaultAdminPassword.toUtf8() + '\n';
-    QTimer::singleShot(2000, p, [p, password] {
+    auto* warten = new QTimer(p);
+    warten->setInterval(250);
+    QElapsedTimer seit;
+    seit.start();
+    QObject::connect(warten, &QTimer::timeout, p, [p, password, warten, seit, &srv] {
+        if (srv.quietForMs() < kDemoRuheMs && seit.elapsed() < kDemoSpaetestensMs)
+            return;
+        warten->stop();
         log::line(QStringLiteral("Demo: Monatsabschluss läuft im Hintergrund."));
         p->start();
         p->write(password);
         p->closeWriteChannel();
     });
+    warten->start();
 }
 
 // Why a data directory must not be served as it is, or empty when it may. A lost or damaged
@@ -173,6 +199,7 @@ bool openDatabase(server::Storage& db, const server::ServerSettings& settings, b
         if (fresh) {
             log::line(QStringLiteral("Neues Datenverzeichnis %1: Demo-Installation wird angelegt.").arg(settings.dataDir));
             initInstallation(db, settings, true);
+            server::demoClosingPending(settings.dataDir);
         }
     } catch (const server::SchemaError& e) {
         // Not damage: the reason says what the database is and what to do.
@@ -243,7 +270,7 @@ int serve(server::ServerSettings& settings)
     if (!openDatabase(db, settings, fresh))
         return 1;
     db.checkpointInBackground();
-    const bool demoAngelegt = fresh;
+    const bool demoOffen = QFile::exists(server::demoClosingMarker(settings.dataDir));
 
     DataServer srv(db, settings);
     QString err;
@@ -258,14 +285,17 @@ int serve(server::ServerSettings& settings)
                   .arg(settings.listenAddress)
                   .arg(srv.port())
                   .arg(settings.dataDir));
-    if (demoAngelegt)
-        demoAbschlussStarten(settings, srv.port());
+    if (demoOffen)
+        demoAbschlussStarten(settings, srv);
+    // A unit ordered after this one (the month-end closing) starts only now.
+    notifyServiceManager(QStringLiteral("READY=1\nSTATUS=bereit auf %1:%2").arg(settings.listenAddress).arg(srv.port()).toUtf8());
     // New files of the plants' online sources reach the workstations at once, not at the next tick.
     OnlineWatcher online(db, settings.dataDir, [&srv] { srv.deliverNotices(); });
     online.start();
 
     quitOnSignals();
     const int rc = QCoreApplication::exec();
+    notifyServiceManager("STOPPING=1");
     log::line(QStringLiteral("vazaduvizozid beendet."));
     return rc;
 }

@@ -1,5 +1,7 @@
 #include "export/textexport.h"
 
+#include "model/atomicfile.h"
+
 #include "session/auswahl.h"
 #include "model/catalogue.h"
 #include "model/cp1252.h"
@@ -7,7 +9,6 @@
 #include "model/prompt.h"
 #include "serverlink/serverlink.h"
 
-#include <QSaveFile>
 #include <cmath>
 
 QList<int> exportSpalten(const ParameterCatalogue& catalogue, const Auswahl& auswahl)
@@ -82,13 +83,13 @@ ExportErgebnis textExport(const QString& pfad, QDate von, QDate bis, const QList
 {
     ExportErgebnis erg;
     erg.datei = pfad;
-    QSaveFile f(pfad);
+    AtomicFile f(pfad);
     QStringList kopfzeile;
     for (int i : spalten)
         kopfzeile << kopf(catalogue, i, o.parameterNamen);
     QByteArray zeile = cp1252::encode((o.mitDatum ? QStringLiteral("Datum;") : QString()) +
                                       kopfzeile.join(QLatin1Char(';')) + QStringLiteral("\r\n"));
-    if (!f.open(QIODevice::WriteOnly) || f.write(zeile) != zeile.size()) {
+    if (!f.open() || !f.write(zeile)) {
         MeldungFehler(QStringLiteral("Export : %1 : %2").arg(pfad, f.errorString()));
         prompt.message(QStringLiteral("Fehler beim Exportieren der Namen !\r\nSelektieren Sie weniger Werte und \r\n"
                                       "versuchen Sie es nochmals."),
@@ -98,7 +99,7 @@ ExportErgebnis textExport(const QString& pfad, QDate von, QDate bis, const QList
     for (QDate d = von; d <= bis; d = d.addDays(1)) {
         const std::optional<DayRecord> r = leser(d);
         if (!r) {
-            f.cancelWriting();
+            f.cancel();
             prompt.message(kLesefehler, QString(), Prompt::Icon::Warning);
             return erg;
         }
@@ -112,17 +113,17 @@ ExportErgebnis textExport(const QString& pfad, QDate von, QDate bis, const QList
             werte << exportZahl(isMissing(v) && o.fehlendNull ? 0.0 : v);
         }
         zeile = cp1252::encode(werte.join(QLatin1Char(';')) + QStringLiteral("\r\n"));
-        if (f.write(zeile) != zeile.size()) {
-            f.cancelWriting();
-            MeldungFehler(QStringLiteral("Export : %1 : %2").arg(pfad, f.errorString()));
+        if (!f.write(zeile)) {
+            MeldungFehler(QStringLiteral("Export : %1").arg(f.errorString()));
             prompt.message(QStringLiteral("Fehler beim Exportieren der Daten !"), QString(), Prompt::Icon::Critical);
             return erg;
         }
         ++erg.tage;
     }
     if (!f.commit()) {
-        MeldungFehler(QStringLiteral("Export : %1 : %2").arg(pfad, f.errorString()));
-        prompt.message(QStringLiteral("Fehler beim Exportieren der Daten !"), QString(), Prompt::Icon::Critical);
+        MeldungFehler(QStringLiteral("Export : %1").arg(f.errorString()));
+        prompt.message(QStringLiteral("Fehler beim Exportieren der Daten !\r\n%1").arg(f.errorString()), QString(),
+                       Prompt::Icon::Critical);
         return erg;
     }
     erg.geschrieben = true;

@@ -1,10 +1,11 @@
 #include "graphics/grafikbild.h"
 
+#include "model/atomicfile.h"
+
 #include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
 #include <QPainter>
-#include <QSaveFile>
 #include <QSvgGenerator>
 
 namespace grafikbild {
@@ -29,11 +30,11 @@ QImage bild(PaperSize paper, double pixelsProMm, bool glatt, const Seite& seite,
 QString speichern(const QString& path, PaperSize paper, const Seite& seite, const QString& face, int fontSize)
 {
     const QString ext = QFileInfo(path).suffix().toLower();
-    QSaveFile out(path);
+    AtomicFile out(path);
     if (ext == QLatin1String("png")) {
         const QImage img = bild(paper, 6.0, true, seite, face, fontSize);
-        if (!out.open(QIODevice::WriteOnly) || !img.save(&out, "PNG"))
-            return QStringLiteral("Bild %1 kann nicht geschrieben werden !").arg(path);
+        if (!out.open() || !img.save(&out.device(), "PNG"))
+            return QStringLiteral("Bild %1 kann nicht geschrieben werden !\r\n%2").arg(path, out.errorString());
     } else if (ext == QLatin1String("svg")) {
         QBuffer buf;
         buf.open(QIODevice::WriteOnly);
@@ -52,13 +53,13 @@ QString speichern(const QString& path, PaperSize paper, const Seite& seite, cons
             c.setCanvasFont(face, fontSize);
             seite(c);
         }
-        if (!out.open(QIODevice::WriteOnly) || out.write(buf.data()) != buf.data().size())
-            return QStringLiteral("Bild %1 kann nicht geschrieben werden !").arg(path);
+        if (!out.open() || !out.write(buf.data()))
+            return QStringLiteral("Bild %1 kann nicht geschrieben werden !\r\n%2").arg(path, out.errorString());
     } else {
         return QStringLiteral("Als Bild lassen sich nur .png und .svg speichern.");
     }
     if (!out.commit())
-        return QStringLiteral("Bild %1 kann nicht geschrieben werden !").arg(path);
+        return QStringLiteral("Bild %1 kann nicht geschrieben werden !\r\n%2").arg(path, out.errorString());
     return {};
 }
 

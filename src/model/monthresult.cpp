@@ -1,4 +1,5 @@
 #include "model/monthresult.h"
+#include "model/atomicfile.h"
 
 #include "model/binio.h"
 #include "model/cp1252.h"
@@ -7,7 +8,6 @@
 #include "model/workdir.h"
 
 #include <QFile>
-#include <QSaveFile>
 #include <algorithm>
 #include <cmath>
 
@@ -253,9 +253,9 @@ bool lesen(int month, int year, MonthResult& out, QString* error)
 
 bool schreiben(int month, int year, const MonthResult& r)
 {
-    QSaveFile f(leistDatei(month, year));
-    const QByteArray b = r.toBytes();
-    return f.open(QIODevice::WriteOnly) && f.write(b) == b.size() && f.commit();
+    // The working copy of what the server holds: no disk sync (see atomicfile.h).
+    QString error;
+    return writeFileWhole(leistDatei(month, year), r.toBytes(), error, Sync::Nein);
 }
 
 namespace {
@@ -318,11 +318,11 @@ QByteArray motxtText(const MonthResult& r, const RoleIndices& roles)
 
 bool motxtSchreiben(int month, int year, const QByteArray& text, QString* error)
 {
-    QSaveFile f(WorkDir::file(motxtName(month, year)));
-    if (f.open(QIODevice::WriteOnly) && f.write(text) == text.size() && f.commit())
+    QString why;
+    if (writeFileWhole(WorkDir::file(motxtName(month, year)), text, why, Sync::Nein))
         return true;
     if (error)
-        *error = QStringLiteral("Datei %1 konnte nicht geschrieben werden !").arg(motxtName(month, year));
+        *error = why;
     return false;
 }
 

@@ -1,6 +1,7 @@
 #include "output/excel.h"
 
 #include "output/xlsxwriter_p.h"
+#include "model/atomicfile.h"
 #include "model/cp1252.h"
 #include "model/meldungen.h"
 #include "model/numtext.h"
@@ -8,7 +9,6 @@
 
 #include <QIODevice>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QtEndian>
 #include <cmath>
 #include <cstring>
@@ -112,17 +112,18 @@ public:
     bool open(const QString& file) override
     {
         cancel();
-        m_file = std::make_unique<QSaveFile>(file);
-        if (!m_file->open(QIODevice::WriteOnly)) {
-            m_error = QStringLiteral("Datei %1 kann nicht angelegt werden: %2").arg(file, m_file->errorString());
+        m_error.clear();
+        m_file = std::make_unique<AtomicFile>(file);
+        if (!m_file->open()) {
+            m_error = m_file->errorString();
             m_file.reset();
             return false;
         }
-        return check(XLS_BOF(*m_file, 0), 0, 0);
+        return check(XLS_BOF(m_file->device(), 0), 0, 0);
     }
     bool text(int row, int col, const QString& text) override
     {
-        return m_file && check(XLS_Label(*m_file, col, row, text), row, col);
+        return m_file && check(XLS_Label(m_file->device(), col, row, text), row, col);
     }
     bool number(int row, int col, double value) override
     {
@@ -130,13 +131,13 @@ public:
             m_error = QStringLiteral("Zelle Zeile %1, Spalte %2: keine Zahl").arg(row).arg(col);
             return false;
         }
-        return m_file && check(XLS_Number(*m_file, col, row, value), row, col);
+        return m_file && check(XLS_Number(m_file->device(), col, row, value), row, col);
     }
     bool whole(int row, int col, qint64 value) override
     {
         if (value < kRkMin || value > kRkMax)
             return number(row, col, double(value));
-        return m_file && check(XLS_RK(*m_file, col, row, qint32(value)), row, col);
+        return m_file && check(XLS_RK(m_file->device(), col, row, qint32(value)), row, col);
     }
     bool date(int row, int col, QDate date) override
     {
@@ -150,21 +151,19 @@ public:
             cancel();
             return false;
         }
-        bool ok = check(XLS_EOF(*m_file), 0, 0) && m_file->commit();
-        if (!ok && m_error.isEmpty())
-            m_error = QStringLiteral("Datei %1 kann nicht geschrieben werden: %2")
-                          .arg(m_file->fileName(), m_file->errorString());
+        if (!check(XLS_EOF(m_file->device()), 0, 0)) {
+            m_file.reset();
+            return false;
+        }
+        const bool ok = m_file->commit();
         if (!ok)
-            m_file->cancelWriting();
+            m_error = m_file->errorString();
         m_file.reset();
         return ok;
     }
     void cancel() override
     {
-        if (m_file) {
-            m_file->cancelWriting();
-            m_file.reset();
-        }
+        m_file.reset(); // removes the temporary file
     }
 
 private:
@@ -175,13 +174,15 @@ private:
                 m_error = QStringLiteral("Zelle Zeile %1, Spalte %2 liegt außerhalb der Tabelle (höchstens 65536 "
                                          "Zeilen und Spalten)").arg(row).arg(col);
             else
-                m_error = QStringLiteral("Schreibfehler: %1").arg(m_file ? m_file->errorString() : QString());
+                m_error = QStringLiteral("Datei %1 konnte nicht geschrieben werden: %2")
+                              .arg(m_file ? m_file->target() : QString(),
+                                   m_file ? m_file->device().errorString() : QString());
         }
-        if (!ok && m_file)
-            m_file->cancelWriting();
+        if (!ok)
+            m_file.reset();
         return ok;
     }
-    std::unique_ptr<QSaveFile> m_file;
+    std::unique_ptr<AtomicFile> m_file;
 };
 
 } // namespace

@@ -1,11 +1,11 @@
 #include "output/grid.h"
 
+#include "model/atomicfile.h"
 #include "model/cp1252.h"
 #include "model/meldungen.h"
 #include "model/prompt.h"
 
 #include <QFile>
-#include <QSaveFile>
 #include <QStringDecoder>
 
 void Grid::resize(int rows, int cols)
@@ -54,8 +54,8 @@ bool writeRows(const Grid& grid, const QString& file, QChar separator, int first
         return true;
     firstRow = std::max(firstRow, 0);
     firstCol = std::max(firstCol, 0);
-    QSaveFile f(file);
-    bool ok = f.open(QIODevice::WriteOnly);
+    AtomicFile f(file);
+    bool ok = f.open();
     const QByteArray sep = cp1252::encode(QString(separator));
     for (int r = firstRow; ok && r < grid.rowCount(); ++r) {
         if (completeOnly) {
@@ -72,13 +72,12 @@ bool writeRows(const Grid& grid, const QString& file, QChar separator, int first
             line += cp1252::encode(grid.cell(r, c));
         }
         line += "\r\n";
-        ok = f.write(line) == line.size();
+        ok = f.write(line);
     }
     ok = ok && f.commit();
     if (!ok) {
-        f.cancelWriting();
-        MeldungFehler(QStringLiteral("Grid_speichern : %1 : %2").arg(file, f.errorString()));
-        prompt.message(QStringLiteral("Kann Daten nicht in >%1< speichern !").arg(file), QString(),
+        MeldungFehler(QStringLiteral("Grid_speichern : %1").arg(f.errorString()));
+        prompt.message(QStringLiteral("Kann Daten nicht in >%1< speichern !\n%2").arg(file, f.errorString()), QString(),
                        Prompt::Icon::Critical);
     }
     return ok;

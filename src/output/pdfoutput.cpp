@@ -1,5 +1,6 @@
 #include "output/pdfoutput.h"
 
+#include "model/atomicfile.h"
 #include "model/workdir.h"
 
 #include <QDir>
@@ -8,7 +9,6 @@
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPdfWriter>
-#include <QSaveFile>
 
 #include <algorithm>
 
@@ -116,12 +116,12 @@ QString writePdf(const PdfJob& job, int first, int last, const PageRoutine& draw
 
     // Written beside the target and put in its place at the end, so an earlier file survives a
     // failure.
-    QSaveFile file(job.path);
-    if (!file.open(QIODevice::WriteOnly))
-        return QStringLiteral("Die PDF-Datei %1 kann nicht angelegt werden.").arg(QDir::toNativeSeparators(job.path));
+    AtomicFile file(job.path);
+    if (!file.open())
+        return file.errorString();
     QString err;
     {
-        QPdfWriter writer(&file);
+        QPdfWriter writer(&file.device());
         writer.setResolution(job.resolution);
         writer.setTitle(job.title);
         writer.setCreator(QStringLiteral("TAROLOG"));
@@ -134,9 +134,13 @@ QString writePdf(const PdfJob& job, int first, int last, const PageRoutine& draw
         setup.prompt = job.prompt;
         err = renderPages(writer, first, last, draw, setup);
     }
-    if (!err.isEmpty() || file.size() == 0 || !file.commit()) {
-        file.cancelWriting();
-        return QStringLiteral("Die PDF-Datei %1 konnte nicht geschrieben werden.").arg(QDir::toNativeSeparators(job.path));
-    }
+    if (!err.isEmpty())
+        return QStringLiteral("Die PDF-Datei %1 konnte nicht geschrieben werden: %2")
+            .arg(QDir::toNativeSeparators(job.path), err);
+    if (file.device().size() == 0 && file.device().error() == QFileDevice::NoError)
+        return QStringLiteral("Die PDF-Datei %1 konnte nicht geschrieben werden: sie ist leer.")
+            .arg(QDir::toNativeSeparators(job.path));
+    if (!file.commit())
+        return file.errorString();
     return QString();
 }

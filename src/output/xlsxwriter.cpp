@@ -1,9 +1,11 @@
 #include "output/xlsxwriter_p.h"
 
+#include "model/atomicfile.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryFile>
+#include <memory>
 #include <cmath>
 #include <cstdio>
 #include <xlsxwriter.h>
@@ -21,14 +23,15 @@ public:
         cancel();
         m_error.clear();
         m_target = QFileInfo(file).absoluteFilePath();
-        QTemporaryFile reserve(QFileInfo(m_target).absolutePath() + QStringLiteral("/.tarolog-XXXXXX.xlsx"));
-        reserve.setAutoRemove(false);
-        if (!reserve.open()) {
-            m_error = QStringLiteral("Datei %1 kann nicht angelegt werden: %2").arg(file, reserve.errorString());
+        // The library writes the zip by name into the file the atomic writer reserved; the
+        // writer then syncs, checks and renames it like every other output.
+        m_out = std::make_unique<AtomicFile>(m_target);
+        if (!m_out->open()) {
+            m_error = m_out->errorString();
+            m_out.reset();
             return false;
         }
-        m_temp = reserve.fileName();
-        reserve.close();
+        m_temp = m_out->tempPath();
         const QByteArray tmpPath = QFile::encodeName(m_temp);
         lxw_workbook_options options{};
         options.constant_memory = LXW_TRUE;
@@ -36,7 +39,8 @@ public:
         m_book = workbook_new_opt(tmpPath.constData(), &options);
         if (!m_book) {
             m_error = QStringLiteral("Datei %1 kann nicht angelegt werden").arg(file);
-            QFile::remove(m_temp);
+            m_out.reset();
+            m_temp.clear();
             return false;
         }
         m_sheet = workbook_add_worksheet(m_book, nullptr);
@@ -91,25 +95,21 @@ public:
         m_sheet = nullptr;
         if (err != LXW_NO_ERROR) {
             if (m_error.isEmpty())
-                m_error = QStringLiteral("Datei kann nicht geschrieben werden: %1").arg(QString::fromUtf8(lxw_strerror(err)));
-            QFile::remove(m_temp);
-            m_temp.clear();
+                m_error = QStringLiteral("Datei %1 konnte nicht geschrieben werden: %2")
+                              .arg(m_target, QString::fromUtf8(lxw_strerror(err)));
+            cancel();
             return false;
         }
         if (!m_error.isEmpty()) { // a cell failed before: the file is incomplete
-            QFile::remove(m_temp);
-            m_temp.clear();
+            cancel();
             return false;
         }
-        // rename() replaces an old file in one step, so a reader never sees a half file.
-        if (std::rename(QFile::encodeName(m_temp).constData(), QFile::encodeName(m_target).constData()) != 0) {
-            m_error = QStringLiteral("Datei %1 kann nicht geschrieben werden").arg(m_target);
-            QFile::remove(m_temp);
-            m_temp.clear();
-            return false;
-        }
+        const bool ok = m_out->commit();
+        if (!ok)
+            m_error = m_out->errorString();
+        m_out.reset();
         m_temp.clear();
-        return true;
+        return ok;
     }
 
     void cancel() override
@@ -119,10 +119,8 @@ public:
             m_book = nullptr;
             m_sheet = nullptr;
         }
-        if (!m_temp.isEmpty()) {
-            QFile::remove(m_temp);
-            m_temp.clear();
-        }
+        m_out.reset(); // removes the temporary file
+        m_temp.clear();
     }
 
 private:
@@ -151,6 +149,7 @@ private:
 
     QString m_target;
     QString m_temp;
+    std::unique_ptr<AtomicFile> m_out;
     lxw_workbook* m_book = nullptr;
     lxw_worksheet* m_sheet = nullptr;
     lxw_format* m_dateFormat = nullptr;

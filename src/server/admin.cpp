@@ -239,11 +239,29 @@ struct AdminCall {
     QStringList args;
 };
 
+} // namespace
+
+QString demoClosingMarker(const QString& dataDir)
+{
+    return QDir(dataDir).filePath(QStringLiteral("demo-abschluss.offen"));
+}
+
+void demoClosingPending(const QString& dataDir)
+{
+    QFile marke(demoClosingMarker(dataDir));
+    if (marke.open(QIODevice::WriteOnly))
+        marke.write("Der Monatsabschluss der Demo ist noch nicht gelaufen.\n");
+}
+
+namespace {
+
 int initCommand(AdminCall& c)
 {
     const bool demo = c.args.removeAll(QStringLiteral("--demo")) > 0;
     const bool wasEmpty = c.db.isEmpty();
     initInstallation(c.db, c.settings, demo);
+    if (demo && wasEmpty)
+        demoClosingPending(c.settings.dataDir);
     c.io.out << (wasEmpty ? "Installation angelegt" : "Installation war schon vorhanden")
              << (demo && wasEmpty ? " (mit Demo-Anlagen).\n" : ".\n");
     return 0;

@@ -29,4 +29,9 @@ int runAdmin(const QStringList& args, const ServerSettings& settings, AdminIo& i
 // With demo, the demonstration plants too. Does nothing to what already exists.
 void initInstallation(Storage& db, const ServerSettings& settings, bool demo);
 
+// "demo-abschluss.offen" in the data directory: the demo's month-end closing has not run to its
+// end yet, so "serve" starts it (after "init --demo" as after laying out a fresh demo itself).
+QString demoClosingMarker(const QString& dataDir);
+void demoClosingPending(const QString& dataDir);
+
 } // namespace server

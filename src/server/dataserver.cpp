@@ -181,6 +181,7 @@ bool DataServer::listen(QString* error)
         return false;
     }
     m_timer.start();
+    m_lastRequest.start();
     return true;
 }
 
@@ -307,6 +308,7 @@ int DataServer::anonymousCount() const
 
 void DataServer::onReadyRead(Connection* c)
 {
+    m_lastRequest.start();
     QTcpSocket* s = c->socket;
     // Behind a held reply nothing is read: what the client sends meanwhile stays in the socket
     // (and, once that is full, in the client's own buffers).

@@ -38,6 +38,8 @@ public:
     // Sends the notices written since the last look now, instead of at the next tick (new
     // online data must reach the workstations within a second).
     void deliverNotices();
+    // Milliseconds since a client last sent anything (since listen() when none has).
+    qint64 quietForMs() const { return m_lastRequest.isValid() ? m_lastRequest.elapsed() : 0; }
 
 private:
     struct Connection {
@@ -121,6 +123,7 @@ private:
     QTcpServer* m_server = nullptr;
     QTimer m_timer;
     std::vector<std::unique_ptr<Connection>> m_conns;
+    QElapsedTimer m_lastRequest;
     qint64 m_lastNotice = 0;
     quint64 m_nextId = 0;
     bool m_servePending = false;

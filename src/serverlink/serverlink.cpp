@@ -1,5 +1,6 @@
 #include "serverlink/serverlink.h"
 #include "protocol/anmeldung.h"
+#include "model/atomicfile.h"
 #include "model/cp1252.h"
 #include "model/helpers.h"
 #include "model/inifile.h"
@@ -15,7 +16,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
-#include <QSaveFile>
 #include <QTcpSocket>
 #include <QThread>
 
@@ -1030,9 +1030,11 @@ bool ServerLink::writeReceivedFile(const QString& name, const QByteArray& payloa
         QFile::remove(path);
         MeldungZeit(QStringLiteral("Datei %1 gelöscht u. neu geschrieben.").arg(fileName));
     }
-    QSaveFile out(path);
-    if (!out.open(QIODevice::WriteOnly) || out.write(payload) != payload.size() || !out.commit()) {
-        MeldungFehler(QStringLiteral("Datei %1 konnte nicht geschrieben werden !").arg(fileName));
+    // A copy of the server's file: a crash may lose it, the next request fetches it again, so it is
+    // not worth a disk sync.
+    QString error;
+    if (!writeFileWhole(path, payload, error, Sync::Nein)) {
+        MeldungFehler(error);
         setGrund(QStringLiteral("Datei %1 konnte nicht geschrieben werden !").arg(fileName));
         return false;
     }

@@ -1,6 +1,7 @@
 #include "app/report/cli.h"
 #include "session/katalogquelle.h"
 
+#include "model/atomicfile.h"
 #include "model/catalogueload.h"
 #include "model/meldungen.h"
 #include "model/workdir.h"
@@ -9,7 +10,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <cstdio>
@@ -96,12 +96,7 @@ QString passwortLesen()
 
 bool writeFileAtomically(const QString& path, const QByteArray& data, QString& error)
 {
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly) || f.write(data) != data.size() || !f.commit()) {
-        error = QStringLiteral("Datei %1 konnte nicht geschrieben werden !").arg(path);
-        return false;
-    }
-    return true;
+    return writeFileWhole(path, data, error);
 }
 
 // --- HeadlessPrompt -----------------------------------------------------------------------------

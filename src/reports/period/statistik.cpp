@@ -1,5 +1,7 @@
 #include "reports/period/statistik.h"
 
+#include "model/atomicfile.h"
+
 #include "model/catalogue.h"
 #include "model/cp1252.h"
 #include "model/dayrecord.h"
@@ -10,7 +12,6 @@
 #include "session/arbeitsstand.h"
 
 #include <QFile>
-#include <QSaveFile>
 #include <cmath>
 
 StatistikEinstellungen StatistikEinstellungen::read(const IniFile& ini)
@@ -234,13 +235,10 @@ QString statistikAlsText(const StatistikErgebnis& e, const ParameterCatalogue& c
                          const QString& path)
 {
     const QStringList lines = statistikText(e, catalogue, grenze);
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly))
-        return QStringLiteral("Datei %1 kann nicht angelegt werden: %2").arg(path, f.errorString());
     const QByteArray bytes = cp1252::encode(lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"));
-    if (f.write(bytes) != bytes.size() || !f.commit())
-        return QStringLiteral("Datei %1 kann nicht geschrieben werden: %2").arg(path, f.errorString());
-    return QString();
+    QString error;
+    writeFileWhole(path, bytes, error);
+    return error;
 }
 
 StatistikLauf statistikErstellen(Arbeitsstand& stand, QDate von, QDate bis)

@@ -1,5 +1,7 @@
 #include "reports/monthly/ui/monatsberichte.h"
 
+#include "model/atomicfile.h"
+
 #include "calc/InterneVariablen.h"
 #include "model/rtf.h"
 #include "output/grid.h"
@@ -22,7 +24,6 @@
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QSpinBox>
 #include <QTableWidget>
 #include <QTextEdit>
@@ -204,9 +205,9 @@ bool TFo_Monatsberichte::textSpeichern(const QString& path)
     } else {
         bytes = cp1252::encode(QString(text).replace(QLatin1Char('\n'), QStringLiteral("\r\n")));
     }
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) < 0 || !f.commit()) {
-        m_stand.prompt().message(QStringLiteral("Kann Daten nicht in >%1< speichern !").arg(path));
+    QString error;
+    if (!writeFileWhole(path, bytes, error)) {
+        m_stand.prompt().message(QStringLiteral("Kann Daten nicht in >%1< speichern !\r\n%2").arg(path, error));
         return false;
     }
     return true;
