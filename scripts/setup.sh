@@ -12,6 +12,7 @@ PACKAGES=(
   clang libclang-rt-dev
   fonts-liberation2 fontconfig poppler-utils python3
   libxlsxwriter-dev libreoffice-calc-nogui libreoffice-writer-nogui
+  strace systemd
 )
 
 missing=()

@@ -20,6 +20,7 @@ QString hilfe()
         "Optionen für alle Befehle:\n"
         "  --server HOST    Datenserver (Vorgabe: localhost)\n"
         "  --port N         Port des Datenservers (Vorgabe: %1)\n"
+        "  --serverdaten DIR  Adresse und Port aus DIR/vazaduvizozid.ini des Servers auf diesem Rechner\n"
         "  --plant N        Anlage N des Servers (Vorgabe: 1)\n"
         "  --user NAME      anmelden; das Kennwort steht in der ersten Zeile der Standardeingabe\n"
         "  --workdir DIR    Arbeitsverzeichnis (Vorgabe: ein temporäres Verzeichnis)\n"

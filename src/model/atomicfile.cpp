@@ -41,7 +41,7 @@ AtomicFile::~AtomicFile() { cancel(); }
 
 bool AtomicFile::injected(const char* step) const
 {
-    static const QByteArray spec = qgetenv("TAROLOG_SCHREIBFEHLER");
+    const QByteArray spec = qgetenv("TAROLOG_SCHREIBFEHLER");
     if (spec.isEmpty())
         return false;
     const int colon = spec.indexOf(':');

@@ -1053,6 +1053,8 @@ Ergebnis<int> ServerLink::anmelden(const QString& user, const QByteArray& scramb
     const Antwort a = l ? anfrage(l->code, m_plant, QDate::currentDate(), l->payload, l->name) : challenge;
     Ergebnis<int> e = ergebnis<int>(a, QDate::currentDate());
     if (!e.ok || !m_loggedIn) {
+        // An answer that logs nobody on is a refusal; no answer at all is not.
+        e.abgelehnt = e.abgelehnt || (e.ok && !m_loggedIn);
         e.ok = false;
         return e;
     }

@@ -5,6 +5,7 @@
 #include "support/server_process.h"
 
 #include "../output/pdftext.h"
+#include "model/cp1252.h"
 #include "reports/monthly/monatsluecken.h"
 
 #include <QDir>
@@ -14,6 +15,8 @@
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QThread>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -168,11 +171,10 @@ TEST_F(ReportAbschluss, DecemberClosesTheYearWithReportAndSpreadsheets)
     const int year = QDate::currentDate().year() - 1;
     QTemporaryDir archiv;
     ASSERT_FALSE(gespeichert(QStringLiteral("RJ"), 1, QDate(year, 1, 1)).has_value());
-    // The whole year, so that the annual report has the stored months to read.
-    const ReportResult r = runReport(
-        alsAgrclrv({"abschluss", QStringLiteral("12.%1").arg(year), "--seit", QStringLiteral("01.%1").arg(year), "--archiv",
-                    archiv.path()}),
-        "kiwam\n", 600000);
+    // December alone: the year's other months are closed first, so the year is never stored from
+    // missing months.
+    ReportResult r = runReport(alsAgrclrv({"abschluss", QStringLiteral("12.%1").arg(year), "--archiv", archiv.path()}),
+                               "kiwam\n", 600000);
     ASSERT_EQ(r.exitCode, 0) << r.out.toStdString() << r.err.toStdString();
     EXPECT_TRUE(r.out.contains(QStringLiteral("Jahresstatistik %1 gespeichert").arg(year))) << r.out.toStdString();
     // One line per month (a month an earlier test closed says so in its line).
@@ -201,6 +203,20 @@ TEST_F(ReportAbschluss, DecemberClosesTheYearWithReportAndSpreadsheets)
     ASSERT_GE(fremdwasser.size(), 14) << zeilen[9].toStdString();
     for (int monat = 1; monat <= 12; ++monat)
         EXPECT_FALSE(fremdwasser[monat + 1].isEmpty()) << "Monat " << monat << ": " << zeilen[9].toStdString();
+    // A spreadsheet that cannot be written whole leaves the archived one as it was.
+    {
+        const QString xlsx = d.filePath(QStringLiteral("Jahresbericht_%1.xlsx").arg(year));
+        const QByteArray vorher = lies(xlsx);
+        qputenv("TAROLOG_SCHREIBFEHLER", "flush:xlsx");
+        r = runReport(alsAgrclrv({"abschluss", QStringLiteral("12.%1").arg(year), "--neu", "--archiv", archiv.path()}),
+                      "kiwam\n", 600000);
+        qunsetenv("TAROLOG_SCHREIBFEHLER");
+        EXPECT_EQ(r.exitCode, 1) << r.out.toStdString() << r.err.toStdString();
+        EXPECT_TRUE(r.out.contains(QStringLiteral("Musterstadt %1: Fehler").arg(year))) << r.out.toStdString();
+        EXPECT_TRUE(r.err.contains(QStringLiteral("kein Platz mehr auf dem Datenträger"))) << r.err.toStdString();
+        EXPECT_EQ(lies(xlsx), vorher);
+        EXPECT_TRUE(QFile::exists(d.filePath(QStringLiteral("Jahresbericht_%1.v1.pdf").arg(year))));
+    }
     for (const QString& sheet : {d.filePath(QStringLiteral("Jahresbericht_%1.xls").arg(year)),
                                  d.filePath(QStringLiteral("Jahresbericht_%1.xlsx").arg(year))}) {
         SCOPED_TRACE(sheet.toStdString());
@@ -243,7 +259,8 @@ TEST_F(ReportAbschluss, CheckListsWhatTheMonthLacksAndTheClosingKeepsTheList)
     EXPECT_TRUE(r.out.contains(QStringLiteral("abgeschlossen"))) << r.out.toStdString();
     EXPECT_TRUE(r.out.contains(QStringLiteral("3 Tage ohne Zulaufmenge"))) << r.out.toStdString();
     EXPECT_TRUE(gespeichert(QStringLiteral("RM"), 1, m).has_value());
-    const QString luecken = QString::fromUtf8(lies(archiv.filePath(QStringLiteral("Musterstadt/%1/Luecken.txt").arg(m.year()))));
+    // Windows-1252 like every file the programs write.
+    const QString luecken = cp1252::decode(lies(archiv.filePath(QStringLiteral("Musterstadt/%1/Luecken.txt").arg(m.year()))));
     EXPECT_TRUE(luecken.contains(tage)) << luecken.toStdString();
 }
 
@@ -278,7 +295,7 @@ TEST_F(ReportAbschluss, FailuresStopOnlyTheirPlantAndTheExitCodeSaysSo)
         {"junk month", at({"abschluss", "März"}), {}, 2, QStringLiteral("erwartet: MM.JJJJ")},
         {"since after the month", at({"abschluss", mmjjjj(n), "--seit", mmjjjj(monat(1))}), {}, 2,
          QStringLiteral("liegt nach dem Monat")},
-        {"no server", {"--port", QString::number(ServerProcess::freePort()), "abschluss"}, {}, 2,
+        {"no server", {"--port", QString::number(ServerProcess::freePort()), "abschluss", "--warten", "0"}, {}, 2,
          QStringLiteral("antwortet nicht")},
     };
     for (const Case& c : cases) {
@@ -288,6 +305,148 @@ TEST_F(ReportAbschluss, FailuresStopOnlyTheirPlantAndTheExitCodeSaysSo)
         EXPECT_TRUE((r.out + r.err).contains(c.inOutput)) << r.out.toStdString() << r.err.toStdString();
     }
     EXPECT_FALSE(gespeichert(QStringLiteral("RM"), 1, n).has_value());
+}
+
+TEST_F(ReportAbschluss, AFileThatCannotBeWrittenWholeKeepsTheOldOneAndTheRunFails)
+{
+    const QDate m = monat(3);
+    QTemporaryDir archiv;
+    ReportResult r = runReport(alsAgrclrv({"abschluss", mmjjjj(m), "--archiv", archiv.path()}), "kiwam\n");
+    ASSERT_EQ(r.exitCode, 0) << r.out.toStdString() << r.err.toStdString();
+    const QDir d(archiv.filePath(QStringLiteral("Musterstadt/%1").arg(m.year())));
+    const QString pdf = QStringLiteral("Monatsbericht_%1_%2.pdf").arg(m.year()).arg(m.month(), 2, 10, QLatin1Char('0'));
+    struct Case {
+        QString file;
+        QByteArray fault; // the step that fails, and which file
+    };
+    const QList<Case> cases = {
+        {QStringLiteral("Monatstabelle_%1.TXT").arg(m.year()), "flush:Monatstabelle"},
+        {QStringLiteral("Luecken.txt"), "flush:Luecken"},
+        {pdf, "flush:Monatsbericht"},
+        {pdf, "close:Monatsbericht"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fault.toStdString());
+        const QByteArray vorher = lies(d.filePath(c.file));
+        ASSERT_FALSE(vorher.isEmpty());
+        qputenv("TAROLOG_SCHREIBFEHLER", c.fault);
+        r = runReport(alsAgrclrv({"abschluss", mmjjjj(m), "--neu", "--archiv", archiv.path()}), "kiwam\n");
+        qunsetenv("TAROLOG_SCHREIBFEHLER");
+        EXPECT_EQ(r.exitCode, 1) << r.out.toStdString() << r.err.toStdString();
+        EXPECT_TRUE(r.out.contains(QStringLiteral("Musterstadt %1: Fehler").arg(mmjjjj(m)))) << r.out.toStdString();
+        EXPECT_TRUE((r.out + r.err).contains(c.file)) << r.out.toStdString() << r.err.toStdString();
+        EXPECT_EQ(lies(d.filePath(c.file)), vorher);
+        EXPECT_TRUE(d.entryList({QStringLiteral(".*.tmp")}, QDir::Files | QDir::Hidden).isEmpty());
+    }
+}
+
+TEST_F(ReportAbschluss, ARunCompletesWhatTheArchiveLacks)
+{
+    const QDate m = monat(6);
+    QTemporaryDir archiv;
+    ReportResult r = runReport(alsAgrclrv({"abschluss", mmjjjj(m), "--archiv", archiv.path()}), "kiwam\n");
+    ASSERT_EQ(r.exitCode, 0) << r.out.toStdString() << r.err.toStdString();
+    const QDir d(archiv.filePath(QStringLiteral("Musterstadt/%1").arg(m.year())));
+    const QString tabelle = d.filePath(QStringLiteral("Monatstabelle_%1.TXT").arg(m.year()));
+    const QString luecken = d.filePath(QStringLiteral("Luecken.txt"));
+    const QString pdf = d.filePath(QStringLiteral("Monatsbericht_%1_%2.pdf").arg(m.year()).arg(m.month(), 2, 10, QLatin1Char('0')));
+    const QByteArray tabelleGanz = lies(tabelle), pdfGanz = lies(pdf);
+    const QByteArray kopf = "Monat " + mmjjjj(m).toLatin1();
+    const auto schreibe = [](const QString& path, const QByteArray& bytes) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(bytes);
+    };
+    const auto ohneSpalte = [&] {
+        QList<QByteArray> zeilen = tabelleGanz.split('\n');
+        for (QByteArray& z : zeilen) {
+            QList<QByteArray> zellen = z.split('\t');
+            if (zellen.size() > m.month() + 1)
+                zellen[m.month() + 1] = QByteArray();
+            z = zellen.join('\t');
+        }
+        return zeilen.join('\n');
+    };
+    struct Case {
+        const char* name;
+        std::function<void()> beschaedigen;
+    };
+    const QList<Case> cases = {
+        {"empty year table", [&] { schreibe(tabelle, {}); }},
+        {"month's column missing", [&] { schreibe(tabelle, ohneSpalte()); }},
+        {"gap list without the month", [&] { schreibe(luecken, "Monat 01.1999\r\nKeine Lücken.\r\n\r\n"); }},
+        {"report cut off", [&] { schreibe(pdf, pdfGanz.left(pdfGanz.size() / 2)); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.beschaedigen();
+        r = runReport(alsAgrclrv({"abschluss", mmjjjj(m), "--archiv", archiv.path()}), "kiwam\n");
+        EXPECT_EQ(r.exitCode, 0) << r.out.toStdString() << r.err.toStdString();
+        EXPECT_TRUE(r.out.contains(QStringLiteral("abgeschlossen (gespeicherter Monatsbericht, 1 Datei im Archiv)")))
+            << r.out.toStdString();
+        EXPECT_EQ(lies(tabelle), tabelleGanz);
+        EXPECT_TRUE(lies(luecken).contains(kopf));
+        EXPECT_TRUE(lies(pdf).startsWith("%PDF-") && lies(pdf).right(1024).contains("%%EOF"));
+    }
+    r = runReport(alsAgrclrv({"abschluss", mmjjjj(m), "--archiv", archiv.path()}), "kiwam\n");
+    EXPECT_TRUE(r.out.contains(QStringLiteral("bereits abgeschlossen, nichts geändert."))) << r.out.toStdString();
+}
+
+TEST_F(ReportAbschluss, ADayChangedAfterClosingIsNamedAndNeuKeepsTheReportTheAuthorityGot)
+{
+    const QDate m = monat(4);
+    QTemporaryDir archiv, dir;
+    ReportResult r = runReport(alsAgrclrv({"abschluss", mmjjjj(m), "--archiv", archiv.path()}), "kiwam\n");
+    ASSERT_EQ(r.exitCode, 0) << r.out.toStdString() << r.err.toStdString();
+    const QString pdf = archiv.filePath(QStringLiteral("Musterstadt/%1/Monatsbericht_%1_%2.pdf").arg(m.year()).arg(m.month(), 2, 10, QLatin1Char('0')));
+    const QByteArray eingereicht = lies(pdf);
+    const auto stored = gespeichert(QStringLiteral("RM"), 1, m);
+    ASSERT_TRUE(stored.has_value());
+
+    const QDate tag(m.year(), m.month(), 5);
+    importiere(1, QStringLiteral("Datum;34\r\n%1;398\r\n").arg(tag.toString(QStringLiteral("dd.MM.yyyy"))), dir);
+    const QString benannt = QStringLiteral("Musterstadt %1: nach dem Abschluss geändert: %2 BSB5 Zulauf ")
+                                .arg(mmjjjj(m), tag.toString(QStringLiteral("dd.MM.")));
+    // Named by the closing and by the check; the stored month and the archive stay as they are.
+    for (const QStringList& args : {QStringList{"abschluss", mmjjjj(m), "--archiv", archiv.path()},
+                                    QStringList{"abschluss", mmjjjj(m), "--pruefen", "--archiv", archiv.path()}}) {
+        SCOPED_TRACE(args.join(' ').toStdString());
+        r = runReport(alsAgrclrv(args), "kiwam\n");
+        EXPECT_EQ(r.exitCode, 3) << r.out.toStdString() << r.err.toStdString();
+        EXPECT_TRUE(r.out.contains(benannt)) << r.out.toStdString();
+        EXPECT_TRUE(r.out.contains(QStringLiteral("→ 398 – gespeicherter Bericht weicht ab, mit --neu neu abschließen")))
+            << r.out.toStdString();
+        EXPECT_EQ(gespeichert(QStringLiteral("RM"), 1, m), stored);
+        EXPECT_EQ(lies(pdf), eingereicht);
+    }
+
+    r = runReport(alsAgrclrv({"abschluss", mmjjjj(m), "--neu", "--archiv", archiv.path()}), "kiwam\n");
+    EXPECT_EQ(r.exitCode, 0) << r.out.toStdString() << r.err.toStdString();
+    EXPECT_NE(gespeichert(QStringLiteral("RM"), 1, m), stored);
+    EXPECT_EQ(lies(QString(pdf).replace(QStringLiteral(".pdf"), QStringLiteral(".v1.pdf"))), eingereicht);
+    EXPECT_NE(lies(pdf), eingereicht);
+    r = runReport(alsAgrclrv({"abschluss", mmjjjj(m), "--archiv", archiv.path()}), "kiwam\n");
+    EXPECT_EQ(r.exitCode, 0) << r.out.toStdString() << r.err.toStdString();
+    EXPECT_TRUE(r.out.contains(QStringLiteral("bereits abgeschlossen, nichts geändert."))) << r.out.toStdString();
+}
+
+TEST(AbschlussServerstart, AClosingStartedBeforeItsServerWaitsForIt)
+{
+    ServerProcess server;
+    ASSERT_TRUE(server.start()) << server.log().toStdString();
+    ASSERT_TRUE(server.stop());
+    QProcess p;
+    p.start(reportBinary(), {QStringLiteral("--server"), QStringLiteral("127.0.0.1"), QStringLiteral("--port"),
+                             QString::number(server.port()), QStringLiteral("abschluss"), QStringLiteral("--pruefen")});
+    ASSERT_TRUE(p.waitForStarted());
+    QThread::sleep(3);
+    ASSERT_EQ(p.state(), QProcess::Running) << "gave up before the server came";
+    ASSERT_TRUE(server.restart()) << server.log().toStdString();
+    ASSERT_TRUE(p.waitForFinished(120000));
+    const QString out = QString::fromUtf8(p.readAllStandardOutput()), err = QString::fromUtf8(p.readAllStandardError());
+    EXPECT_EQ(p.exitCode(), 0) << out.toStdString() << err.toStdString();
+    EXPECT_TRUE(out.startsWith(QStringLiteral("Musterstadt "))) << out.toStdString();
+    EXPECT_TRUE(err.contains(QStringLiteral("es wird bis zu 60 s gewartet"))) << err.toStdString();
 }
 
 TEST(MonatLaeuftNoch, OnlyAMonthThatIsNotOverGetsTheSentence)

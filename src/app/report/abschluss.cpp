@@ -293,7 +293,8 @@ QStringList aenderungenSeit(report::Session& s, int month, int year, const QDate
         if (v.status != ServerLink::VerlaufStatus::Ok)
             return {};
         for (const ServerLink::VerlaufEintrag& e : v.eintraege) {
-            if (seit.isValid() && e.zeit <= seit)
+            // The history keeps whole seconds: a change in the archive's own second counts.
+            if (seit.isValid() && e.zeit.toSecsSinceEpoch() < seit.toSecsSinceEpoch())
                 continue;
             const auto key = std::make_pair(e.tag, e.index);
             auto it = je.find(key);
@@ -432,14 +433,14 @@ Ergebnis monatAbschliessen(report::Session& s, const Plant& p, const QDate& mona
         auftrag.archiv ? std::optional(archivpfade(*auftrag.archiv, p.ordner, month, year)) : std::nullopt;
 
     // The stored month against its days as they are now: the authority holds the stored one.
-    const bool gespeichert = !pumpe && monatGespeichert(link, month, year);
+    const auto alt = pumpe ? std::nullopt : std::optional(monatsbericht::holen(link, month, year));
+    const bool gespeichert = alt && alt->ok;
     Ergebnis vergleich = Ergebnis::Ok;
     if (gespeichert) {
-        MonthResult alt;
-        if (monatsbericht::lesen(month, year, alt)) {
+        {
             const auto frisch = report::monatAuswerten(s, month, year, {false, false});
             hp.vergessen();
-            if (frisch && frisch->ergebnis.toBytes() != alt.toBytes()) {
+            if (frisch && frisch->ergebnis.toBytes() != alt->wert.toBytes()) {
                 const QDateTime seit = pfade && QFile::exists(pfade->pdf) ? QFileInfo(pfade->pdf).lastModified().toUTC()
                                                                           : QDateTime();
                 QStringList was = aenderungenSeit(s, month, year, seit);
@@ -675,7 +676,8 @@ int abschluss(const report::CommonOptions& optIn, QStringList args)
     if (args.size() == 1)
         auftrag.bis = *monatAus(args.first());
     auftrag.von = auftrag.bis;
-    auftrag.seitGegeben = seit || args.size() == 1;
+    // A check looks at the one month asked for (or the last complete one), it catches nothing up.
+    auftrag.seitGegeben = seit || args.size() == 1 || auftrag.pruefen;
     if (seit) {
         const auto v = monatAus(*seit);
         if (!v) {

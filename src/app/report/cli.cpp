@@ -3,6 +3,7 @@
 
 #include "model/atomicfile.h"
 #include "model/catalogueload.h"
+#include "model/inifile.h"
 #include "model/meldungen.h"
 #include "model/workdir.h"
 #include "serverlink/servercataloguesource.h"
@@ -57,6 +58,26 @@ bool takeFlag(QStringList& args, const QString& name)
 bool parseCommonOptions(QStringList& args, CommonOptions& out, QString& error)
 {
     error.clear();
+    // A unit on the server's machine reads where the server listens from the server's own
+    // settings, so the two cannot drift apart.
+    if (auto v = takeValue(args, QStringLiteral("--serverdaten"), error)) {
+        const QString ini = QDir(*v).filePath(QStringLiteral("vazaduvizozid.ini"));
+        if (!QFile::exists(ini)) {
+            error = QStringLiteral("Die Servereinstellungen %1 gibt es nicht.").arg(ini);
+            return false;
+        }
+        IniFile settings(ini);
+        settings.setAutoSave(false);
+        const QString adresse = settings.readString(QStringLiteral("Server"), QStringLiteral("Adresse")).trimmed();
+        if (!adresse.isEmpty())
+            out.server = adresse == QLatin1String("0.0.0.0") ? QStringLiteral("127.0.0.1")
+                         : adresse == QLatin1String("::")    ? QStringLiteral("::1")
+                                                             : adresse;
+        bool ok = false;
+        const int p = settings.readString(QStringLiteral("Server"), QStringLiteral("Port")).trimmed().toInt(&ok);
+        if (ok && p > 0 && p < 65536)
+            out.port = p;
+    }
     if (auto v = takeValue(args, QStringLiteral("--server"), error))
         out.server = *v;
     if (auto v = takeValue(args, QStringLiteral("--port"), error)) {
@@ -220,9 +241,32 @@ int Session::open(QString& error)
     if (!m_opt.user.isEmpty()) {
         const QString password = m_opt.password ? *m_opt.password : passwortLesen();
         AnmeldeEingabe eingabe{m_opt.user, password, QString()};
-        const AnmeldeErgebnis r = anmelden(
-            m_benutzer, m_link.rights, eingabe,
-            [this](const QString& u, const QByteArray& f) { return m_link.sendeAnmeldung(u, f); }, m_headless);
+        // A log-on that never reached the server is no wrong password: it leaves the log-on
+        // before "Falsches Kennwort !" is said, and the run names the connection instead.
+        struct Verbindungsverlust {
+            QString grund;
+        };
+        AnmeldeErgebnis r = AnmeldeErgebnis::Abgelehnt;
+        try {
+            r = anmelden(
+                m_benutzer, m_link.rights, eingabe,
+                [this](const QString& u, const QByteArray& f) -> std::optional<int> {
+                    const Ergebnis<int> e = m_link.anmelden(u, f);
+                    if (e.ok)
+                        return e.wert;
+                    if (!e.abgelehnt)
+                        throw Verbindungsverlust{e.grund};
+                    return std::nullopt;
+                },
+                m_headless);
+        } catch (const Verbindungsverlust& v) {
+            error = QStringLiteral("Die Verbindung zum Server %1:%2 ist bei der Anmeldung abgebrochen, das Kennwort "
+                                   "wurde nicht geprüft%3.")
+                        .arg(m_opt.server)
+                        .arg(m_opt.port)
+                        .arg(v.grund.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(v.grund.simplified()));
+            return Aufruffehler;
+        }
         if (r == AnmeldeErgebnis::PasswortZuKurz || r == AnmeldeErgebnis::Abgelehnt) {
             error = QStringLiteral("Anmeldung von %1 abgelehnt.").arg(m_opt.user);
             return Fehlgeschlagen;
