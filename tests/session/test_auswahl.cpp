@@ -628,7 +628,7 @@ TEST_F(AuswahlServer, TheServerGuardsDeletingAndRenaming)
         if (c.logon) {
             ASSERT_TRUE(logon(w, "agrclrv", "kiwam"));
         }
-        const bool ok = c.target.isEmpty() ? w.link.AuswahlLoeschen(c.file) : w.link.AuswahlUmbenennen(c.file, c.target);
+        const bool ok = (c.target.isEmpty() ? w.link.AuswahlLoeschen(c.file) : w.link.AuswahlUmbenennen(c.file, c.target)).ok;
         EXPECT_EQ(ok, c.accepted) << c.file.toStdString() << " -> " << c.target.toStdString();
     }
     const auto list = server->runAdmin({"file", "list", "--plant", "1"});
