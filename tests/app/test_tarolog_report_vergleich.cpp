@@ -96,15 +96,16 @@ TEST_F(ReportVergleich, OnlineTableFromTheDemoTemplate)
     EXPECT_TRUE(r.out.contains(QStringLiteral("Monatsbericht für 1/%1 nicht gefunden !").arg(jahr())));
     const QString text = QString::fromLatin1(lies(csv));
     ASSERT_TRUE(text.startsWith(QStringLiteral("Januar;Februar;M"))) << text.left(80).toStdString();
-    // Row "Erfasste Tage": March has 31 days, April 30, in the month columns.
+    // Row "Erfasste Tage": March has 31 days, April 30, in the month columns, with the decimals
+    // of the internal variables as the workstation writes them.
     const QStringList zeilen = text.split(QStringLiteral("\r\n"));
     bool gefunden = false;
     for (const QString& z : zeilen)
         if (z.contains(QStringLiteral(";TAGE;"))) {
             gefunden = true;
             const QStringList zellen = z.split(QLatin1Char(';'));
-            EXPECT_EQ(zellen.value(2), QStringLiteral("31,0")) << z.toStdString();
-            EXPECT_EQ(zellen.value(3), QStringLiteral("30,0")) << z.toStdString();
+            EXPECT_EQ(zellen.value(2), QStringLiteral("31")) << z.toStdString();
+            EXPECT_EQ(zellen.value(3), QStringLiteral("30")) << z.toStdString();
             EXPECT_EQ(zellen.value(0), QString());
         }
     EXPECT_TRUE(gefunden);
