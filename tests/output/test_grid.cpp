@@ -83,7 +83,11 @@ TEST(GridFiles, UnwritableFileShowsTheMessage)
     const QString path = dir.filePath("fehlt/g.txt");
     ScriptedPrompt p;
     EXPECT_FALSE(Grid_speichern(sample(), path, ';', p));
-    EXPECT_EQ(p.messages, QStringList{QStringLiteral("Kann Daten nicht in >%1< speichern !").arg(path)});
+    // The message names the file, then on a line of its own why it could not be written.
+    ASSERT_EQ(p.messages.size(), 1);
+    EXPECT_TRUE(p.messages.first().startsWith(QStringLiteral("Kann Daten nicht in >%1< speichern !\n").arg(path)))
+        << p.messages.first().toStdString();
+    EXPECT_GT(p.messages.first().section(QLatin1Char('\n'), 1).trimmed().size(), 0);
 }
 
 TEST(GridFiles, ReaderCutsLinesIntoCells)
