@@ -115,7 +115,9 @@ TEST(ServerService, ClosingUnitsPassSystemdVerify)
     const QByteArray service = readAll(files[0]), timer = readAll(files[1]);
     EXPECT_TRUE(service.contains("User=tarolog\n"));
     EXPECT_TRUE(service.contains("LoadCredential=abschluss-passwort:"));
-    EXPECT_TRUE(service.contains("abschluss --seit") && service.contains("--alle-anlagen --archiv"));
+    // The program finds the months to catch up itself; the unit computes no dates.
+    EXPECT_TRUE(service.contains("abschluss --alle-anlagen --archiv"));
+    EXPECT_FALSE(service.contains("date -d"));
     EXPECT_TRUE(timer.contains("OnCalendar=*-*-02 06:00:00\n") && timer.contains("Persistent=true\n"));
     const Outcome r = run(analyze, QStringList{"verify", "--man=no"} + files, env);
     if (r.err.contains("Failed to initialize manager"))
